@@ -1,0 +1,54 @@
+// The clock tick, waits on tick edges and the reference PC's pace for unpaced loops.
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/machine.h"
+
+namespace console {
+namespace {
+
+constexpr double kTicksPerSecond = 18.20648193359375;
+constexpr double kSecondsPerTick = 0.05492549321979919;
+// How far the reference PC's work may run ahead of the host before the program sleeps, and how
+// far it may fall behind (after a slow host moment) and still be caught up.
+constexpr std::int64_t kAheadLimit = kPitHz / 1000;
+constexpr std::int64_t kBehindLimit = kPitHz / 50;
+
+std::int64_t tick_count(Machine& m) {
+  return (m.midnight_offset_cycles + m.host->now_cycles()) / kCyclesPerTick;
+}
+
+}  // namespace
+
+float timer_seconds() {
+  Machine& m = enter();
+  return static_cast<float>(static_cast<double>(tick_count(m)) * kSecondsPerTick);
+}
+
+void wait_seconds(double seconds) {
+  Machine& m = enter();
+  if (!(seconds >= 0 && seconds <= 86400)) {
+    error_stop(5);
+  }
+  const auto ticks = static_cast<std::int64_t>(round_half_even(seconds * kTicksPerSecond));
+  for (std::int64_t i = 0; i < ticks; ++i) {
+    present(m, true);
+    const std::int64_t start = tick_count(m);
+    while (tick_count(m) == start) {
+      m.host->sleep_until(next_tick_edge(m), false);
+    }
+  }
+}
+
+void spend_reference_time(double seconds) {
+  Machine& m = enter();
+  const std::int64_t now = m.host->now_cycles();
+  const auto cost = static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) + 0.5);
+  m.reference_due_cycles = std::max(m.reference_due_cycles, now - kBehindLimit) + cost;
+  if (m.reference_due_cycles - now > kAheadLimit) {
+    present(m, false);
+    m.host->sleep_until(m.reference_due_cycles, false);
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,64 @@
+// The display as the VGA holds it: text cells, 16-colour pixels, 256-colour memory, the colour
+// registers and the cursor. Plain state; render.h turns it into a picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace console {
+
+// What the display adapter is set to (which may differ from the console's own record of the mode
+// after a mode switch through the video BIOS).
+enum class DisplayMode : std::uint8_t { text_80x25, graphics_640x200, graphics_640x480, vga_320x200 };
+
+struct Rgb6 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+struct Cell {
+  std::uint8_t code = ' ';
+  std::uint8_t attribute = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kPixelWidth = 640;
+inline constexpr int kPixelHeightMax = 480;
+inline constexpr int kVgaWidth = 320;
+inline constexpr int kVgaHeight = 200;
+
+struct Display {
+  DisplayMode mode = DisplayMode::text_80x25;
+  std::array<Cell, kTextColumns * kTextRows> cells{};
+  // One colour number 0-15 per pixel of the 16-colour modes, rows of 640; mode 8 uses 200 rows.
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kPixelWidth * kPixelHeightMax, 0);
+  // Display memory at segment A000h: the 256-colour picture, one byte per pixel.
+  std::vector<std::uint8_t> vga_memory = std::vector<std::uint8_t>(65536, 0);
+  // The 256 colour registers (DAC) and the palette that maps colour numbers 0-15 to them in the
+  // text and 16-colour modes.
+  std::array<Rgb6, 256> dac{};
+  std::array<std::uint8_t, 16> palette_map{};
+  bool cursor_visible = false;
+  int cursor_row = 0;  // 0-based cell of the text cursor
+  int cursor_column = 0;
+
+  Cell& cell(int row0, int column0) { return cells[row0 * kTextColumns + column0]; }
+  const Cell& cell(int row0, int column0) const { return cells[row0 * kTextColumns + column0]; }
+  std::uint8_t& pixel(int x, int y) { return pixels[y * kPixelWidth + x]; }
+  std::uint8_t pixel(int x, int y) const { return pixels[y * kPixelWidth + x]; }
+  // The colour a colour number 0-15 shows in the text and 16-colour modes.
+  Rgb6 colour_of(int colour_number) const { return dac[palette_map[colour_number & 15]]; }
+};
+
+// The DAC and palette map that the video BIOS loads with the text and 16-colour modes: the 64
+// colours of the EGA set, of which colour numbers 0-15 show the 16 standard colours.
+void load_standard_colours(Display& display);
+// The DAC loaded with the 256-colour mode: the default palette, mapped one to one.
+void load_default_palette_256(Display& display);
+
+}  // namespace console

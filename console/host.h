@@ -1,0 +1,40 @@
+// The boundary between the console layer and the outside: a host tells the time, sleeps, shows
+// the picture and delivers key strokes. The SDL host is what users run; the headless host (with
+// virtual time and scripted keys) is what tests and benchmarks run.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "console/display.h"
+#include "console/keyboard_buffer.h"
+
+namespace console {
+
+// Time on the host in cycles of the PC timer's input clock: 1193182 a second, so one clock tick is
+// exactly 65536 cycles and one tone unit (1/32 tick) 2048 cycles.
+inline constexpr std::int64_t kPitHz = 1193182;
+inline constexpr std::int64_t kCyclesPerTick = 65536;
+inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once before the program starts; key strokes go into this buffer.
+  virtual void attach(KeyBuffer& keys) = 0;
+  // Monotonic time since the program started.
+  virtual std::int64_t now_cycles() = 0;
+  // Seconds since midnight when the program started (the clock tick counts from midnight).
+  virtual double start_seconds_since_midnight() = 0;
+  // Blocks until the given time, or earlier once a key stroke waits when wake_on_key is set.
+  virtual void sleep_until(std::int64_t cycles, bool wake_on_key) = 0;
+  // The display may have changed; force is set when the program is about to wait, so the
+  // picture must be shown now. Hosts may skip unforced calls that come too soon after another.
+  virtual void present(const Display& display, bool force) = 0;
+};
+
+// Thrown by a host to stop the program from the inside (window closed, test budget used up).
+struct HostStop {};
+
+}  // namespace console

@@ -1,0 +1,84 @@
+// The line editor behind input_number: up to 255 characters with Backspace, Left and Esc, echoed
+// at the cursor, then read as a number.
+#include <vector>
+
+#include "console/console.h"
+#include "console/machine.h"
+#include "console/number_reader.h"
+
+namespace console {
+
+KeyStroke wait_for_key(Machine& m);
+
+namespace {
+
+constexpr std::size_t kLineLimit = 255;
+
+struct EchoedChar {
+  int row;
+  int column;
+  std::uint64_t scrolls;  // scroll count when it was written, to follow it up the screen
+};
+
+void show_cursor(Machine& m) {
+  m.display.cursor_visible = true;
+  m.display.cursor_row = m.cursor_row - 1;
+  m.display.cursor_column = m.cursor_column - 1;
+}
+
+// Blanks the last echoed character and puts the cursor in its place.
+void unecho(Machine& m, const EchoedChar& echoed) {
+  const auto moved = static_cast<int>(m.scroll_count - echoed.scrolls);
+  const int row = echoed.row - moved;
+  if (row < 1) {
+    return;
+  }
+  m.cursor_row = row;
+  m.cursor_column = echoed.column;
+  m.pending_line_end = false;
+  print_text(" ");
+  m.cursor_row = row;
+  m.cursor_column = echoed.column;
+  m.pending_line_end = false;
+}
+
+}  // namespace
+
+double input_number(std::string_view prompt) {
+  Machine& m = enter();
+  print_text(prompt);
+  Text line;
+  std::vector<EchoedChar> echoes;
+  while (true) {
+    show_cursor(m);
+    const KeyStroke key = wait_for_key(m);
+    const bool remove_last = key.code == 8 || (key.code == 0 && key.scan == scan::kLeft);
+    if (key.code == 13) {
+      break;
+    }
+    if (remove_last || key.code == 27) {
+      const std::size_t keep = remove_last && !line.empty() ? line.size() - 1 : 0;
+      while (line.size() > keep) {
+        line.pop_back();
+        unecho(m, echoes.back());
+        echoes.pop_back();
+      }
+      continue;
+    }
+    if (line.size() >= kLineLimit) {
+      continue;
+    }
+    line.push_back(static_cast<char>(key.code));
+    if (m.pending_line_end) {
+      m.pending_line_end = false;
+      line_end(m);
+    }
+    echoes.push_back({m.cursor_row, m.cursor_column, m.scroll_count});
+    print_text(std::string_view(&line.back(), 1));
+  }
+  print_text("", LineEnd::yes);
+  m.display.cursor_visible = false;
+  return read_number(line, AmpersandForm::radix_letter_only).value;
+}
+
+}  // namespace console

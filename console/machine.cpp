@@ -1,0 +1,46 @@
+#include "console/machine.h"
+
+#include <cmath>
+
+namespace console {
+namespace {
+std::unique_ptr<Machine> current = std::make_unique<Machine>();
+}  // namespace
+
+Machine& machine() { return *current; }
+
+Machine& enter() {
+  ++current->operation_count;
+  return *current;
+}
+
+void reset_machine(Host& host) {
+  current = std::make_unique<Machine>();
+  current->host = &host;
+  load_standard_colours(current->display);
+  const double start = host.start_seconds_since_midnight();
+  current->midnight_offset_cycles = static_cast<std::int64_t>(std::floor(start * kPitHz));
+  host.attach(current->keys);
+}
+
+int text_rows(const Machine& m) { return m.mode == ScreenMode::graphics_640x480 ? 30 : 25; }
+
+bool in_graphics(const Machine& m) { return m.mode != ScreenMode::text; }
+
+void present(Machine& m, bool force) {
+  if (m.host != nullptr) {
+    if (m.mode == ScreenMode::text && m.display.mode == DisplayMode::text_80x25 &&
+        !m.display.cursor_visible) {
+      m.display.cursor_row = m.cursor_row - 1;
+      m.display.cursor_column = m.cursor_column - 1;
+    }
+    m.host->present(m.display, force);
+  }
+}
+
+std::int64_t next_tick_edge(Machine& m) {
+  const std::int64_t since_midnight = m.midnight_offset_cycles + m.host->now_cycles();
+  return (since_midnight / kCyclesPerTick + 1) * kCyclesPerTick - m.midnight_offset_cycles;
+}
+
+}  // namespace console

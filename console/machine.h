@@ -1,0 +1,74 @@
+// The emulated PC behind the console operations: display, keyboard buffer, clock, random seed,
+// register block and the console's own records (mode, cursor, colours). One machine exists per
+// program run; only the program's thread touches it, except the keyboard buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/display.h"
+#include "console/host.h"
+#include "console/keyboard_buffer.h"
+
+namespace console {
+
+// The console's record of the screen mode, by the numbers that set_screen_mode takes.
+enum class ScreenMode : std::uint8_t { text = 0, graphics_640x200 = 8, graphics_640x480 = 12 };
+
+struct Machine {
+  Host* host = nullptr;
+  Display display;
+  KeyBuffer keys;
+
+  ScreenMode mode = ScreenMode::text;
+  ScreenMode start_mode = ScreenMode::text;
+  std::uint8_t attribute = 7;        // text mode: blink, background, foreground
+  std::uint8_t graphics_colour = 15; // graphics modes: text and drawing colour
+  int cursor_row = 1;                // 1-based text cursor
+  int cursor_column = 1;
+  bool pending_line_end = false;
+  std::uint64_t scroll_count = 0;    // rows scrolled so far, for the line editor's echo
+
+  std::uint32_t seed = 0x50000;      // arbitrary until seed_random
+  std::int64_t midnight_offset_cycles = 0;  // time since midnight when the program started
+  std::int64_t reference_due_cycles = 0;    // where the reference PC's work has got to
+
+  std::uint64_t operation_count = 0;  // console operations so far; names the place of an error
+  std::uint64_t last_empty_poll = ~std::uint64_t{0};
+
+  // Colour register writes through ports 0x3C8/0x3C9.
+  std::uint8_t dac_write_index = 0;
+  int dac_write_component = 0;
+
+  // Direct display access: the register block (flags, AX, BX, CX, DX, SI, DI, BP, DS, ES) and the
+  // segment the poke operations write into.
+  std::array<std::uint16_t, 10> registers{};
+  std::int32_t memory_segment = 0;
+};
+
+// The machine of the program that runs now.
+Machine& machine();
+// The machine, counted as one console operation.
+Machine& enter();
+// Starts a fresh machine for a program run on the given host.
+void reset_machine(Host& host);
+
+// Text grid of the console's current mode.
+int text_rows(const Machine& m);
+bool in_graphics(const Machine& m);
+// Switches the display to a mode: blank picture, standard colours.
+void switch_display(Machine& m, ScreenMode mode);
+// Carries out a line end: next row, or a scroll on the last row.
+void line_end(Machine& m);
+// Shows the picture on the host; force when the program is about to wait.
+void present(Machine& m, bool force);
+
+// Waits until every queued tone has played, then silences the speaker.
+void drain_tones(Machine& m);
+
+// The time of the next clock tick edge after now, in host cycles.
+std::int64_t next_tick_edge(Machine& m);
+
+}  // namespace console

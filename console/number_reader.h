@@ -1,0 +1,25 @@
+// Reading a number from the start of a text: the form that typed answers and the model text use.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace console {
+
+enum class AmpersandForm : unsigned char {
+  radix_letter_only,  // "&" needs H, O, Q or B; anything else ends the number before it
+  octal_fallback,     // "&" followed by another character reads that character as an octal digit
+};
+
+struct NumberReading {
+  double value = 0;
+  bool has_digit = false;  // at least one valid digit was read
+  std::size_t length = 0;  // characters taken, leading blanks included
+};
+
+// Skips leading spaces, tabs and line feeds, then reads "&" radix forms or a decimal number with
+// optional sign, point, fraction and exponent (E, e, D or d). Stops at the first character that
+// cannot continue the number; no number reads as 0.
+NumberReading read_number(std::string_view text, AmpersandForm ampersand);
+
+}  // namespace console

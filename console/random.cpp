@@ -1,0 +1,20 @@
+// The pseudo-random generator: a 32-bit linear congruential sequence.
+#include <bit>
+
+#include "console/console.h"
+#include "console/machine.h"
+
+namespace console {
+
+double random_number() {
+  Machine& m = enter();
+  m.seed = m.seed * 134775813u + 1u;
+  return static_cast<double>(m.seed >> 1) * (1.0 / 2147483648.0);
+}
+
+void seed_random(float x) {
+  Machine& m = enter();
+  m.seed = std::bit_cast<std::uint32_t>(x);
+}
+
+}  // namespace console

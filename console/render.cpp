@@ -1,0 +1,113 @@
+#include "console/render.h"
+
+#include "console/vga_data.h"
+
+namespace console {
+namespace {
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+// The VGA's text cursor: scan lines 13 and 14 of the 16-line cell.
+constexpr int kCursorTop = 13;
+constexpr int kCursorBottom = 14;
+
+void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
+  const bool blink_on = (refresh / 16) % 2 == 0;
+  const bool cursor_on = d.cursor_visible && (refresh / 8) % 2 == 0;
+  std::uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = to_rgb(d.colour_of(i));
+  }
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const Cell cell = d.cell(row, column);
+      const std::uint32_t background = colours[(cell.attribute >> 4) & 7];
+      std::uint32_t foreground = colours[cell.attribute & 15];
+      if ((cell.attribute & 0x80) != 0 && !blink_on) {
+        foreground = background;
+      }
+      const bool line_graphic = cell.code >= 0xC0 && cell.code <= 0xDF;
+      const bool cursor_here = cursor_on && row == d.cursor_row && column == d.cursor_column;
+      for (int y = 0; y < kCellHeight; ++y) {
+        const std::uint8_t bits = kFont8x16[cell.code * 16u + static_cast<unsigned>(y)];
+        const bool cursor_line = cursor_here && y >= kCursorTop && y <= kCursorBottom;
+        std::uint32_t* out = &p.pixels[static_cast<std::size_t>(
+            (row * kCellHeight + y) * p.width + column * kCellWidth)];
+        for (int x = 0; x < 8; ++x) {
+          out[x] = cursor_line || (bits & (0x80 >> x)) != 0 ? foreground : background;
+        }
+        const bool ninth = cursor_line || (line_graphic && (bits & 1) != 0);
+        out[8] = ninth ? foreground : background;
+      }
+    }
+  }
+}
+
+void render_planar(const Display& d, int height, Picture& p) {
+  std::uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = to_rgb(d.colour_of(i));
+  }
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+    p.pixels[i] = colours[d.pixels[i] & 15];
+  }
+  (void)height;
+}
+
+void render_vga(const Display& d, Picture& p) {
+  std::uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = to_rgb(d.dac[i]);
+  }
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+    p.pixels[i] = colours[d.vga_memory[i]];
+  }
+}
+
+}  // namespace
+
+int line_repeat(DisplayMode mode) {
+  return mode == DisplayMode::graphics_640x200 || mode == DisplayMode::vga_320x200 ? 2 : 1;
+}
+
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture) {
+  switch (display.mode) {
+    case DisplayMode::text_80x25:
+      picture.width = 720;
+      picture.height = 400;
+      break;
+    case DisplayMode::graphics_640x200:
+      picture.width = 640;
+      picture.height = 200;
+      break;
+    case DisplayMode::graphics_640x480:
+      picture.width = 640;
+      picture.height = 480;
+      break;
+    case DisplayMode::vga_320x200:
+      picture.width = 320;
+      picture.height = 200;
+      break;
+  }
+  picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+  switch (display.mode) {
+    case DisplayMode::text_80x25:
+      render_text(display, refresh_count, picture);
+      break;
+    case DisplayMode::graphics_640x200:
+    case DisplayMode::graphics_640x480:
+      render_planar(display, picture.height, picture);
+      break;
+    case DisplayMode::vga_320x200:
+      render_vga(display, picture);
+      break;
+  }
+}
+
+Picture render(const Display& display, std::uint64_t refresh_count) {
+  Picture picture;
+  render_into(display, refresh_count, picture);
+  return picture;
+}
+
+}  // namespace console

@@ -1,0 +1,106 @@
+// Mode switches, clearing and the current colours, in text and graphics modes.
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/machine.h"
+
+namespace console {
+namespace {
+
+DisplayMode display_mode_of(ScreenMode mode) {
+  switch (mode) {
+    case ScreenMode::graphics_640x200:
+      return DisplayMode::graphics_640x200;
+    case ScreenMode::graphics_640x480:
+      return DisplayMode::graphics_640x480;
+    case ScreenMode::text:
+      break;
+  }
+  return DisplayMode::text_80x25;
+}
+
+void home_cursor(Machine& m) {
+  m.cursor_row = 1;
+  m.cursor_column = 1;
+  m.pending_line_end = false;
+}
+
+}  // namespace
+
+void switch_display(Machine& m, ScreenMode mode) {
+  Display& d = m.display;
+  d.mode = display_mode_of(mode);
+  std::fill(d.cells.begin(), d.cells.end(), Cell{' ', 7});
+  std::fill(d.pixels.begin(), d.pixels.end(), std::uint8_t{0});
+  load_standard_colours(d);
+  m.dac_write_component = 0;
+}
+
+void set_screen_mode(int mode) {
+  Machine& m = enter();
+  ScreenMode wanted = ScreenMode::text;
+  switch (mode) {
+    case 0:
+      break;
+    case 8:
+      wanted = ScreenMode::graphics_640x200;
+      break;
+    case 12:
+      wanted = ScreenMode::graphics_640x480;
+      break;
+    default:
+      error_stop(5);
+  }
+  // The console's record decides, as on the PC: a mode set behind its back through the video
+  // BIOS does not count as a switch.
+  if (wanted != m.mode) {
+    m.mode = wanted;
+    switch_display(m, wanted);
+  }
+  home_cursor(m);
+  m.attribute = 7;
+  m.graphics_colour = 15;
+  m.display.cursor_visible = false;
+}
+
+void clear_screen() {
+  Machine& m = enter();
+  if (in_graphics(m)) {
+    const int height = m.mode == ScreenMode::graphics_640x480 ? 480 : 200;
+    std::fill_n(m.display.pixels.begin(), kPixelWidth * height, std::uint8_t{0});
+  } else {
+    std::fill(m.display.cells.begin(), m.display.cells.end(), Cell{' ', m.attribute});
+  }
+  home_cursor(m);
+}
+
+void set_color(std::optional<int> foreground, std::optional<int> background) {
+  Machine& m = enter();
+  if (in_graphics(m)) {
+    if (foreground) {
+      m.graphics_colour = static_cast<std::uint8_t>(*foreground & 15);
+    }
+    if (background) {
+      // Colour number 0 shows the colour of the given standard colour from now on.
+      Display standard;
+      load_standard_colours(standard);
+      m.display.palette_map[0] = standard.palette_map[*background & 15];
+    }
+    return;
+  }
+  if (foreground && (*foreground < 0 || *foreground > 31)) {
+    error_stop(5);
+  }
+  if (background && (*background < 0 || *background > 15)) {
+    error_stop(5);
+  }
+  if (foreground) {
+    const int blink = *foreground >= 16 ? 0x80 : 0;
+    m.attribute = static_cast<std::uint8_t>((m.attribute & 0x70) | blink | (*foreground & 15));
+  }
+  if (background) {
+    m.attribute = static_cast<std::uint8_t>((m.attribute & 0x8F) | ((*background & 7) << 4));
+  }
+}
+
+}  // namespace console

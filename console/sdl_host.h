@@ -1,0 +1,13 @@
+// The host users run: a resizable window showing the display at 4:3, the keyboard, the speaker
+// through the audio device, and host keys (Alt+Enter full screen, Ctrl+F5 screenshot).
+#pragma once
+
+#include "console/program.h"
+
+namespace console {
+
+// Runs the program in a window titled with its name; returns the exit status (0 after a normal
+// end, the error code after an error stop, non-zero when no display can be opened).
+int run_in_window(const char* program_name, Program program);
+
+}  // namespace console
