@@ -2,13 +2,15 @@
 // end_program and error_stop from any depth back to here.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/host.h"
 
 namespace console {
 
-using Program = void (*)();
+// A program's main sequence; tests may pass lambdas that capture their fixtures.
+using Program = std::function<void()>;
 
 struct RunResult {
   bool ended = false;      // the program ended itself (end_program or error_stop)
