@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "console/display.h"
 #include "console/host.h"
@@ -46,6 +48,15 @@ struct Machine {
   // segment the poke operations write into.
   std::array<std::uint16_t, 10> registers{};
   std::int32_t memory_segment = 0;
+  // The rest of the 1 MiB address space beside display memory, allocated on first use. Texts
+  // whose address a program asks for are copied into a data segment of it, one place per
+  // distinct text, so text_segment and text_offset of equal texts agree.
+  std::vector<std::uint8_t> memory;
+  std::unordered_map<std::string, std::uint16_t> text_offsets;
+  std::int32_t text_area_end = 0;
+  // The video BIOS's own cursor (0-based cell), moved by its write-string service.
+  int bios_cursor_row = 0;
+  int bios_cursor_column = 0;
 };
 
 // The machine of the program that runs now.
