@@ -1,0 +1,106 @@
+// Circle outlines on the 16-colour graphics screen, traced in whole numbers.
+#include <algorithm>
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/graphics_pixels.h"
+#include "console/machine.h"
+
+namespace console {
+namespace {
+
+// Horizontal over vertical size of a pixel's step, as a fraction: 5/12 in 640x200, 1 in 640x480.
+struct Aspect {
+  int numerator;
+  int denominator;
+};
+
+Aspect aspect_of(const Machine& m) {
+  return m.mode == ScreenMode::graphics_640x200 ? Aspect{5, 12} : Aspect{1, 1};
+}
+
+void plot_four(Machine& m, int cx, int cy, std::uint32_t x, std::uint32_t y, std::uint8_t c) {
+  const int dx = static_cast<std::int32_t>(x);
+  const int dy = static_cast<std::int32_t>(y);
+  put_pixel(m, cx + dx, cy + dy, c);
+  put_pixel(m, cx + dx, cy - dy, c);
+  put_pixel(m, cx - dx, cy - dy, c);
+  put_pixel(m, cx - dx, cy + dy, c);
+}
+
+// The values wrap as unsigned 32-bit numbers and are compared as signed ones, so a large radius
+// whose products pass 2^31 still traces the same outline.
+bool less(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
+}
+
+void trace_ellipse(Machine& m, int cx, int cy, std::uint32_t rx, std::uint32_t ry,
+                   std::uint8_t colour) {
+  const std::uint64_t larger = std::max(rx, ry);
+  const std::uint64_t k_wide = 100 * larger * larger;
+  if (k_wide > 0xFFFFFFFFu) {
+    return;
+  }
+  const auto k = static_cast<std::uint32_t>(k_wide);
+  const std::uint32_t a = (k / rx) / rx;
+  const std::uint32_t b = (k / ry) / ry;
+  std::uint32_t x = 0;
+  std::uint32_t y = ry;
+  std::uint32_t f = 0;
+  std::uint32_t d = b * ry * ry - k;
+  std::uint32_t e = 2 * b * ry;
+  while (less(f, e)) {
+    plot_four(m, cx, cy, x, y, colour);
+    const std::uint32_t g = f + a;
+    const std::uint32_t h = e - b;
+    if (!less(2 * d + 2 * g, h)) {
+      --y;
+      d -= h;
+      e = h - b;
+    }
+    ++x;
+    d += g;
+    f = g + a;
+  }
+  while (!less(y, 0)) {
+    plot_four(m, cx, cy, x, y, colour);
+    const std::uint32_t g = f + a;
+    const std::uint32_t h = e - b;
+    const auto half_g = static_cast<std::uint32_t>(static_cast<std::int32_t>(g) / 2);
+    if (!less(h, half_g + d)) {
+      ++x;
+      d += g;
+      f = g + a;
+    }
+    --y;
+    d -= h;
+    e = h - b;
+  }
+}
+
+}  // namespace
+
+void draw_circle(double x, double y, double radius, int colour) {
+  Machine& m = enter();
+  if (!in_graphics(m)) {
+    return;
+  }
+  // No program passes a negative radius; such a call leaves the picture as it is.
+  if (!(radius >= 0.0)) {
+    return;
+  }
+  const Aspect aspect = aspect_of(m);
+  double rx = radius;
+  double ry = radius;
+  if (aspect.numerator < aspect.denominator) {
+    ry = radius * aspect.numerator / aspect.denominator;
+  } else {
+    rx = radius * aspect.denominator / aspect.numerator;
+  }
+  trace_ellipse(m, pixel_coordinate(x), pixel_coordinate(y),
+                static_cast<std::uint32_t>(std::max(pixel_coordinate(rx), 1)),
+                static_cast<std::uint32_t>(std::max(pixel_coordinate(ry), 1)),
+                static_cast<std::uint8_t>(colour & 15));
+}
+
+}  // namespace console

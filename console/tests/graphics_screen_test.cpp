@@ -1,0 +1,187 @@
+// The 16-colour modes: switching, colours and colour registers, text cells and scrolling.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/render.h"
+#include "console/tests/graphics_test_support.h"
+#include "console/vga_data.h"
+
+using namespace console;
+using console::testing::pixel_picture;
+using console::testing::run_calls;
+
+namespace {
+
+// The colours that colour numbers 0-15 show with the standard colour registers.
+constexpr Rgb6 kStandard[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+TEST(GraphicsModes, PictureShowsTheStandardColours) {
+  for (int mode : {8, 12}) {
+    HeadlessHost host;
+    const Display d = run_calls(host, [&] {
+      set_screen_mode(mode);
+      for (int c = 0; c < 16; ++c) {
+        plot_point(c, 0, c);
+      }
+    });
+    const Picture p = render(d, 0);
+    EXPECT_EQ(p.height, mode == 8 ? 200 : 480);
+    EXPECT_EQ(p.width, 640);
+    for (int c = 0; c < 16; ++c) {
+      EXPECT_EQ(p.at(c, 0), to_rgb(kStandard[c])) << "mode " << mode << " colour " << c;
+    }
+  }
+}
+
+TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
+  HeadlessHost host;
+  bool kept = false;
+  const Display d = run_calls(host, [&] {
+    set_screen_mode(12);
+    set_color(4);
+    plot_point(5, 300, 9);
+    locate(30, 80);
+    set_screen_mode(12);
+    kept = machine().display.pixel(5, 300) == 9;
+    // The cursor is home again and the colour white.
+    print_text("\xDB");
+    set_screen_mode(8);
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(d.mode, DisplayMode::graphics_640x200);
+  EXPECT_EQ(d.pixel(5, 300), 0);
+  EXPECT_EQ(d.pixel(0, 0), 0) << "the switch to 640x200 blanked the block printed at row 1";
+}
+
+TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
+  const Rgb6 dark_green{5, 30, 5};
+  for (int next_mode : {0, 12, 8}) {
+    HeadlessHost host;
+    Rgb6 shown_after_write{};
+    std::uint32_t rendered = 0;
+    const Display d = run_calls(host, [&] {
+      set_screen_mode(next_mode == 8 ? 12 : 8);
+      draw_line(0, 0, 9, 9, 2, Shape::filled_box);
+      port_out(0x3C8, 2);
+      port_out(0x3C9, 5);
+      port_out(0x3C9, 30);
+      port_out(0x3C9, 5);
+      shown_after_write = machine().display.colour_of(2);
+      rendered = render(machine().display, 0).at(3, 3);
+      set_screen_mode(next_mode);
+    });
+    EXPECT_EQ(shown_after_write, dark_green);
+    EXPECT_EQ(rendered, to_rgb(dark_green));
+    EXPECT_EQ(d.colour_of(2), kStandard[2]) << "after switching to mode " << next_mode;
+  }
+}
+
+TEST(GraphicsModes, RegisterWritesMoveOnToTheNextRegister) {
+  HeadlessHost host;
+  const Display d = run_calls(host, [] {
+    set_screen_mode(8);
+    port_out(0x3C8, 0x104);  // low byte: register 4
+    for (int v : {1, 2, 3, 4, 5, 64 + 6}) {
+      port_out(0x3C9, v);
+    }
+  });
+  EXPECT_EQ(d.dac[4], (Rgb6{1, 2, 3}));
+  EXPECT_EQ(d.dac[5], (Rgb6{4, 5, 6}));
+}
+
+TEST(GraphicsModes, SetColorAndClearScreen) {
+  HeadlessHost host;
+  int row_after_clear = 0;
+  const Display d = run_calls(host, [&] {
+    set_screen_mode(8);
+    draw_line(0, 0, 639, 199, 3, Shape::filled_box);
+    locate(5, 5);
+    clear_screen();
+    row_after_clear = machine().cursor_row * 100 + machine().cursor_column;
+    set_color(16 + 13);
+    print_text("\xDB");  // full block: the whole 8x8 cell in the text colour
+  });
+  EXPECT_EQ(row_after_clear, 101);
+  EXPECT_EQ(pixel_picture(d, 0, 0, 9, 1), "DDDDDDDD.\n");
+  EXPECT_EQ(d.pixel(639, 199), 0);
+}
+
+TEST(GraphicsModes, LocateRowsFollowTheTextGrid) {
+  for (auto [mode, row, code] :
+       {std::array{12, 30, 0}, std::array{12, 31, 5}, std::array{8, 25, 0}, std::array{8, 26, 5}}) {
+    HeadlessHost host;
+    const RunResult r = host.run([&] {
+      set_screen_mode(mode);
+      locate(row, 1);
+      end_program();
+    });
+    EXPECT_EQ(r.exit_code, code) << "mode " << mode << " row " << row;
+  }
+}
+
+// The glyph's pixels take the text colour, the rest of the cell becomes colour 0, whatever was
+// there before.
+void expect_glyph_cells(const Display& d, const std::uint8_t* font, int height, int top, int left,
+                        std::string_view text, std::uint8_t colour) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(text[i]);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool lit = (font[code * height + y] & (0x80 >> x)) != 0;
+        const int px = left + static_cast<int>(i) * 8 + x;
+        ASSERT_EQ(d.pixel(px, top + y), lit ? colour : 0)
+            << "char " << i << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
+  struct Case {
+    int mode;
+    const std::uint8_t* font;
+    int height;
+  };
+  for (const Case& c : {Case{12, kFont8x16.data(), 16}, Case{8, kFont8x8.data(), 8}}) {
+    HeadlessHost host;
+    const Display d = run_calls(host, [&] {
+      set_screen_mode(c.mode);
+      draw_line(0, 0, 639, 60, 9, Shape::filled_box);
+      set_color(14);
+      locate(2, 3);
+      print_text("AB");
+    });
+    expect_glyph_cells(d, c.font, c.height, c.height, 16, "AB", 14);
+    EXPECT_EQ(d.pixel(15, c.height), 9) << "left of the cells";
+    EXPECT_EQ(d.pixel(32, c.height), 9) << "right of the cells";
+    EXPECT_EQ(d.pixel(16, c.height - 1), 9) << "above the cells";
+    EXPECT_EQ(d.pixel(16, 2 * c.height), 9) << "below the cells";
+  }
+}
+
+TEST(GraphicsText, ScrollingMovesTheScreenUpByOneTextRow) {
+  for (auto [mode, cell, rows] : {std::array{8, 8, 25}, std::array{12, 16, 30}}) {
+    HeadlessHost host;
+    const Display d = run_calls(host, [&] {
+      set_screen_mode(mode);
+      draw_line(0, cell + 2, 639, cell + 2, 5);
+      draw_line(0, rows * cell - 1, 639, rows * cell - 1, 6);
+      locate(rows, 1);
+      print_text("\xDB", LineEnd::yes);  // the line end on the last row scrolls
+    });
+    const int bottom = rows * cell - 1;
+    EXPECT_EQ(d.pixel(100, 2), 5) << "mode " << mode;
+    EXPECT_EQ(d.pixel(100, cell + 2), 0);
+    EXPECT_EQ(d.pixel(100, bottom - cell), 6) << "the bottom line moved up one text row";
+    EXPECT_EQ(d.pixel(3, bottom - cell), 15) << "and the block printed in the last row with it";
+    for (int y = bottom - cell + 1; y <= bottom; ++y) {
+      EXPECT_EQ(d.pixel(100, y), 0) << "new bottom row blank at " << y;
+      EXPECT_EQ(d.pixel(3, y), 0);
+    }
+  }
+}
+
+}  // namespace
