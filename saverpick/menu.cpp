@@ -8,7 +8,9 @@ namespace saverpick {
 
 using namespace console;
 
-void run_saverpick() {
+void run_saverpick() { run_menu({lines_and_orbits, star_field, spinning_spokes, bouncing_comets}); }
+
+void run_menu(const SaverTable& savers) {
   std::int16_t choice = 0;
   seed_random(timer_seconds());
   set_color(7, 0);
@@ -17,13 +19,13 @@ void run_saverpick() {
   set_color(7, 0);
   clear_screen();
   if (choice == 1) {
-    lines_and_orbits();
+    savers.first();
   } else if (choice == 2) {
-    star_field();
+    savers.second();
   } else if (choice == 3) {
-    spinning_spokes();
+    savers.third();
   } else {
-    bouncing_comets();
+    savers.other();
   }
   set_screen_mode(0);
   set_color(7, 0);

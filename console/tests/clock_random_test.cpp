@@ -1,0 +1,139 @@
+// The clock tick and waits, the random generator, the number model and program end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/headless_host.h"
+#include "console/machine.h"
+#include "console/testing/screen_text.h"
+
+namespace console {
+namespace {
+
+TEST(Clock, WaitSecondsEndsOnTickEdges) {
+  HeadlessHost host;
+  host.start_seconds = 0;
+  host.run([&host] {
+    wait_seconds(0);
+    EXPECT_EQ(host.now(), 0);
+    wait_seconds(0.054);  // rounds to one tick: at a tick edge the next edge is a whole tick away
+    EXPECT_EQ(host.now(), kCyclesPerTick);
+    spend_reference_time(0.01);  // now between two edges
+    wait_seconds(0.05);
+    EXPECT_EQ(host.now(), 2 * kCyclesPerTick);
+    wait_seconds(0.08);  // 1.46 ticks round to 1
+    EXPECT_EQ(host.now(), 3 * kCyclesPerTick);
+    wait_seconds(1);  // 18.2 ticks round to 18
+    EXPECT_EQ(host.now(), 21 * kCyclesPerTick);
+  });
+}
+
+TEST(Clock, TimerSecondsCountsTicksSinceMidnight) {
+  HeadlessHost host;
+  host.start_seconds = 3600;
+  host.type("k");
+  host.run([] {
+    const float start = timer_seconds();
+    EXPECT_NEAR(start, 3600, 0.06);
+    wait_seconds(0.05);
+    EXPECT_NEAR(timer_seconds() - start, 0.0549254932, 0.008);
+    EXPECT_EQ(read_key(), "k") << "waits leave keys in the buffer";
+  });
+}
+
+TEST(Random, SequenceFromSeedZero) {
+  HeadlessHost host;
+  host.run([] {
+    seed_random(0.0f);
+    EXPECT_EQ(random_number(), 0.0);
+    EXPECT_NEAR(random_number(), 0.03138, 0.00001);
+    seed_random(0.0f);
+    EXPECT_EQ(random_number(), 0.0) << "reseeding restarts the sequence";
+    // The seed is the bit pattern of the single-precision value.
+    seed_random(1.0f);
+    EXPECT_EQ(machine().seed, 0x3F800000u);
+    for (int i = 0; i < 1000; ++i) {
+      const double r = random_number();
+      ASSERT_GE(r, 0.0);
+      ASSERT_LT(r, 1.0);
+    }
+  });
+}
+
+TEST(Numbers, StoringRealsIntoIntegers) {
+  const struct {
+    double value;
+    std::int16_t stored;
+  } cases[] = {{1.5, 2},           {2.5, 2},   {3.5, 4},     {-2.5, -2},
+               {1.4, 1},           {-0.5, 0},  {0.5, 0},     {32767.4, 32767},
+               {-32768.4, -32768}, {40000, 0}, {32767.5, 0}, {-32768.6, 0}};
+  for (const auto& c : cases) {
+    std::int16_t variable = 0;
+    store_int16(variable, c.value);
+    EXPECT_EQ(variable, c.stored) << c.value;
+  }
+  std::int16_t kept = 123;
+  store_int16(kept, 1e9);
+  EXPECT_EQ(kept, 123) << "overflow leaves the old value";
+  EXPECT_EQ(int_part(-2.9), -2);
+  EXPECT_EQ(int_part(24.999), 24);
+}
+
+TEST(Numbers, IntegerDivisionRoundsOperandsAndTruncates) {
+  HeadlessHost host;
+  host.run([] {
+    EXPECT_EQ(int_divide(-2, 5), 0);
+    EXPECT_EQ(int_divide(-7, 2), -3);
+    EXPECT_EQ(int_divide(7.5, 2.5), 4);  // 8 div 2
+    EXPECT_EQ(int_divide(9, -4), -2);
+  });
+  EXPECT_EQ(host.run([] { int_divide(1, 0); }).exit_code, 11);
+  EXPECT_EQ(host.run([] { int_divide(40000, 2); }).exit_code, 6);
+}
+
+TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
+  HeadlessHost host;
+  const RunResult result = host.run([] {
+    set_screen_mode(12);
+    locate(31);
+  });
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(result.message, "Error 5 at pgm-ctr: 2");
+  EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
+  EXPECT_EQ(machine().mode, ScreenMode::text);
+  EXPECT_EQ(testing::row_text(host.display(), 2).substr(0, 22), "Error 5 at pgm-ctr: 2 ");
+}
+
+TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {
+  HeadlessHost host;
+  const RunResult result = host.run([] {
+    set_screen_mode(8);
+    set_screen_mode(0);
+    print_text("still here");
+    end_program();
+  });
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(testing::row_text(host.display(), 1).substr(0, 10), "still here");
+}
+
+TEST(ProgramEnd, EndProgramInGraphicsRestoresTextMode) {
+  HeadlessHost host;
+  host.run([] {
+    set_screen_mode(12);
+    end_program();
+  });
+  EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
+}
+
+TEST(ProgramEnd, TimeBudgetStopsAProgramThatWaitsForever) {
+  HeadlessHost host;
+  host.time_budget_cycles = 10 * kCyclesPerTick;
+  const RunResult result = host.run([] { wait_keys(1); });
+  EXPECT_FALSE(result.ended);
+}
+
+}  // namespace
+}  // namespace console

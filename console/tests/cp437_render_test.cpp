@@ -1,0 +1,85 @@
+// The code page table and the picture the display shows.
+#include <gtest/gtest.h>
+
+#include "console/cp437.h"
+#include "console/display.h"
+#include "console/render.h"
+#include "console/vga_data.h"
+
+namespace console {
+namespace {
+
+TEST(Cp437, LiteralsBecomeTheCodePageBytes) {
+  EXPECT_EQ(std::string_view("ä"_cp), "\x84");
+  EXPECT_EQ(std::string_view("°"_cp), "\xF8");
+  EXPECT_EQ(std::string_view("─│∙·░"_cp), "\xC4\xB3\xF9\xFA\xB0");
+  EXPECT_EQ(std::string_view("Grüße\r"_cp),
+            "Gr\x81\xE1"
+            "e\r");
+  EXPECT_EQ(("☺♦☼⌂"_cp).size(), 4u);
+}
+
+TEST(Cp437, EveryByteRoundTripsThroughItsGlyph) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(to_cp437(from_cp437(one)), one) << byte;
+  }
+}
+
+TEST(Render, DacIntensitiesScaleToEightBits) {
+  EXPECT_EQ(dac_to_8bit(0), 0);
+  EXPECT_EQ(dac_to_8bit(21), 85);
+  EXPECT_EQ(dac_to_8bit(42), 170);
+  EXPECT_EQ(dac_to_8bit(63), 255);
+}
+
+class RenderText : public ::testing::Test {
+ protected:
+  void SetUp() override { load_standard_colours(display_); }
+  Display display_;
+};
+
+TEST_F(RenderText, CellsAreNineByNineteenWithTheNinthColumnRule) {
+  display_.cell(0, 0) = {0xC4, 0x1E};  // "─": yellow on blue, line graphic
+  display_.cell(0, 1) = {'A', 0x1E};
+  const Picture p = render(display_, 0);
+  ASSERT_EQ(p.width, 720);
+  ASSERT_EQ(p.height, 400);
+  const std::uint32_t yellow = 0xFFFF55;
+  const std::uint32_t blue = 0x0000AA;
+  for (int y = 0; y < 16; ++y) {
+    const std::uint8_t bits = kFont8x16[0xC4 * 16 + y];
+    EXPECT_EQ(p.at(8, y), (bits & 1) ? yellow : blue) << "ninth column repeats the eighth";
+    const std::uint8_t a = kFont8x16['A' * 16 + y];
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(p.at(9 + x, y), (a & (0x80 >> x)) ? yellow : blue);
+    }
+    EXPECT_EQ(p.at(17, y), blue) << "ninth column of a letter stays blank";
+  }
+}
+
+TEST_F(RenderText, BlinkingCellsShowTheirBackgroundHalfTheTime) {
+  display_.cell(5, 5) = {0xDB, 0x84};  // full block, blinking red on black
+  const auto centre = [this](std::uint64_t refresh) {
+    return render(display_, refresh).at(5 * 9 + 4, 5 * 16 + 8);
+  };
+  EXPECT_EQ(centre(0), 0xAA0000u);
+  EXPECT_EQ(centre(15), 0xAA0000u);
+  EXPECT_EQ(centre(16), 0x000000u);
+  EXPECT_EQ(centre(32), 0xAA0000u);
+}
+
+TEST_F(RenderText, CursorBlinksTwiceAsFastOnScanLinesThirteenAndFourteen) {
+  display_.cursor_visible = true;
+  display_.cursor_row = 2;
+  display_.cursor_column = 3;
+  const Picture on = render(display_, 0);
+  const Picture off = render(display_, 8);
+  EXPECT_EQ(on.at(27, 32 + 13), 0xAAAAAAu);
+  EXPECT_EQ(on.at(35, 32 + 14), 0xAAAAAAu);
+  EXPECT_EQ(on.at(27, 32 + 12), 0u);
+  EXPECT_EQ(off.at(27, 32 + 13), 0u);
+}
+
+}  // namespace
+}  // namespace console

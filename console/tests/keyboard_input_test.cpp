@@ -1,0 +1,118 @@
+// Reading keys and the line editor of input_number.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console/headless_host.h"
+#include "console/machine.h"
+#include "console/testing/screen_text.h"
+
+namespace console {
+namespace {
+
+TEST(Keyboard, ReadKeyGivesOneStrokeAtATimeInOrder) {
+  HeadlessHost host;
+  host.press(extended_key(scan::kUp));
+  host.type("a\x1b");
+  host.run([] {
+    EXPECT_EQ(read_key(), std::string("\0\x48", 2));
+    EXPECT_EQ(read_key(), "a");
+    EXPECT_EQ(read_key(), "\x1b");
+    EXPECT_EQ(read_key(), "");
+  });
+}
+
+TEST(Keyboard, WaitKeysDropsScanCodesAndBlocksUntilStrokesCome) {
+  HeadlessHost host;
+  host.press(extended_key(scan::kUp), 5 * kCyclesPerTick);
+  host.type("xy", 9 * kCyclesPerTick);
+  host.run([] {
+    EXPECT_EQ(wait_keys(1), std::string(1, '\0'));
+    EXPECT_EQ(wait_keys(2), "xy");
+    EXPECT_EQ(wait_keys(0), "");
+  });
+  EXPECT_EQ(host.now(), 9 * kCyclesPerTick);
+}
+
+// Types the keys, then reads one number; returns what input_number gave.
+double typed_number(const std::vector<KeyStroke>& keys) {
+  HeadlessHost host;
+  for (const KeyStroke key : keys) {
+    host.press(key);
+  }
+  host.press(char_key(13));
+  double value = -12345;
+  host.run([&value] { value = input_number("? "); });
+  return value;
+}
+
+std::vector<KeyStroke> chars(std::string_view text) {
+  std::vector<KeyStroke> keys;
+  for (const char c : text) {
+    keys.push_back(char_key(static_cast<std::uint8_t>(c)));
+  }
+  return keys;
+}
+
+TEST(InputNumber, ReadsTheNumberFormsOfATypedLine) {
+  const struct {
+    const char* typed;
+    double value;
+  } cases[] = {
+      {"  12abc", 12}, {"&HFF", 255},  {"&hff", 255},    {"1E2", 100},   {"-3.5", -3.5},
+      {"", 0},         {"abc", 0},     {"+7", 7},        {".5", 0.5},    {"\t 3", 3},
+      {"&O17", 15},    {"&q17", 15},   {"&B101", 5},     {"1.5D1", 15},  {"2e-1", 0.2},
+      {"1E", 1},       {"1,2", 1},     {"&H", 0},        {"&17", 0},     {"&HFFFF", -1},
+      {"- 5", 0},      {"1.2.3", 1.2}, {"40000", 40000}, {"0.5e+1x", 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(typed_number(chars(c.typed)), c.value) << '"' << c.typed << '"';
+  }
+}
+
+TEST(InputNumber, BackspaceLeftAndEscEditTheLine) {
+  auto keys = chars("12");
+  keys.push_back(char_key(8));
+  keys.push_back(char_key('3'));
+  keys.push_back(extended_key(scan::kLeft));
+  keys.push_back(char_key('4'));
+  EXPECT_EQ(typed_number(keys), 14);
+
+  keys = chars("99");
+  keys.push_back(char_key(27));
+  keys.push_back(char_key('5'));
+  EXPECT_EQ(typed_number(keys), 5);
+
+  keys = {char_key(8)};  // backspace on an empty line does nothing
+  keys.push_back(char_key('6'));
+  EXPECT_EQ(typed_number(keys), 6);
+}
+
+TEST(InputNumber, KeepsAtMost255Characters) {
+  std::string typed(255, '1');
+  EXPECT_EQ(typed_number(chars(typed + "99")), std::stod(typed));
+}
+
+TEST(InputNumber, EchoesAfterThePromptShowsTheCursorOnlyWhileReading) {
+  HeadlessHost host;
+  host.type("4x");
+  host.press(char_key(8));
+  host.press(char_key(13), 3 * kCyclesPerTick);
+  bool cursor_seen = false;
+  host.on_wait = [&cursor_seen](const Display& d, std::int64_t) {
+    cursor_seen = cursor_seen || d.cursor_visible;
+  };
+  host.run([] {
+    locate(3, 1);
+    input_number("Zahl: ");
+    EXPECT_FALSE(machine().display.cursor_visible);
+    EXPECT_EQ(machine().cursor_row, 4);
+    EXPECT_EQ(machine().cursor_column, 1);
+  });
+  EXPECT_TRUE(cursor_seen);
+  EXPECT_EQ(testing::row_text(host.display(), 3).substr(0, 9), "Zahl: 4  ");
+}
+
+}  // namespace
+}  // namespace console
