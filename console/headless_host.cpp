@@ -23,6 +23,7 @@ RunResult HeadlessHost::run(Program program) {
   now_ = 0;
   next_key_ = 0;
   forced_presents_ = 0;
+  played_tones_.clear();
   RunResult result = run_program(*this, program);
   display_ = &machine().display;
   return result;

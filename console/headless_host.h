@@ -8,6 +8,7 @@
 
 #include "console/host.h"
 #include "console/program.h"
+#include "console/tone_player.h"
 
 namespace console {
 
@@ -35,12 +36,16 @@ class HeadlessHost : public Host {
   const Display& display() const { return *display_; }
   std::int64_t now() const { return now_; }
   int forced_presents() const { return forced_presents_; }
+  // The tones the program played, in order, with their start in virtual time. Tones are played
+  // silently by the console's clock-driven player.
+  const std::vector<PlayedTone>& played_tones() const { return played_tones_; }
 
   void attach(KeyBuffer& keys) override;
   std::int64_t now_cycles() override;
   double start_seconds_since_midnight() override { return start_seconds; }
   void sleep_until(std::int64_t cycles, bool wake_on_key) override;
   void present(const Display& display, bool force) override;
+  void tone_started(const PlayedTone& tone) override { played_tones_.push_back(tone); }
 
  private:
   void deliver_due_keys();
@@ -51,6 +56,7 @@ class HeadlessHost : public Host {
   const Display* display_ = nullptr;
   std::int64_t now_ = 0;
   int forced_presents_ = 0;
+  std::vector<PlayedTone> played_tones_;
 };
 
 // Converts seconds to host cycles (rounded).

@@ -11,6 +11,9 @@
 
 namespace console {
 
+class ToneQueue;
+struct PlayedTone;
+
 // Time on the host in cycles of the PC timer's input clock: 1193182 a second, so one clock tick is
 // exactly 65536 cycles and one tone unit (1/32 tick) 2048 cycles.
 inline constexpr std::int64_t kPitHz = 1193182;
@@ -32,6 +35,13 @@ class Host {
   // The display may have changed; force is set when the program is about to wait, so the
   // picture must be shown now. Hosts may skip unforced calls that come too soon after another.
   virtual void present(const Display& display, bool force) = 0;
+
+  // Speaker tones. The console hands over its tone queue before the first tone is queued. A host
+  // that sounds the tones takes each one off the queue when it has played (from its own thread)
+  // and returns true. The default returns false: the console then plays the queue silently by
+  // the host's clock and reports every tone as it starts through tone_started.
+  virtual bool attach_tones(ToneQueue& /*tones*/) { return false; }
+  virtual void tone_started(const PlayedTone& /*tone*/) {}
 };
 
 // Thrown by a host to stop the program from the inside (window closed, test budget used up).

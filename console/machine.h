@@ -13,6 +13,7 @@
 #include "console/display.h"
 #include "console/host.h"
 #include "console/keyboard_buffer.h"
+#include "console/tone_player.h"
 
 namespace console {
 
@@ -57,6 +58,13 @@ struct Machine {
   // The video BIOS's own cursor (0-based cell), moved by its write-string service.
   int bios_cursor_row = 0;
   int bios_cursor_column = 0;
+
+  // Speaker tones: the queue play_tone appends to, whether the host sounds it (asked when the
+  // first tone is queued), and the player that plays it silently by the host's clock otherwise.
+  ToneQueue tones;
+  bool tones_attached = false;
+  bool host_plays_tones = false;
+  TonePlayer silent_player{tones};
 };
 
 // The machine of the program that runs now.
