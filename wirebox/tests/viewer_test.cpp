@@ -1,0 +1,211 @@
+// The viewer run on the headless host: the pictures it shows for key scripts, the hint, the end.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/headless_host.h"
+#include "console/machine.h"
+#include "console/testing/screen_text.h"
+#include "console/vga_data.h"
+#include "wirebox/wirebox.h"
+
+namespace wirebox {
+namespace {
+
+using console::Display;
+using console::KeyStroke;
+
+constexpr KeyStroke kEsc = console::char_key(27);
+
+struct ViewerRun {
+  console::RunResult result;
+  std::vector<Display> pictures;  // what the screen showed at each wait for a key
+};
+
+ViewerRun run_with_keys(const std::vector<KeyStroke>& keys) {
+  console::HeadlessHost host;
+  for (const KeyStroke& key : keys) {
+    host.press(key);
+  }
+  ViewerRun run;
+  host.on_wait = [&run](const Display& d, std::int64_t) { run.pictures.push_back(d); };
+  run.result = host.run(run_wirebox);
+  return run;
+}
+
+std::vector<KeyStroke> typed(std::string_view text) {
+  std::vector<KeyStroke> keys;
+  for (char c : text) {
+    keys.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+  }
+  return keys;
+}
+
+// How many of the 12 pixels of a radius-2 marker ring around the point show the marker colour.
+int marker_pixels(const Display& d, int x, int y) {
+  constexpr std::array<std::array<int, 2>, 12> ring = {{{0, 2},
+                                                        {0, -2},
+                                                        {1, 2},
+                                                        {-1, 2},
+                                                        {1, -2},
+                                                        {-1, -2},
+                                                        {2, 1},
+                                                        {2, -1},
+                                                        {-2, 1},
+                                                        {-2, -1},
+                                                        {2, 0},
+                                                        {-2, 0}}};
+  int count = 0;
+  for (const auto& [dx, dy] : ring) {
+    count += d.pixel(x + dx, y + dy) == 9 ? 1 : 0;
+  }
+  return count;
+}
+
+// Lines drawn after a marker cover a few of its pixels; most of the ring stays.
+bool has_marker(const Display& d, int x, int y) { return marker_pixels(d, x, y) >= 6; }
+
+// The text drawn into a row of the 640x480 screen, each cell matched against the 8x16 font; a
+// cell that is not one glyph in colour 15 on black reads as '?'.
+std::string graphics_text(const Display& d, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length; ++c) {
+    char found = '?';
+    // Blank glyphs exist for codes 0, 32 and 255; the search starts at the space.
+    for (int n = 0; n < 256 && found == '?'; ++n) {
+      const int code = (n + 32) % 256;
+      bool same = true;
+      for (int y = 0; y < 16 && same; ++y) {
+        const std::uint8_t bits = console::kFont8x16[static_cast<std::size_t>(code * 16 + y)];
+        for (int x = 0; x < 8 && same; ++x) {
+          const int wanted = (bits & (0x80 >> x)) != 0 ? 15 : 0;
+          same = d.pixel((c - 1) * 8 + x, (row - 1) * 16 + y) == wanted;
+        }
+      }
+      if (same) {
+        found = static_cast<char>(code);
+      }
+    }
+    text.push_back(found);
+  }
+  return text;
+}
+
+TEST(Viewer, FirstPicture) {
+  const ViewerRun run = run_with_keys({});
+  ASSERT_EQ(run.pictures.size(), 1u);
+  const Display& d = run.pictures[0];
+  EXPECT_EQ(d.mode, console::DisplayMode::graphics_640x480);
+  for (int x = 0; x < 640; ++x) {
+    ASSERT_EQ(d.pixel(x, 0), 15);
+    ASSERT_EQ(d.pixel(x, 479), 15);
+  }
+  for (int y = 0; y < 480; ++y) {
+    ASSERT_EQ(d.pixel(0, y), 15);
+    ASSERT_EQ(d.pixel(639, y), 15);
+  }
+  EXPECT_EQ(d.pixel(1, 1), 0);
+  EXPECT_EQ(d.pixel(320, 240), 15);  // centre dot
+  // Inner points of edges 1, 5, 13, 17, 25 and 29.
+  EXPECT_EQ(d.pixel(320, 198), 15);
+  EXPECT_EQ(d.pixel(320, 182), 7);
+  EXPECT_EQ(d.pixel(370, 162), 14);
+  EXPECT_EQ(d.pixel(370, 146), 6);
+  EXPECT_EQ(d.pixel(245, 164), 4);
+  EXPECT_EQ(d.pixel(245, 180), 12);
+  // Every corner but box A's (-100, -50, -40) ends some edge and carries a marker.
+  for (const auto& [xs, ys, zs] :
+       {std::array<std::array<int, 2>, 3>{{{-100, 100}, {-50, 50}, {-40, 40}}},
+        std::array<std::array<int, 2>, 3>{{{-50, 150}, {-80, 20}, {-70, 10}}}}) {
+    for (int x : xs) {
+      for (int y : ys) {
+        for (int z : zs) {
+          const int count = marker_pixels(d, 320 + x, 240 + y + z / 5);
+          if (x == -100 && y == -50 && z == -40) {
+            EXPECT_EQ(count, 0) << "unmarked corner";
+          } else {
+            EXPECT_GE(count, 6) << "corner " << x << "," << y << "," << z;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Viewer, KeysTurnTheModel) {
+  // Edge 1's far end (100, -50, 40) after one Z, then where one z from the start puts edge 16.
+  const ViewerRun run = run_with_keys(typed("Zzz"));
+  ASSERT_EQ(run.pictures.size(), 4u);
+  EXPECT_FALSE(has_marker(run.pictures[0], 416, 200));
+  EXPECT_TRUE(has_marker(run.pictures[1], 416, 200));
+  EXPECT_EQ(run.pictures[1].pixel(316, 198), 15);  // inside edge 1, (217,196)-(416,200)
+  EXPECT_EQ(run.pictures[2].pixels, run.pictures[0].pixels);
+  for (int y = 160; y < 259; y += 7) {
+    EXPECT_EQ(run.pictures[3].pixel(470, y), 6) << "edge 16 at y " << y;
+  }
+}
+
+TEST(Viewer, FourStepsDarkenEdgeTwo) {
+  const ViewerRun run = run_with_keys(typed("ZZZZ"));
+  ASSERT_EQ(run.pictures.size(), 5u);
+  const Display& d = run.pictures[4];
+  EXPECT_EQ(d.pixel(212, 240), 7);
+  EXPECT_TRUE(has_marker(d, 212, 290));
+  EXPECT_TRUE(has_marker(d, 397, 205));
+}
+
+TEST(Viewer, FullTurnStaysInsideTheFrameAndOffTheHintRow) {
+  const ViewerRun run = run_with_keys(typed(std::string(63, 'Z')));
+  ASSERT_EQ(run.pictures.size(), 64u);
+  for (const Display& d : run.pictures) {
+    for (int y = 1; y < 479; ++y) {
+      for (int x = 1; x < 639; ++x) {
+        const bool inside = x >= 152 && x <= 488 && y >= 125 && y <= 313;
+        ASSERT_TRUE(inside || d.pixel(x, y) == 0) << "pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Viewer, OtherKeysShowTheHintAndTheNextKeyOnlyDismissesIt) {
+  const std::vector<KeyStroke> others = {console::char_key('a'),
+                                         console::char_key('5'),
+                                         console::char_key(13),
+                                         console::char_key(' '),
+                                         console::extended_key(console::scan::kUp),
+                                         console::extended_key(console::scan::kF1)};
+  const std::vector<KeyStroke> dismissals = {kEsc, console::char_key('z'), console::char_key('Z')};
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    const KeyStroke dismissal = dismissals[k % dismissals.size()];
+    const ViewerRun run = run_with_keys({others[k], dismissal});
+    SCOPED_TRACE("key " + std::to_string(k));
+    EXPECT_FALSE(run.result.ended);
+    ASSERT_EQ(run.pictures.size(), 3u);
+    EXPECT_EQ(graphics_text(run.pictures[1], 2, 3, 23), "Press [z] and Shift+[Z]");
+    EXPECT_EQ(graphics_text(run.pictures[1], 2, 26, 1), " ");
+    EXPECT_EQ(run.pictures[2].pixels, run.pictures[0].pixels);
+  }
+}
+
+TEST(Viewer, EscEndsInTextMode) {
+  const ViewerRun run = run_with_keys({console::char_key('Z'), kEsc, console::char_key('Z')});
+  EXPECT_TRUE(run.result.ended);
+  EXPECT_EQ(run.result.exit_code, 0);
+  EXPECT_EQ(console::machine().mode, console::ScreenMode::text);
+  EXPECT_EQ(console::machine().display.mode, console::DisplayMode::text_80x25);
+  EXPECT_FALSE(console::machine().keys.empty());  // the Z after Esc is left unread
+}
+
+TEST(Viewer, LoadingErrorReportsInTextMode) {
+  console::HeadlessHost host;
+  const console::RunResult result = host.run([] { run_viewer("3\r1,2,3,4,5,6\r\x1a"); });
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exit_code, 4);
+  EXPECT_EQ(host.display().mode, console::DisplayMode::text_80x25);
+  EXPECT_EQ(console::testing::row_text(host.display(), 2).rfind("Error 4", 0), 0u);
+}
+
+}  // namespace
+}  // namespace wirebox
