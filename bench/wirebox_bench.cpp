@@ -1,0 +1,29 @@
+// The viewer's redraw cycle on the headless host: turn, erase, 32 edges with markers, centre dot
+// and the wait for the next key, one cycle per scripted "Z".
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "console/headless_host.h"
+#include "wirebox/wirebox.h"
+
+namespace {
+
+// A whole run: start-up, the first picture, then one redraw per key.
+void run_cycles(benchmark::State& state) {
+  const auto keys = static_cast<std::size_t>(state.range(0));
+  const std::string script(keys, 'Z');
+  for (auto _ : state) {
+    console::HeadlessHost host;
+    host.type(script);
+    benchmark::DoNotOptimize(host.run(wirebox::run_wirebox));
+  }
+  // Seconds per drawn picture, start-up included; the 0-key run shows what start-up costs alone.
+  state.counters["per_picture"] = benchmark::Counter(
+      static_cast<double>(keys + 1),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(run_cycles)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
