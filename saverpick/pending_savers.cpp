@@ -1,9 +1,8 @@
-// Savers 2 to 4 are not built yet; until they are, choosing one returns to the launcher at once.
+// Savers 3 and 4 are not built yet; until they are, choosing one returns to the launcher at once.
 #include "saverpick/savers.h"
 
 namespace saverpick {
 
-void star_field() {}
 void spinning_spokes() {}
 void bouncing_comets() {}
 
