@@ -8,9 +8,10 @@
 #include "wirebox/wirebox.h"
 
 namespace wirebox {
-namespace {
 
 using namespace console;
+
+namespace {
 
 constexpr std::uint8_t kEsc = 27;
 constexpr int kMarkerColour = 9;

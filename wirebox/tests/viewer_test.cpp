@@ -115,6 +115,11 @@ TEST(Viewer, FirstPicture) {
   EXPECT_EQ(d.pixel(370, 146), 6);
   EXPECT_EQ(d.pixel(245, 164), 4);
   EXPECT_EQ(d.pixel(245, 180), 12);
+  // Each marker covers the end of its own line (edge 9, the only edge to end at 220,198, passes
+  // 220,196); a later edge covers earlier markers (edge 32 leaves the corner 420,198 through the
+  // marker pixel 422,197).
+  EXPECT_EQ(d.pixel(220, 196), 9);
+  EXPECT_EQ(d.pixel(422, 197), 12);
   // Every corner but box A's (-100, -50, -40) ends some edge and carries a marker.
   for (const auto& [xs, ys, zs] :
        {std::array<std::array<int, 2>, 3>{{{-100, 100}, {-50, 50}, {-40, 40}}},
