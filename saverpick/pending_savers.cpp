@@ -1,9 +1,8 @@
-// Savers 3 and 4 are not built yet; until they are, choosing one returns to the launcher at once.
+// Saver 3 is not built yet; until it is, choosing it returns to the launcher at once.
 #include "saverpick/savers.h"
 
 namespace saverpick {
 
 void spinning_spokes() {}
-void bouncing_comets() {}
 
 }  // namespace saverpick

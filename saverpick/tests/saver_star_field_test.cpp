@@ -2,31 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "console/console.h"
 #include "console/headless_host.h"
 #include "console/machine.h"
-#include "console/testing/screen_text.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
+#include "saverpick/tests/saver_test_support.h"
 
 namespace saverpick {
 namespace {
 
 using namespace console;
-namespace screen = console::testing;
-
-// The random generator of the console, step by step.
-struct ModelRandom {
-  std::uint32_t seed;
-  double next() {
-    seed = seed * 134775813u + 1u;
-    return static_cast<double>(seed >> 1) / 2147483648.0;
-  }
-};
+using saverpick::testing::ModelRandom;
 
 // The star sequence, and codes outside it (code 0 and the shade among them), laid over the screen
 // so that every stage and every bystander is met many times; row 25 column 80 holds a star.
