@@ -39,6 +39,7 @@ TEST(GraphicsModes, PictureShowsTheStandardColours) {
 TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
   HeadlessHost host;
   bool kept = false;
+  bool home_in_white = false;
   const Display d = run_calls(host, [&] {
     set_screen_mode(12);
     set_color(4);
@@ -46,14 +47,16 @@ TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
     locate(30, 80);
     set_screen_mode(12);
     kept = machine().display.pixel(5, 300) == 9;
-    // The cursor is home again and the colour white.
+    // The same mode again still puts the cursor home and the colour back to white.
     print_text("\xDB");
+    home_in_white = machine().display.pixel(0, 0) == 15 && machine().display.pixel(7, 15) == 15;
     set_screen_mode(8);
   });
   EXPECT_TRUE(kept);
+  EXPECT_TRUE(home_in_white);
   EXPECT_EQ(d.mode, DisplayMode::graphics_640x200);
   EXPECT_EQ(d.pixel(5, 300), 0);
-  EXPECT_EQ(d.pixel(0, 0), 0) << "the switch to 640x200 blanked the block printed at row 1";
+  EXPECT_EQ(d.pixel(0, 0), 0) << "the switch to 640x200 blanked the picture";
 }
 
 TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
