@@ -1,0 +1,112 @@
+// Saver 4's clicks as sound: the synthesiser plays the tone queue beside the saver in virtual
+// time, as the audio device would, and the clicks are found again in its samples.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless_host.h"
+#include "console/tone_synth.h"
+#include "saverpick/pacing.h"
+#include "saverpick/savers.h"
+
+namespace saverpick {
+namespace {
+
+using namespace console;
+
+constexpr int kRate = 48000;
+
+// A headless host that sounds the tones itself: its synthesiser renders every sample up to the
+// virtual time whenever the program sleeps.
+class SynthHost : public HeadlessHost {
+ public:
+  bool attach_tones(ToneQueue& tones) override {
+    synth.attach(tones);
+    return true;
+  }
+
+  void sleep_until(std::int64_t cycles, bool wake_on_key) override {
+    HeadlessHost::sleep_until(cycles, wake_on_key);
+    const std::int64_t target = now() * kRate / kPitHz;
+    const auto done = static_cast<std::int64_t>(samples.size());
+    if (target > done) {
+      samples.resize(static_cast<std::size_t>(target));
+      synth.render(samples.data() + done, static_cast<std::size_t>(target - done));
+    }
+  }
+
+  ToneSynth synth{kRate};
+  std::vector<std::int16_t> samples;
+};
+
+struct Sounding {
+  std::int64_t first = 0;
+  std::int64_t length = 0;
+};
+
+std::vector<Sounding> soundings(const std::vector<std::int16_t>& s) {
+  std::vector<Sounding> runs;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != 0 && (i == 0 || s[i - 1] == 0)) {
+      runs.push_back({static_cast<std::int64_t>(i), 0});
+    }
+    if (s[i] != 0) {
+      ++runs.back().length;
+    }
+  }
+  return runs;
+}
+
+void run_comets(HeadlessHost& host, int frames) {
+  host.press(char_key(' '), static_cast<std::int64_t>(frames * kPitHz / kCometFramesPerSecond));
+  host.time_budget_cycles = 2 * frames * kPitHz / static_cast<std::int64_t>(kCometFramesPerSecond);
+  host.run([] {
+    seed_random(2024.5f);
+    bouncing_comets();
+  });
+}
+
+TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
+  constexpr int kFrames = 3000;
+  HeadlessHost reference;  // the same run, with the clicks recorded as queued tones
+  run_comets(reference, kFrames);
+  SynthHost host;
+  run_comets(host, kFrames);
+
+  // Clicks that follow one another at once (a bounce in a corner) sound as one.
+  std::vector<Sounding> expected;
+  std::int64_t previous_end = -1;
+  for (const PlayedTone& tone : reference.played_tones()) {
+    const std::int64_t first = tone.start_cycles * kRate / kPitHz;
+    const std::int64_t last = (tone.start_cycles + tone.length_cycles()) * kRate / kPitHz;
+    if (tone.start_cycles == previous_end) {
+      expected.back().length = last - expected.back().first;
+    } else {
+      expected.push_back({first, last - first});
+    }
+    previous_end = tone.start_cycles + tone.length_cycles();
+  }
+  ASSERT_GT(expected.size(), 10u);
+
+  const std::vector<Sounding> heard = soundings(host.samples);
+  ASSERT_EQ(heard.size(), expected.size());
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(heard[i].first), static_cast<double>(expected[i].first), 1)
+        << "click " << i;
+    EXPECT_NEAR(static_cast<double>(heard[i].length), static_cast<double>(expected[i].length), 1)
+        << "click " << i;
+  }
+  // A single click is one unit: 82 or 83 samples, 1.7 ms, shorter than half a period of 100 Hz
+  // or 37 Hz, so it is one pulse at the high level of the wave.
+  for (const Sounding& click : heard) {
+    if (click.length < 100) {
+      EXPECT_GE(click.length, 82);
+      EXPECT_EQ(host.samples[static_cast<std::size_t>(click.first)], ToneSynth::kLevel);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace saverpick
