@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Measures a real executable in a window on a private Xvfb: time from start to the first picture
+# on screen, CPU used as a share of one core over a stretch of seconds after the given keys, and
+# peak resident memory.
+#
+#   bench/measure_program.sh <program> [keys...]
+#     program   a name (searched in $FENDRAK_BUILD_DIR, default build/release) or a path
+#     keys      xdotool key names sent once the window is up (sleep:S pauses); e.g. 1 Return
+#   MEASURE_SECONDS (default 10) sets the stretch over which the CPU is measured.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../tools/xvfb.sh
+. "$here/tools/xvfb.sh"
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 <program> [keys...]" >&2
+  exit 2
+fi
+program=$1
+shift
+if [ -f "$program" ] && [ -x "$program" ]; then
+  exe=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+else
+  exe=$(find_executable "${FENDRAK_BUILD_DIR:-$here/build/release}" "$program")
+fi
+if [ -z "$exe" ] || [ ! -x "$exe" ]; then
+  echo "measure: no executable for $program (build it first, or set FENDRAK_BUILD_DIR)" >&2
+  exit 2
+fi
+exe=$(realpath "$exe")
+name=$(basename "$exe")
+seconds=${MEASURE_SECONDS:-10}
+work=$(mktemp -d /tmp/fendrak-measure.XXXXXX)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  stop_private_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_private_xvfb
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+cd "$work"
+start_ns=$(date +%s%N)
+FENDRAK_HOST_TRACE=1 "$exe" 2>"$work/stderr" &
+pid=$!
+if ! window=$(wait_for_window "$name"); then
+  echo "measure: no window appeared; the program said:" >&2
+  cat "$work/stderr" >&2
+  exit 1
+fi
+frame_ns=
+for _ in $(seq 100); do
+  frame_ns=$(sed -n 's/^host: first frame at \([0-9]*\) ns$/\1/p' "$work/stderr")
+  [ -n "$frame_ns" ] && break
+  sleep 0.05
+done
+send_keys "$window" "$@"
+sleep 1  # let what the keys started settle
+
+hz=$(getconf CLK_TCK)
+ticks_before=$(cpu_ticks "$pid")
+t_before=$(date +%s%N)
+sleep "$seconds"
+ticks_after=$(cpu_ticks "$pid")
+t_after=$(date +%s%N)
+peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+
+echo "program:       $name${*:+ after keys: $*}"
+if [ -n "$frame_ns" ]; then
+  awk -v a="$start_ns" -v b="$frame_ns" 'BEGIN {printf "first picture: %.1f ms after start\n", (b - a) / 1e6}'
+else
+  echo "first picture: not seen within 5 s"
+fi
+awk -v t="$((ticks_after - ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
+  'BEGIN {printf "cpu:           %.2f%% of one core over %.1f s\n", 100 * t / hz / (ns / 1e9), ns / 1e9}'
+awk -v k="$peak_kib" 'BEGIN {printf "peak memory:   %.1f MiB (VmHWM)\n", k / 1024}'
