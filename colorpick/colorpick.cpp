@@ -37,7 +37,13 @@ constexpr char kPageDown = 81;
 std::int16_t colour_index = 0;
 
 // A value's decimal form with one leading space when it is 0 or more: " 0", " 63", " 255".
-Text number_text(int value) { return (value >= 0 ? " " : "") + std::to_string(value); }
+Text number_text(int value) {
+  Text text = std::to_string(value);
+  if (value >= 0) {
+    text.insert(text.begin(), ' ');
+  }
+  return text;
+}
 
 Text bytes_of(int count, int value) {
   return Text(static_cast<std::size_t>(count), static_cast<char>(value));
@@ -75,9 +81,9 @@ void show_dac_values(int colour) {
   const int green = (cx & 0xFF00) / 256;
   const int blue = cx & 255;
   const int red = (dx & 0xFF00) / 256;
-  print_at(6, 1, "G =" + number_text(green) + " ");
-  print_at(6, 11, "B =" + number_text(blue) + " ");
-  print_at(6, 21, "R =" + number_text(red) + " ");
+  print_at(6, 1, Text("G =") + number_text(green) + " ");
+  print_at(6, 11, Text("B =") + number_text(blue) + " ");
+  print_at(6, 21, Text("R =") + number_text(red) + " ");
 }
 
 // The frame in colour 7, the black marker rows and the 256 entries, each one pixel wide.

@@ -93,7 +93,7 @@ int marker_entry(const Picture& p, int y) {
 // The first six cells of a band's text row: band colour, then " <entry>" on black cells.
 std::string band_label(int entry) {
   const std::string band = default_colour(entry) == 0 ? " " : kNotText;
-  const std::string number = " " + std::to_string(entry);
+  const std::string number = std::string(" ") + std::to_string(entry);
   std::string label = band + number;
   for (std::size_t cell = 1 + number.size(); cell < 6; ++cell) {
     label += band;
@@ -132,8 +132,7 @@ std::string value_line(int green, int blue, int red) {
     std::string text = std::string(name) + " = " + std::to_string(value) + " ";
     return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
   };
-  const std::string line = " " + entry("G", green, 10) + entry("B", blue, 10) + entry("R", red, 19);
-  return line;
+  return std::string(" ") + entry("G", green, 10) + entry("B", blue, 10) + entry("R", red, 19);
 }
 
 TEST(Colorpick, StartPictureShowsSpectrumMarkerAtEntryZeroAndTheTitle) {
