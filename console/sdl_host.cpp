@@ -273,6 +273,7 @@ int run_in_window(const char* program_name, Program program) {
   {
     SdlAudio audio;
     WindowHost host(wake_event);
+    host.use_audio(audio);
     std::atomic<bool> done{false};
     std::atomic<int> exit_code{0};
     std::thread program_thread([&] {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/sdl_audio.h"
 
 namespace console {
 
@@ -33,7 +34,13 @@ class WindowHost : public Host {
   // skipped. Throws HostStop once the window is closing.
   void present(const Display& display, bool force) override;
 
+  // Speaker tones go to the audio device when one is open.
+  bool attach_tones(ToneQueue& tones) override {
+    return audio_ != nullptr && audio_->attach(tones);
+  }
+
   // Main side.
+  void use_audio(SdlAudio& audio) { audio_ = &audio; }
   Clock::time_point start() const { return start_; }
   void push_key(KeyStroke key);
   // Copies the latest display into shown if a new one came since the last call.
@@ -45,6 +52,7 @@ class WindowHost : public Host {
   void stop_if_closing();
 
   const Uint32 wake_event_;
+  SdlAudio* audio_ = nullptr;
   const Clock::time_point start_ = Clock::now();
   double start_seconds_ = 0;
 
