@@ -61,42 +61,29 @@ void scroll_vga(Display& d) {
               std::uint8_t{0});
 }
 
-// Puts one character at a cell of the current display mode.
-void put_bios_char(Display& d, int row, int column, std::uint8_t code, std::uint8_t colour) {
-  if (d.mode == DisplayMode::vga_320x200) {
-    draw_vga_glyph(d, row, column, code, colour);
-  } else if (d.mode == DisplayMode::text_80x25) {
-    d.cell(row, column) = Cell{code, colour};
-  }
-}
-
-// AH = 13h: CX characters from ES:BP, drawn from cell (DH, DL) rightwards in colour BL, wrapping
-// at the end of a row and scrolling past the last one. AL bit 0 leaves the BIOS cursor behind
-// the text; without it the cursor stays where it was.
+// AH = 13h in mode 13h: CX characters from ES:BP, drawn from cell (DH, DL) rightwards in colour
+// BL, wrapping at the end of a row and scrolling the picture up past the last one. AL bit 0
+// leaves the BIOS cursor behind the text; without it the cursor stays where it was. Only the
+// 256-colour mode draws here, the one mode whose programs write strings this way.
 void write_string(Machine& m) {
   const auto& r = m.registers;
   Display& d = m.display;
-  const bool text = d.mode == DisplayMode::text_80x25;
-  const int columns = text ? kTextColumns : kVgaColumns;
-  const int rows = text ? kTextRows : kVgaRows;
+  if (d.mode != DisplayMode::vga_320x200) {
+    return;
+  }
   int row = high(r[kDx]);
   int column = low(r[kDx]);
   const std::uint8_t colour = low(r[kBx]);
   for (std::uint32_t i = 0; i < r[kCx]; ++i) {
     const std::uint8_t code = read_memory(m, linear_address(r[kEs], r[kBp] + i));
-    if (row < rows && column < columns) {
-      put_bios_char(d, row, column, code, colour);
+    if (row < kVgaRows && column < kVgaColumns) {
+      draw_vga_glyph(d, row, column, code, colour);
     }
-    if (++column >= columns) {
+    if (++column >= kVgaColumns) {
       column = 0;
-      if (++row == rows) {
-        row = rows - 1;
-        if (d.mode == DisplayMode::vga_320x200) {
-          scroll_vga(d);
-        } else if (text) {
-          std::copy(d.cells.begin() + kTextColumns, d.cells.end(), d.cells.begin());
-          std::fill(d.cells.end() - kTextColumns, d.cells.end(), Cell{' ', 7});
-        }
+      if (++row == kVgaRows) {
+        row = kVgaRows - 1;
+        scroll_vga(d);
       }
     }
   }

@@ -176,7 +176,7 @@ TEST(DirectAccess, WriteStringDrawsOpaqueCellsFromEsBp) {
   });
 }
 
-TEST(DirectAccess, WriteStringWrapsAtTheFortiethColumn) {
+TEST(DirectAccess, WriteStringWrapsAtTheFortiethColumnAndScrollsAtTheBottom) {
   run_ok([] {
     video_call(0x13);
     write_string(0, 38, 14, "xyz");
@@ -184,6 +184,12 @@ TEST(DirectAccess, WriteStringWrapsAtTheFortiethColumn) {
     expect_glyph_cell(machine().display, 1, 0, 'z', 14);
     EXPECT_EQ(machine().bios_cursor_row, 1);
     EXPECT_EQ(machine().bios_cursor_column, 1);
+    // Past the last cell the picture scrolls up one cell row.
+    write_string(24, 39, 13, "pq");
+    expect_glyph_cell(machine().display, 0, 0, 'z', 14);
+    expect_glyph_cell(machine().display, 23, 39, 'p', 13);
+    expect_glyph_cell(machine().display, 24, 0, 'q', 13);
+    expect_glyph_cell(machine().display, 24, 39, ' ', 0);
   });
 }
 
