@@ -1,0 +1,37 @@
+// A tiny program for checking the window host from outside: it shows a line, then writes every
+// key stroke it reads to standard output as hex bytes ("00 48" for Up, "84" for ä). "x" stops it
+// with error code 5 (the message stays on the screen until a key), Esc ends it normally.
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/sdl_host.h"
+
+namespace {
+
+using namespace console;
+
+void probe() {
+  set_color(14, 1);
+  print_text("host probe: keys go to standard output"_cp, LineEnd::yes);
+  while (true) {
+    const Text key = read_key();
+    if (key.empty()) {
+      continue;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      std::printf(i == 0 ? "%02x" : " %02x", static_cast<unsigned char>(key[i]));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    if (key == "x") {
+      error_stop(5);
+    }
+    if (key == "\x1b") {
+      end_program();
+    }
+  }
+}
+
+}  // namespace
+
+int main() { return console::run_in_window("e2e_host_probe", probe); }

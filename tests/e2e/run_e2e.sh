@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Runs a real executable in a window on a private Xvfb, as a user would, and checks it step by step.
+#
+#   run_e2e.sh <executable> <steps...>
+#   run_e2e.sh --no-display <executable>
+#
+# Steps, in order:
+#   NAME              press a key (xdotool key names: 1, Return, Escape, Up, KP_Up, shift+a, ...)
+#   type:TEXT         type text (xdotool type)
+#   sleep:S           wait S seconds
+#   shot              Ctrl+F5, then take the screenshot the program saved as the current picture
+#   window            capture the window as shown on the screen as the current picture
+#   size:WxH          the current picture is W by H pixels
+#   has:RRGGBB        the current picture has at least one pixel of that colour
+#   lacks:RRGGBB      ... has none
+#   pixel:X,Y=RRGGBB  the pixel at X,Y has that colour
+#   stdout:TEXT       the program has written the line TEXT to standard output (waits up to 5 s)
+#   stderr:TEXT       ... a line containing TEXT to standard error
+#   lacks-stdout:TEXT ... has not written that line (so far)
+#   resize:WxH        move the window to the top left corner and resize it
+#   running           the program has not ended yet
+#   close             ask the window to close, as a window manager does
+#   exit:N            the program ends by itself (within 10 s) with status N; must be the last step
+#
+# --no-display starts the program without any display and expects one line on standard error that
+# says it cannot open a window, and a non-zero status.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../tools/xvfb.sh
+. "$here/tools/xvfb.sh"
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${work:-}" ]; then
+    [ -s "$work/stderr" ] && { echo "--- program's stderr:" >&2; cat "$work/stderr" >&2; }
+    [ -s "$work/stdout" ] && { echo "--- program's stdout:" >&2; cat "$work/stdout" >&2; }
+  fi
+  exit 1
+}
+
+no_display() {
+  local exe=$1 status=0
+  local err
+  err=$(mktemp)
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" 2>"$err" >/dev/null || status=$?
+  local lines
+  lines=$(wc -l <"$err")
+  cat "$err"
+  grep -q "cannot open a window" "$err" || { rm -f "$err"; fail "no message about the window"; }
+  rm -f "$err"
+  [ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "expected a non-zero status (not a hang), got $status"
+  echo "ok: one line, status $status"
+}
+
+if [ "${1:-}" = "--no-display" ]; then
+  no_display "$2"
+  exit 0
+fi
+[ $# -ge 1 ] || { echo "usage: $0 <executable> <steps...>" >&2; exit 2; }
+exe=$(realpath "$1")
+shift
+name=$(basename "$exe")
+close_window=${E2E_CLOSE_WINDOW:-$(dirname "$exe")/e2e_close_window}
+
+work=$(mktemp -d /tmp/fendrak-e2e.XXXXXX)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  stop_private_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_private_xvfb || fail "no X server"
+
+cd "$work"
+"$exe" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+window=$(wait_for_window "$name") || fail "no window named $name appeared"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.3  # the first picture
+picture=
+shots=0
+
+hex_of() { convert "$picture" -format "%[hex:p{$1}]" info: | cut -c1-6; }
+has_colour() { convert "$picture" -format %c histogram:info:- | grep -qi "#$1\b"; }
+
+for step in "$@"; do
+  echo "step: $step"
+  case $step in
+    type:*) xdotool type --delay 40 "${step#type:}" ;;
+    sleep:*) sleep "${step#sleep:}" ;;
+    shot)
+      xdotool key --clearmodifiers ctrl+F5
+      shots=$((shots + 1))
+      picture=$work/$(printf '%s-%04d.png' "$name" "$shots")
+      for _ in $(seq 50); do [ -s "$picture" ] && break; sleep 0.1; done
+      [ -s "$picture" ] || fail "no screenshot $(basename "$picture") was saved"
+      sleep 0.2  # written in full
+      ;;
+    window)
+      picture=$work/window-$RANDOM.png
+      import -window "$window" "$picture" || fail "cannot capture the window"
+      ;;
+    size:*)
+      actual=$(identify -format '%wx%h' "$picture")
+      [ "$actual" = "${step#size:}" ] || fail "picture is $actual, expected ${step#size:}"
+      ;;
+    has:*) has_colour "${step#has:}" || fail "no pixel of colour ${step#has:}" ;;
+    lacks:*) ! has_colour "${step#lacks:}" || fail "a pixel of colour ${step#lacks:}" ;;
+    pixel:*)
+      spec=${step#pixel:}
+      actual=$(hex_of "${spec%%=*}")
+      [ "${actual^^}" = "${spec#*=}" ] || fail "pixel ${spec%%=*} is $actual, expected ${spec#*=}"
+      ;;
+    stdout:*)
+      for _ in $(seq 50); do grep -qxF "${step#stdout:}" "$work/stdout" && break; sleep 0.1; done
+      grep -qxF "${step#stdout:}" "$work/stdout" || fail "no line '${step#stdout:}' on stdout"
+      ;;
+    lacks-stdout:*)
+      ! grep -qxF "${step#lacks-stdout:}" "$work/stdout" || fail "a line '${step#lacks-stdout:}' on stdout"
+      ;;
+    resize:*)
+      size=${step#resize:}
+      xdotool windowmove "$window" 0 0  # so that the whole window stays on the screen
+      xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+      ;;
+    stderr:*)
+      for _ in $(seq 50); do grep -qF "${step#stderr:}" "$work/stderr" && break; sleep 0.1; done
+      grep -qF "${step#stderr:}" "$work/stderr" || fail "nothing like '${step#stderr:}' on stderr"
+      ;;
+    running) kill -0 "$pid" 2>/dev/null || fail "the program has ended" ;;
+    close) "$close_window" "$window" || fail "cannot ask the window to close" ;;
+    exit:*)
+      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+      status=0
+      wait "$pid" || status=$?
+      pid=
+      [ "$status" = "${step#exit:}" ] || fail "exit status $status, expected ${step#exit:}"
+      ;;
+    *) xdotool key --clearmodifiers "$step"; sleep 0.05 ;;
+  esac
+done
+[ -z "$pid" ] || fail "the steps must end with exit:N"
+echo "ok: $name"
