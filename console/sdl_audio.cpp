@@ -1,8 +1,11 @@
 #include "console/sdl_audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 namespace console {
 namespace {
@@ -11,26 +14,68 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr Uint16 kBufferSamples = 512;
 
-}  // namespace
+// The sound libraries under SDL write their own complaints to standard error when there is no
+// device. They are held back while the device is opened, so that one "audio:" line says what
+// happened. Only the main thread runs at that point.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) {
+      dup2(null, STDERR_FILENO);
+    }
+    if (null >= 0) {
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
 
-SdlAudio::SdlAudio() {
+ private:
+  int saved_ = -1;
+};
+
+// Opens the device for the synthesiser's format; on failure returns 0 and says why in error.
+SDL_AudioDeviceID open_device(void* userdata, SDL_AudioCallback callback, SDL_AudioSpec& obtained,
+                              std::string& error) {
+  const QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "audio: no audio device, the speaker stays silent (%s)\n", SDL_GetError());
-    return;
+    error = std::string("no audio device (") + SDL_GetError() + ")";
+    return 0;
   }
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = kBufferSamples;
-  wanted.callback = &SdlAudio::fill;
-  wanted.userdata = this;
-  SDL_AudioSpec obtained{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    std::fprintf(stderr, "audio: cannot open an audio device, the speaker stays silent (%s)\n",
-                 SDL_GetError());
+  wanted.callback = callback;
+  wanted.userdata = userdata;
+  const SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    error = std::string("cannot open an audio device (") + SDL_GetError() + ")";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  return device;
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio() {
+  SDL_AudioSpec obtained{};
+  std::string error;
+  device_ = open_device(this, &SdlAudio::fill, obtained, error);
+  if (device_ == 0) {
+    std::fprintf(stderr, "audio: %s; the speaker stays silent\n", error.c_str());
     return;
   }
   synth_ = std::make_unique<ToneSynth>(obtained.freq);
