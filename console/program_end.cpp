@@ -38,7 +38,9 @@ void end_program() {
 void error_stop(int code) {
   Machine& m = machine();
   const std::uint64_t place = m.operation_count;
-  if (m.mode != m.start_mode) {
+  // The display may show a mode the console was never told of (one set through the video
+  // BIOS); the message must be readable, so the display itself decides here.
+  if (m.mode != m.start_mode || m.display.mode != DisplayMode::text_80x25) {
     m.mode = m.start_mode;
     switch_display(m, m.start_mode);
     m.cursor_row = 1;

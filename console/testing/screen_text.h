@@ -1,7 +1,9 @@
 // Helpers for tests: the text screen read back as strings, for pictures that show in a failure.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "console/cp437.h"
 #include "console/display.h"
@@ -15,6 +17,13 @@ inline std::string row_text(const Display& d, int row) {
     bytes.push_back(static_cast<char>(d.cell(row - 1, column).code));
   }
   return from_cp437(bytes);
+}
+
+// The text followed by blanks up to the width, as a row of the screen reads.
+inline std::string padded(std::string_view text, std::size_t width = kTextColumns) {
+  std::string row(text);
+  row.resize(std::max(width, row.size()), ' ');
+  return row;
 }
 
 // The code and attribute of one cell (1-based).

@@ -106,6 +106,18 @@ TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
   EXPECT_EQ(testing::row_text(host.display(), 2).substr(0, 22), "Error 5 at pgm-ctr: 2 ");
 }
 
+TEST(ProgramEnd, ErrorStopInAModeSetThroughTheVideoBiosStillShowsItsMessage) {
+  HeadlessHost host;
+  const RunResult result = host.run([] {
+    set_register(1, 0x13);
+    call_interrupt(16);
+    locate(0);
+  });
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
+  EXPECT_EQ(testing::row_text(host.display(), 2).substr(0, 7), "Error 5");
+}
+
 TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {
   HeadlessHost host;
   const RunResult result = host.run([] {

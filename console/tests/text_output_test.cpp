@@ -39,8 +39,11 @@ TEST_F(TextOutput, TextEndingInBottomRightCellDoesNotScrollUntilNextPrint) {
       print_text("y");  // no locate: the pending line end scrolls first
     });
     EXPECT_EQ(row_text(d, 1), blank_row()) << "length " << length;
-    EXPECT_EQ(row_text(d, 24), std::string(80 - length, ' ') + std::string(length, 'x'));
-    EXPECT_EQ(row_text(d, 25), "y" + std::string(79, ' '));
+    std::string bottom(80, ' ');
+    bottom.replace(static_cast<std::size_t>(80 - length), static_cast<std::size_t>(length),
+                   static_cast<std::size_t>(length), 'x');
+    EXPECT_EQ(row_text(d, 24), bottom);
+    EXPECT_EQ(row_text(d, 25), testing::padded("y"));
   }
 }
 
@@ -51,7 +54,7 @@ TEST_F(TextOutput, LocateClearsThePendingLineEnd) {
     locate(25, 1);
     print_text("y");
   });
-  EXPECT_EQ(row_text(d, 25), "y" + std::string(78, ' ') + "x");
+  EXPECT_EQ(row_text(d, 25), testing::padded("y", 79) + "x");
 }
 
 TEST_F(TextOutput, TextThatDoesNotFitStartsOnAFreshRowUnlessLongerThanARow) {
@@ -75,7 +78,7 @@ TEST_F(TextOutput, WrapOnTheLastRowScrollsMidText) {
     print_text(std::string(81, 'q'));  // longer than a row: written where it stands
   });
   EXPECT_EQ(row_text(d, 23), blank_row());
-  EXPECT_EQ(row_text(d, 24), "abcd" + std::string(75, ' ') + "q");
+  EXPECT_EQ(row_text(d, 24), testing::padded("abcd", 79) + "q");
   EXPECT_EQ(row_text(d, 25), std::string(80, 'q'));
   EXPECT_TRUE(machine().pending_line_end);
 }

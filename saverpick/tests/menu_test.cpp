@@ -66,7 +66,7 @@ TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
     }
   };
   host.run([] { run_menu(kRecording); });
-  EXPECT_EQ(shown, "Welchen Bildschirmschoner starten? (1 bis 4): " + std::string(34, ' '));
+  EXPECT_EQ(shown, screen::padded("Welchen Bildschirmschoner starten? (1 bis 4): "));
   EXPECT_EQ(prompt_row, std::string(80, ' '));
 }
 
