@@ -21,7 +21,8 @@ enum class Shape : std::uint8_t { line, box, filled_box };
 
 // --- Text screen and keyboard -------------------------------------------------------------------
 
-// Mode 0: 80x25 colour text; 8: 640x200 16 colours; 12: 640x480 16 colours. Others stop with code 5.
+// Mode 0: 80x25 colour text; 8: 640x200 16 colours; 12: 640x480 16 colours. Others stop with
+// code 5.
 void set_screen_mode(int mode);
 void clear_screen();
 // Text mode: foreground 0-31 (16-31 blink), background 0-15 (low three bits count).

@@ -12,6 +12,7 @@
 namespace console {
 
 // Unicode code point of the glyph that each code page 437 byte shows, control codes included.
+// clang-format off
 inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
     U'\u0000', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫',
     U'☼',      U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔',
@@ -31,6 +32,7 @@ inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
     U'α',      U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε',
     U'∩',      U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²',
     U'■',      U'\u00A0'};
+// clang-format on
 
 // The code page 437 byte for a code point, or -1 when the code page has no such glyph.
 // Code points below 0x80 are the bytes themselves, so control bytes written as escapes in a

@@ -10,7 +10,8 @@ void load_standard_colours(Display& display) {
   // EGA colour set: bits 0-2 add two thirds of blue, green, red; bits 3-5 one third.
   for (int index = 0; index < 64; ++index) {
     const auto level = [index](int high_bit, int low_bit) {
-      return static_cast<std::uint8_t>(((index >> high_bit) & 1) * 42 + ((index >> low_bit) & 1) * 21);
+      return static_cast<std::uint8_t>(((index >> high_bit) & 1) * 42 +
+                                       ((index >> low_bit) & 1) * 21);
     };
     display.dac[index] = {level(2, 5), level(1, 4), level(0, 3)};
   }

@@ -10,7 +10,12 @@ namespace console {
 
 // What the display adapter is set to (which may differ from the console's own record of the mode
 // after a mode switch through the video BIOS).
-enum class DisplayMode : std::uint8_t { text_80x25, graphics_640x200, graphics_640x480, vga_320x200 };
+enum class DisplayMode : std::uint8_t {
+  text_80x25,
+  graphics_640x200,
+  graphics_640x480,
+  vga_320x200
+};
 
 struct Rgb6 {
   std::uint8_t red = 0;

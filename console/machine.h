@@ -27,14 +27,14 @@ struct Machine {
 
   ScreenMode mode = ScreenMode::text;
   ScreenMode start_mode = ScreenMode::text;
-  std::uint8_t attribute = 7;        // text mode: blink, background, foreground
-  std::uint8_t graphics_colour = 15; // graphics modes: text and drawing colour
-  int cursor_row = 1;                // 1-based text cursor
+  std::uint8_t attribute = 7;         // text mode: blink, background, foreground
+  std::uint8_t graphics_colour = 15;  // graphics modes: text and drawing colour
+  int cursor_row = 1;                 // 1-based text cursor
   int cursor_column = 1;
   bool pending_line_end = false;
-  std::uint64_t scroll_count = 0;    // rows scrolled so far, for the line editor's echo
+  std::uint64_t scroll_count = 0;  // rows scrolled so far, for the line editor's echo
 
-  std::uint32_t seed = 0x50000;      // arbitrary until seed_random
+  std::uint32_t seed = 0x50000;             // arbitrary until seed_random
   std::int64_t midnight_offset_cycles = 0;  // time since midnight when the program started
   std::int64_t reference_due_cycles = 0;    // where the reference PC's work has got to
 

@@ -39,9 +39,23 @@ NumberReading read_radix(std::string_view text, std::size_t pos, AmpersandForm a
   int base = 0;
   if (pos < text.size()) {
     switch (text[pos]) {
-      case 'H': case 'h': base = 16; ++pos; break;
-      case 'O': case 'o': case 'Q': case 'q': base = 8; ++pos; break;
-      case 'B': case 'b': base = 2; ++pos; break;
+      case 'H':
+      case 'h':
+        base = 16;
+        ++pos;
+        break;
+      case 'O':
+      case 'o':
+      case 'Q':
+      case 'q':
+        base = 8;
+        ++pos;
+        break;
+      case 'B':
+      case 'b':
+        base = 2;
+        ++pos;
+        break;
       default:
         if (ampersand == AmpersandForm::octal_fallback) {
           base = 8;
@@ -54,7 +68,8 @@ NumberReading read_radix(std::string_view text, std::size_t pos, AmpersandForm a
   std::uint64_t value = 0;
   while (pos < text.size() && digit_value(text[pos]) < base) {
     if (value < (std::uint64_t{1} << 40)) {
-      value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit_value(text[pos]));
+      value = value * static_cast<std::uint64_t>(base) +
+              static_cast<std::uint64_t>(digit_value(text[pos]));
     }
     result.has_digit = true;
     ++pos;

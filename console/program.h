@@ -13,9 +13,9 @@ namespace console {
 using Program = std::function<void()>;
 
 struct RunResult {
-  bool ended = false;      // the program ended itself (end_program or error_stop)
-  int exit_code = 0;       // 0 after end_program, the error code after error_stop
-  std::string message;     // the error message, empty after a normal end
+  bool ended = false;   // the program ended itself (end_program or error_stop)
+  int exit_code = 0;    // 0 after end_program, the error code after error_stop
+  std::string message;  // the error message, empty after a normal end
 };
 
 RunResult run_program(Host& host, Program program);

@@ -31,8 +31,8 @@ void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
       for (int y = 0; y < kCellHeight; ++y) {
         const std::uint8_t bits = kFont8x16[cell.code * 16u + static_cast<unsigned>(y)];
         const bool cursor_line = cursor_here && y >= kCursorTop && y <= kCursorBottom;
-        std::uint32_t* out = &p.pixels[static_cast<std::size_t>(
-            (row * kCellHeight + y) * p.width + column * kCellWidth)];
+        std::uint32_t* out = &p.pixels[static_cast<std::size_t>((row * kCellHeight + y) * p.width +
+                                                                column * kCellWidth)];
         for (int x = 0; x < 8; ++x) {
           out[x] = cursor_line || (bits & (0x80 >> x)) != 0 ? foreground : background;
         }

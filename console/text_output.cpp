@@ -14,8 +14,7 @@ int cell_height(const Machine& m) { return m.mode == ScreenMode::graphics_640x20
 // Draws a glyph as an opaque cell: glyph pixels in the text colour, the rest colour 0.
 void draw_glyph_cell(Machine& m, int row, int column, std::uint8_t code) {
   const int height = cell_height(m);
-  const std::uint8_t* glyph =
-      height == 8 ? &kFont8x8[code * 8u] : &kFont8x16[code * 16u];
+  const std::uint8_t* glyph = height == 8 ? &kFont8x8[code * 8u] : &kFont8x16[code * 16u];
   const int top = (row - 1) * height;
   const int left = (column - 1) * 8;
   for (int y = 0; y < height; ++y) {
@@ -40,7 +39,8 @@ void scroll_up(Machine& m) {
     const int row_bytes = kPixelWidth * cell_height(m);
     const int total = row_bytes * text_rows(m);
     auto& pixels = m.display.pixels;
-    std::memmove(pixels.data(), pixels.data() + row_bytes, static_cast<std::size_t>(total - row_bytes));
+    std::memmove(pixels.data(), pixels.data() + row_bytes,
+                 static_cast<std::size_t>(total - row_bytes));
     std::fill_n(pixels.begin() + (total - row_bytes), row_bytes, std::uint8_t{0});
     return;
   }
