@@ -10,6 +10,7 @@
 #   sleep:S           wait S seconds
 #   shot              Ctrl+F5, then take the screenshot the program saved as the current picture
 #   window            capture the window as shown on the screen as the current picture
+#   changed           the current picture differs from the one before
 #   size:WxH          the current picture is W by H pixels
 #   has:RRGGBB        the current picture has at least one pixel of that colour
 #   lacks:RRGGBB      ... has none
@@ -21,6 +22,8 @@
 #   running           the program has not ended yet
 #   close             ask the window to close, as a window manager does
 #   exit:N            the program ends by itself (within 10 s) with status N; must be the last step
+#
+# E2E_KEEP_DIR=<folder> keeps the pictures taken there.
 #
 # --no-display starts the program without any display and expects one line on standard error that
 # says it cannot open a window, and a non-zero status.
@@ -71,6 +74,9 @@ cleanup() {
     wait "$pid" 2>/dev/null || true
   fi
   stop_private_xvfb
+  if [ -n "${E2E_KEEP_DIR:-}" ]; then
+    mkdir -p "$E2E_KEEP_DIR" && cp "$work"/*.png "$E2E_KEEP_DIR"/ 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -94,6 +100,7 @@ for step in "$@"; do
     type:*) xdotool type --delay 40 "${step#type:}" ;;
     sleep:*) sleep "${step#sleep:}" ;;
     shot)
+      previous=$picture
       xdotool key --clearmodifiers ctrl+F5
       shots=$((shots + 1))
       picture=$work/$(printf '%s-%04d.png' "$name" "$shots")
@@ -102,8 +109,14 @@ for step in "$@"; do
       sleep 0.2  # written in full
       ;;
     window)
+      previous=$picture
       picture=$work/window-$RANDOM.png
       import -window "$window" "$picture" || fail "cannot capture the window"
+      ;;
+    changed)
+      [ -n "${previous:-}" ] || fail "changed needs two pictures"
+      differing=$(compare -metric AE "$previous" "$picture" null: 2>&1 || true)
+      [ "${differing%% *}" != "0" ] || fail "the picture has not changed"
       ;;
     size:*)
       actual=$(identify -format '%wx%h' "$picture")

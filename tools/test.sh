@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the release build's tests (unit tests, program tests on the headless
+# host and the end-to-end checks of the real executables under Xvfb), the sanitizer build's tests
+# (address and undefined behaviour; the end-to-end checks are left to the release build), and the
+# format check. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh test
+jobs=$(nproc)
+
+summary=()
+run_preset() {
+  local preset=$1
+  shift
+  echo "=== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "=== $preset tests"
+  local log
+  log=$(mktemp)
+  local status=0
+  ctest --preset "$preset" -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+  summary+=("$preset: $(grep -E 'tests passed|No tests were found' "$log" | tail -n1)")
+  rm -f "$log"
+  return "$status"
+}
+
+status=0
+run_preset release || status=1
+run_preset asan -LE e2e || status=1
+echo "=== format"
+tools/check_format.sh || status=1
+
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+[ "$status" -eq 0 ] && echo "all checks passed" || echo "some checks FAILED"
+exit "$status"
