@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build's tests (unit tests, program tests on the headless
-# host and the end-to-end checks of the real executables under Xvfb), the sanitizer build's tests
-# (address and undefined behaviour; the end-to-end checks are left to the release build), and the
-# format check. Installs what is missing first.
+# host and the end-to-end checks of the real executables under Xvfb), the same tests in the
+# sanitizer build (address and undefined behaviour), and the format check. Installs what is
+# missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -27,7 +27,7 @@ run_preset() {
 
 status=0
 run_preset release || status=1
-run_preset asan -LE e2e || status=1
+run_preset asan || status=1
 echo "=== format"
 tools/check_format.sh || status=1
 
