@@ -31,7 +31,10 @@ class ScreenshotFolder : public ::testing::Test {
 };
 
 Picture small_picture() {
-  Picture p{3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0x55FFFF, 0xFF5555, 0x000000}};
+  Picture p;
+  p.width = 3;
+  p.height = 2;
+  p.pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x55FFFF, 0xFF5555, 0x000000};
   return p;
 }
 

@@ -23,8 +23,11 @@ TEST(SdlWindow, FrameIsTheLargestCentred4By3Rectangle) {
 }
 
 Picture blank(int width, int height) {
-  return Picture{width, height,
-                 std::vector<std::uint32_t>(static_cast<std::size_t>(width * height))};
+  Picture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<std::size_t>(width * height), 0);
+  return p;
 }
 
 TEST(SdlWindow, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
