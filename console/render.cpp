@@ -11,33 +11,57 @@ constexpr int kCellHeight = 16;
 constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
 
+// One cell's look: its code and attribute, whether its blink shows the foreground, and whether
+// the cursor is drawn in it.
+std::uint32_t cell_look(const Cell& cell, bool blink_on, bool cursor_here) {
+  const bool blink_hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+  return std::uint32_t{cell.code} | (std::uint32_t{cell.attribute} << 8) |
+         (blink_hidden ? 1u << 16 : 0u) | (cursor_here ? 1u << 17 : 0u);
+}
+
+void draw_cell(const Cell& cell, std::uint32_t look, const std::uint32_t* colours, int row,
+               int column, Picture& p) {
+  const std::uint32_t background = colours[(cell.attribute >> 4) & 7];
+  const std::uint32_t foreground =
+      (look & (1u << 16)) != 0 ? background : colours[cell.attribute & 15];
+  const bool cursor_here = (look & (1u << 17)) != 0;
+  const bool line_graphic = cell.code >= 0xC0 && cell.code <= 0xDF;
+  for (int y = 0; y < kCellHeight; ++y) {
+    const std::uint8_t bits = kFont8x16[cell.code * 16u + static_cast<unsigned>(y)];
+    const bool cursor_line = cursor_here && y >= kCursorTop && y <= kCursorBottom;
+    std::uint32_t* out = &p.pixels[static_cast<std::size_t>((row * kCellHeight + y) * p.width +
+                                                            column * kCellWidth)];
+    for (int x = 0; x < 8; ++x) {
+      out[x] = cursor_line || (bits & (0x80 >> x)) != 0 ? foreground : background;
+    }
+    const bool ninth = cursor_line || (line_graphic && (bits & 1) != 0);
+    out[8] = ninth ? foreground : background;
+  }
+}
+
 void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
   const bool blink_on = (refresh / 16) % 2 == 0;
   const bool cursor_on = d.cursor_visible && (refresh / 8) % 2 == 0;
-  std::uint32_t colours[16];
+  std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) {
-    colours[i] = to_rgb(d.colour_of(i));
+    colours[static_cast<std::size_t>(i)] = to_rgb(d.colour_of(i));
+  }
+  Picture::TextCache& cache = p.text_cache;
+  if (!cache.valid || cache.colours != colours) {
+    cache.cell_looks.assign(kTextRows * kTextColumns, ~0u);
+    cache.colours = colours;
+    cache.valid = true;
   }
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      const Cell cell = d.cell(row, column);
-      const std::uint32_t background = colours[(cell.attribute >> 4) & 7];
-      std::uint32_t foreground = colours[cell.attribute & 15];
-      if ((cell.attribute & 0x80) != 0 && !blink_on) {
-        foreground = background;
-      }
-      const bool line_graphic = cell.code >= 0xC0 && cell.code <= 0xDF;
+      const Cell& cell = d.cell(row, column);
       const bool cursor_here = cursor_on && row == d.cursor_row && column == d.cursor_column;
-      for (int y = 0; y < kCellHeight; ++y) {
-        const std::uint8_t bits = kFont8x16[cell.code * 16u + static_cast<unsigned>(y)];
-        const bool cursor_line = cursor_here && y >= kCursorTop && y <= kCursorBottom;
-        std::uint32_t* out = &p.pixels[static_cast<std::size_t>((row * kCellHeight + y) * p.width +
-                                                                column * kCellWidth)];
-        for (int x = 0; x < 8; ++x) {
-          out[x] = cursor_line || (bits & (0x80 >> x)) != 0 ? foreground : background;
-        }
-        const bool ninth = cursor_line || (line_graphic && (bits & 1) != 0);
-        out[8] = ninth ? foreground : background;
+      const std::uint32_t look = cell_look(cell, blink_on, cursor_here);
+      std::uint32_t& drawn =
+          cache.cell_looks[static_cast<std::size_t>(row * kTextColumns + column)];
+      if (drawn != look) {
+        draw_cell(cell, look, colours.data(), row, column, p);
+        drawn = look;
       }
     }
   }
@@ -89,7 +113,11 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
       picture.height = 200;
       break;
   }
-  picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+  const auto size = static_cast<std::size_t>(picture.width * picture.height);
+  if (display.mode != DisplayMode::text_80x25 || picture.pixels.size() != size) {
+    picture.text_cache.valid = false;
+  }
+  picture.pixels.resize(size);
   switch (display.mode) {
     case DisplayMode::text_80x25:
       render_text(display, refresh_count, picture);

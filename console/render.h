@@ -3,6 +3,7 @@
 // screenshots and tests use the same pictures.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct Picture {
   int height = 0;
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows from the top
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+
+  // What each text cell was last drawn from, so rendering a text screen into the same picture
+  // again redraws only the cells that look different. Not part of the picture itself.
+  struct TextCache {
+    bool valid = false;
+    std::array<std::uint32_t, 16> colours{};
+    std::vector<std::uint32_t> cell_looks;
+  } text_cache;
 };
 
 // 8-bit intensity of a 6-bit DAC value.
@@ -29,7 +38,7 @@ constexpr std::uint32_t to_rgb(Rgb6 c) {
 // Number of 70 Hz display refreshes since start; it drives text blink (16 frames on, 16 off) and
 // the cursor blink (8 on, 8 off).
 Picture render(const Display& display, std::uint64_t refresh_count);
-// Renders into an existing picture, reusing its storage.
+// Renders into an existing picture, reusing its storage; the result is the same as render's.
 void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture);
 
 // The number of lines a mode's native picture is shown with in a 4:3 frame (640x200 and 320x200

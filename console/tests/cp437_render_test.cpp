@@ -1,6 +1,8 @@
 // The code page table and the picture the display shows.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "console/cp437.h"
 #include "console/display.h"
 #include "console/render.h"
@@ -79,6 +81,32 @@ TEST_F(RenderText, CursorBlinksTwiceAsFastOnScanLinesThirteenAndFourteen) {
   EXPECT_EQ(on.at(35, 32 + 14), 0xAAAAAAu);
   EXPECT_EQ(on.at(27, 32 + 12), 0u);
   EXPECT_EQ(off.at(27, 32 + 13), 0u);
+}
+
+TEST_F(RenderText, RenderingAgainIntoTheSamePictureGivesWhatAFreshRenderGives) {
+  std::mt19937 random(7);
+  Picture reused;
+  for (int step = 0; step < 300; ++step) {
+    for (int change = 0; change < 40; ++change) {
+      Cell& cell = display_.cells[random() % display_.cells.size()];
+      cell = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+    }
+    if (step % 50 == 25) {
+      display_.dac[display_.palette_map[random() % 16]] = {static_cast<std::uint8_t>(random() % 64),
+                                                           9, 9};
+    }
+    if (step % 100 == 60) {
+      display_.mode = DisplayMode::graphics_640x480;
+      render_into(display_, 0, reused);
+      display_.mode = DisplayMode::text_80x25;
+    }
+    display_.cursor_visible = step % 3 != 0;
+    display_.cursor_row = static_cast<int>(random() % kTextRows);
+    display_.cursor_column = static_cast<int>(random() % kTextColumns);
+    const auto refresh = static_cast<std::uint64_t>(step * 5);
+    render_into(display_, refresh, reused);
+    ASSERT_EQ(reused.pixels, render(display_, refresh).pixels) << "step " << step;
+  }
 }
 
 }  // namespace
