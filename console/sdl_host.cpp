@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,8 +50,13 @@ bool blinks(const Display& d) {
 
 class WindowLoop {
  public:
-  WindowLoop(const char* program_name, Window& window, WindowHost& host)
-      : program_name_(program_name), window_(window), host_(host) {
+  // open_audio is called once, after the first frame or when the program waits for the device.
+  WindowLoop(const char* program_name, Window& window, WindowHost& host,
+             std::function<void()> open_audio)
+      : program_name_(program_name),
+        window_(window),
+        host_(host),
+        open_audio_(std::move(open_audio)) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
   }
@@ -78,6 +85,7 @@ class WindowLoop {
   const char* program_name_;
   Window& window_;
   WindowHost& host_;
+  std::function<void()> open_audio_;
   bool trace_ = false;
   std::uint64_t frames_ = 0;
 
@@ -132,6 +140,10 @@ void WindowLoop::run(const std::atomic<bool>& program_done, const std::atomic<in
     }
     if (need_render_ && have_picture_ && now - last_render_ >= kFrameNanos) {
       render(now);
+    }
+    if (open_audio_ && (frames_ > 0 || host_.audio_wanted())) {
+      open_audio_();
+      open_audio_ = nullptr;
     }
     if (program_done && !waiting_for_key_ && !quit_) {
       // A normal end closes the window; an error stop keeps its message on the screen.
@@ -271,9 +283,8 @@ int run_in_window(const char* program_name, Program program) {
   const Uint32 wake_event = SDL_RegisterEvents(1);
   int status = 0;
   {
-    SdlAudio audio;
+    std::optional<SdlAudio> audio;  // outlives the program's thread
     WindowHost host(wake_event);
-    host.use_audio(audio);
     std::atomic<bool> done{false};
     std::atomic<int> exit_code{0};
     std::thread program_thread([&] {
@@ -285,7 +296,10 @@ int run_in_window(const char* program_name, Program program) {
       SDL_PushEvent(&event);
     });
     SDL_StartTextInput();
-    WindowLoop loop(program_name, *window, host);
+    WindowLoop loop(program_name, *window, host, [&] {
+      audio.emplace();
+      host.use_audio(&*audio);
+    });
     loop.run(done, exit_code);
     host.close();
     program_thread.join();

@@ -114,6 +114,31 @@ void WindowHost::present(const Display& display, bool force) {
   }
 }
 
+bool WindowHost::attach_tones(ToneQueue& tones) {
+  SdlAudio* audio = nullptr;
+  {
+    std::unique_lock lock(mutex_);
+    if (!audio_ready_) {
+      audio_wanted_ = true;
+      SDL_Event event{};
+      event.type = wake_event_;
+      SDL_PushEvent(&event);
+      closed_.wait(lock, [this] { return audio_ready_ || closing_.load(); });
+    }
+    audio = audio_;
+  }
+  return audio != nullptr && audio->attach(tones);
+}
+
+void WindowHost::use_audio(SdlAudio* audio) {
+  {
+    std::lock_guard lock(mutex_);
+    audio_ = audio;
+    audio_ready_ = true;
+  }
+  closed_.notify_all();
+}
+
 void WindowHost::push_key(KeyStroke key) {
   std::lock_guard lock(mutex_);
   if (keys_ != nullptr) {

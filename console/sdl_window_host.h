@@ -34,13 +34,16 @@ class WindowHost : public Host {
   // skipped. Throws HostStop once the window is closing.
   void present(const Display& display, bool force) override;
 
-  // Speaker tones go to the audio device when one is open.
-  bool attach_tones(ToneQueue& tones) override {
-    return audio_ != nullptr && audio_->attach(tones);
-  }
+  // Speaker tones go to the audio device when one is open. The main thread opens it once the
+  // first picture is shown (opening can take a tenth of a second), or at once when the program
+  // asks for it first; until then this waits.
+  bool attach_tones(ToneQueue& tones) override;
 
   // Main side.
-  void use_audio(SdlAudio& audio) { audio_ = &audio; }
+  // The program waits for the audio device.
+  bool audio_wanted() const { return audio_wanted_; }
+  // The audio device, or nullptr when there is none.
+  void use_audio(SdlAudio* audio);
   Clock::time_point start() const { return start_; }
   void push_key(KeyStroke key);
   // Copies the latest display into shown if a new one came since the last call.
@@ -52,15 +55,17 @@ class WindowHost : public Host {
   void stop_if_closing();
 
   const Uint32 wake_event_;
-  SdlAudio* audio_ = nullptr;
   const Clock::time_point start_ = Clock::now();
   double start_seconds_ = 0;
 
   std::atomic<bool> closing_{false};
   std::atomic<bool> wake_pending_{false};
+  std::atomic<bool> audio_wanted_{false};
 
-  std::mutex mutex_;  // guards everything below
-  std::condition_variable closed_;
+  std::mutex mutex_;                // guards everything below
+  std::condition_variable closed_;  // also tells of the audio device being there
+  SdlAudio* audio_ = nullptr;
+  bool audio_ready_ = false;
   KeyBuffer* keys_ = nullptr;
   std::vector<KeyStroke> early_keys_;  // typed before the program attached its buffer
   Display latest_;
