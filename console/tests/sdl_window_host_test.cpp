@@ -69,6 +69,28 @@ TEST(WindowHost, ClosingEndsEverySleepAndStopsTheProgram) {
   }
 }
 
+TEST(WindowHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
+  WindowHost host(kNoEvent);
+  ToneQueue tones;
+  EXPECT_FALSE(host.audio_wanted());
+  auto attacher = std::async(std::launch::async, [&] { return host.attach_tones(tones); });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(attacher.wait_for(0s), std::future_status::timeout);
+  EXPECT_TRUE(host.audio_wanted());
+  host.use_audio(nullptr);  // no device: the console times the tones itself
+  const bool released = attacher.wait_for(5s) == std::future_status::ready;
+  host.close();  // lets a waiter that missed the device go, so a failure does not hang
+  ASSERT_TRUE(released);
+  EXPECT_FALSE(attacher.get());
+
+  WindowHost closing(kNoEvent);
+  auto waiting = std::async(std::launch::async, [&] { return closing.attach_tones(tones); });
+  std::this_thread::sleep_for(20ms);
+  closing.close();
+  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(waiting.get());
+}
+
 TEST(WindowHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
   WindowHost host(kNoEvent);
   Display display;
