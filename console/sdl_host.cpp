@@ -168,7 +168,7 @@ void WindowLoop::render(std::int64_t now) {
     window_.show(phase_pictures_[phase]);
   } else {
     render_into(shown_, refresh, picture_);
-    window_.show(picture_);
+    window_.show_taking(picture_);
   }
   rendered_phase_ = refresh / 8;
   last_render_ = now;

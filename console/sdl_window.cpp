@@ -82,16 +82,20 @@ std::vector<Rect> changed_areas(const Picture& before, const Picture& after, int
       if (std::memcmp(a, b, width * sizeof(std::uint32_t)) == 0) {
         continue;
       }
+      // Only columns outside the span found so far can widen it.
       int x = 0;
-      while (a[x] == b[x]) {
+      while (x < left && a[x] == b[x]) {
         ++x;
       }
       left = std::min(left, x);
       x = after.width - 1;
-      while (a[x] == b[x]) {
+      while (x > right && a[x] == b[x]) {
         --x;
       }
       right = std::max(right, x);
+      if (left == 0 && right == after.width - 1) {
+        break;  // the band has changed from edge to edge
+      }
     }
     if (right >= 0) {
       areas.push_back({left, top, right - left + 1, bottom - top});
@@ -142,18 +146,28 @@ Window::~Window() {
   SDL_DestroyWindow(window_);
 }
 
-void Window::show(const Picture& picture) {
+bool Window::draw(const Picture& picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || picture.width <= 0 || picture.height <= 0) {
-    return;
+    return false;
   }
   if (surface->w != surface_width_ || surface->h != surface_height_) {
     surface_width_ = surface->w;
     surface_height_ = surface->h;
     full_redraw_ = true;
   }
-  if (draw(surface, picture, fit_4_by_3(surface->w, surface->h))) {
+  return draw(surface, picture, fit_4_by_3(surface->w, surface->h));
+}
+
+void Window::show(const Picture& picture) {
+  if (draw(picture)) {
     shown_ = picture;
+  }
+}
+
+void Window::show_taking(Picture& picture) {
+  if (draw(picture)) {
+    std::swap(shown_, picture);
   }
 }
 
@@ -216,16 +230,25 @@ void Window::scale(const Picture& picture, const Rect& area, const Rect& target,
         source_of(out.x - target.x + i, picture.width, target.width);
   }
   const auto width = static_cast<std::size_t>(picture.width);
+  const auto row = [canvas, &out](int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(canvas->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * canvas->pitch) +
+           out.x;
+  };
+  int previous_source_y = -1;
   for (int y = out.y; y < out.y + out.height; ++y) {
-    const auto source_y =
-        static_cast<std::size_t>(source_of(y - target.y, picture.height, target.height));
-    const std::uint32_t* from = &picture.pixels[source_y * width];
-    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(canvas->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * canvas->pitch) +
-               out.x;
+    const int source_y = source_of(y - target.y, picture.height, target.height);
+    std::uint32_t* to = row(y);
+    if (source_y == previous_source_y) {
+      // a repeated line (lines are shown 1.5 to 3.6 times): the row above is the same
+      std::memcpy(to, row(y - 1), columns_.size() * sizeof(std::uint32_t));
+      continue;
+    }
+    const std::uint32_t* from = &picture.pixels[static_cast<std::size_t>(source_y) * width];
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       to[i] = from[columns_[i]];
     }
+    previous_source_y = source_y;
   }
   sent.push_back({out.x, out.y, out.width, out.height});
 }

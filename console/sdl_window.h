@@ -45,12 +45,16 @@ class Window {
   // Only what changed since the last picture is scaled and sent, unless everything must be
   // drawn anew (first picture, new size, window resized or uncovered).
   void show(const Picture& picture);
+  // The same for a picture that the caller renders anew each time: instead of a copy, the caller
+  // gets back the window's previous picture (as good a start for the next rendering as any).
+  void show_taking(Picture& picture);
   // The window must be drawn in full at the next show (it was resized or uncovered).
   void invalidate() { full_redraw_ = true; }
   void toggle_full_screen();
 
  private:
   explicit Window(SDL_Window* window) : window_(window) {}
+  bool draw(const Picture& picture);
   bool draw(SDL_Surface* surface, const Picture& picture, const Rect& target);
   void scale(const Picture& picture, const Rect& area, const Rect& target, SDL_Surface* canvas,
              std::vector<SDL_Rect>& sent);
