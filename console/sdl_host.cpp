@@ -2,10 +2,11 @@
 // the display's refresh rate and turns window events into key strokes.
 #include "console/sdl_host.h"
 
-#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -91,9 +92,6 @@ class WindowLoop {
 
   Display shown_;
   Picture picture_;
-  static constexpr std::size_t kBlinkPhases = 4;
-  std::array<Picture, kBlinkPhases> phase_pictures_;
-  std::array<bool, kBlinkPhases> phase_rendered_{};
   bool have_picture_ = false;
   bool blinking_ = false;
   bool need_render_ = false;
@@ -132,7 +130,6 @@ void WindowLoop::run(const std::atomic<bool>& program_done, const std::atomic<in
       have_picture_ = true;
       need_render_ = true;
       blinking_ = blinks(shown_);
-      phase_rendered_.fill(false);
     }
     const std::int64_t now = elapsed_nanos();
     if (blinking_ && refreshes_from_nanos(now) / 8 != rendered_phase_) {
@@ -157,19 +154,8 @@ void WindowLoop::run(const std::atomic<bool>& program_done, const std::atomic<in
 
 void WindowLoop::render(std::int64_t now) {
   const std::uint64_t refresh = refreshes_from_nanos(now);
-  if (blinking_) {
-    // A blinking text screen looks one of four ways (cursor and blink each on or off), so each is
-    // rendered once while the screen stays as it is.
-    const std::size_t phase = (refresh / 8) % kBlinkPhases;
-    if (!phase_rendered_[phase]) {
-      render_into(shown_, refresh, phase_pictures_[phase]);
-      phase_rendered_[phase] = true;
-    }
-    window_.show(phase_pictures_[phase]);
-  } else {
-    render_into(shown_, refresh, picture_);
-    window_.show_taking(picture_);
-  }
+  render_into(shown_, refresh, picture_);
+  window_.show_taking(picture_);
   rendered_phase_ = refresh / 8;
   last_render_ = now;
   need_render_ = false;
