@@ -64,7 +64,7 @@ fi
 exe=$(realpath "$1")
 shift
 name=$(basename "$exe")
-close_window=${E2E_CLOSE_WINDOW:-$(dirname "$exe")/e2e_close_window}
+close_window=$(realpath -m "${E2E_CLOSE_WINDOW:-$(dirname "$exe")/e2e_close_window}")
 
 work=$(mktemp -d /tmp/fendrak-e2e.XXXXXX)
 pid=
