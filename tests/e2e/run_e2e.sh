@@ -7,6 +7,7 @@
 # Steps, in order:
 #   NAME              press a key (xdotool key names: 1, Return, Escape, Up, KP_Up, shift+a, ...)
 #   type:TEXT         type text (xdotool type)
+#   hold:NAME:S       hold a key down for S seconds
 #   sleep:S           wait S seconds
 #   shot              Ctrl+F5, then take the screenshot the program saved as the current picture
 #   window            capture the window as shown on the screen as the current picture
@@ -17,6 +18,7 @@
 #   pixel:X,Y=RRGGBB  the pixel at X,Y has that colour
 #   stdout:TEXT       the program has written the line TEXT to standard output (waits up to 5 s)
 #   stderr:TEXT       ... a line containing TEXT to standard error
+#   stdout-times:N:TEXT ... has written the line TEXT at least N times
 #   lacks-stdout:TEXT ... has not written that line (so far)
 #   resize:WxH        move the window to the top left corner and resize it
 #   running           the program has not ended yet
@@ -132,6 +134,21 @@ for step in "$@"; do
     stdout:*)
       for _ in $(seq 50); do grep -qxF "${step#stdout:}" "$work/stdout" && break; sleep 0.1; done
       grep -qxF "${step#stdout:}" "$work/stdout" || fail "no line '${step#stdout:}' on stdout"
+      ;;
+    hold:*)
+      spec=${step#hold:}
+      xdotool keydown "${spec%%:*}"
+      sleep "${spec#*:}"
+      xdotool keyup "${spec%%:*}"
+      ;;
+    stdout-times:*)
+      spec=${step#stdout-times:}
+      for _ in $(seq 50); do
+        [ "$(grep -cxF "${spec#*:}" "$work/stdout")" -ge "${spec%%:*}" ] && break
+        sleep 0.1
+      done
+      count=$(grep -cxF "${spec#*:}" "$work/stdout" || true)
+      [ "$count" -ge "${spec%%:*}" ] || fail "line '${spec#*:}' $count times on stdout, expected ${spec%%:*}"
       ;;
     lacks-stdout:*)
       ! grep -qxF "${step#lacks-stdout:}" "$work/stdout" || fail "a line '${step#lacks-stdout:}' on stdout"
