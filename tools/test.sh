@@ -13,8 +13,11 @@ run_preset() {
   local preset=$1
   shift
   echo "=== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  # (errexit does not act inside a function called with ||, so failures return by hand)
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
+    summary+=("$preset: the build failed")
+    return 1
+  fi
   echo "=== $preset tests"
   local log
   log=$(mktemp)
