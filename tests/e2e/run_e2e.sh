@@ -127,28 +127,28 @@ for step in "$@"; do
     has:*) has_colour "${step#has:}" || fail "no pixel of colour ${step#has:}" ;;
     lacks:*) ! has_colour "${step#lacks:}" || fail "a pixel of colour ${step#lacks:}" ;;
     pixel:*)
-      spec=${step#pixel:}
-      actual=$(hex_of "${spec%%=*}")
-      [ "${actual^^}" = "${spec#*=}" ] || fail "pixel ${spec%%=*} is $actual, expected ${spec#*=}"
+      arg=${step#pixel:}
+      actual=$(hex_of "${arg%%=*}")
+      [ "${actual^^}" = "${arg#*=}" ] || fail "pixel ${arg%%=*} is $actual, expected ${arg#*=}"
       ;;
     stdout:*)
       for _ in $(seq 50); do grep -qxF "${step#stdout:}" "$work/stdout" && break; sleep 0.1; done
       grep -qxF "${step#stdout:}" "$work/stdout" || fail "no line '${step#stdout:}' on stdout"
       ;;
     hold:*)
-      spec=${step#hold:}
-      xdotool keydown "${spec%%:*}"
-      sleep "${spec#*:}"
-      xdotool keyup "${spec%%:*}"
+      arg=${step#hold:}
+      xdotool keydown "${arg%%:*}"
+      sleep "${arg#*:}"
+      xdotool keyup "${arg%%:*}"
       ;;
     stdout-times:*)
-      spec=${step#stdout-times:}
+      arg=${step#stdout-times:}
       for _ in $(seq 50); do
-        [ "$(grep -cxF "${spec#*:}" "$work/stdout")" -ge "${spec%%:*}" ] && break
+        [ "$(grep -cxF "${arg#*:}" "$work/stdout")" -ge "${arg%%:*}" ] && break
         sleep 0.1
       done
-      count=$(grep -cxF "${spec#*:}" "$work/stdout" || true)
-      [ "$count" -ge "${spec%%:*}" ] || fail "line '${spec#*:}' $count times on stdout, expected ${spec%%:*}"
+      count=$(grep -cxF "${arg#*:}" "$work/stdout" || true)
+      [ "$count" -ge "${arg%%:*}" ] || fail "line '${arg#*:}' $count times on stdout, expected ${arg%%:*}"
       ;;
     lacks-stdout:*)
       ! grep -qxF "${step#lacks-stdout:}" "$work/stdout" || fail "a line '${step#lacks-stdout:}' on stdout"
