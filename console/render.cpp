@@ -1,5 +1,7 @@
 #include "console/render.h"
 
+#include <algorithm>
+
 #include "console/vga_data.h"
 
 namespace console {
@@ -10,6 +12,14 @@ constexpr int kCellHeight = 16;
 // The VGA's text cursor: scan lines 13 and 14 of the 16-line cell.
 constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
+
+std::array<std::uint32_t, 16> standard_colours(const Display& d) {
+  std::array<std::uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) {
+    colours[static_cast<std::size_t>(i)] = to_rgb(d.colour_of(i));
+  }
+  return colours;
+}
 
 // One cell's look: its code and attribute, whether its blink shows the foreground, and whether
 // the cursor is drawn in it.
@@ -42,11 +52,8 @@ void draw_cell(const Cell& cell, std::uint32_t look, const std::uint32_t* colour
 void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
   const bool blink_on = (refresh / 16) % 2 == 0;
   const bool cursor_on = d.cursor_visible && (refresh / 8) % 2 == 0;
-  std::array<std::uint32_t, 16> colours{};
-  for (int i = 0; i < 16; ++i) {
-    colours[static_cast<std::size_t>(i)] = to_rgb(d.colour_of(i));
-  }
-  Picture::TextCache& cache = p.text_cache;
+  const std::array<std::uint32_t, 16> colours = standard_colours(d);
+  Picture::Cache& cache = p.cache;
   if (!cache.valid || cache.colours != colours) {
     cache.cell_looks.assign(kTextRows * kTextColumns, ~0u);
     cache.colours = colours;
@@ -67,15 +74,33 @@ void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
   }
 }
 
-void render_planar(const Display& d, int height, Picture& p) {
-  std::uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) {
-    colours[i] = to_rgb(d.colour_of(i));
+// Converts only the span of each pixel row that differs from what the picture was drawn from.
+void render_planar(const Display& d, Picture& p) {
+  const std::array<std::uint32_t, 16> colours = standard_colours(d);
+  Picture::Cache& cache = p.cache;
+  const std::size_t count = p.pixels.size();
+  if (!cache.valid || cache.colours != colours) {
+    cache.colour_numbers.assign(count, 0xFF);  // no colour number: every pixel differs
+    cache.colours = colours;
+    cache.valid = true;
   }
-  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-    p.pixels[i] = colours[d.pixels[i] & 15];
+  const auto width = static_cast<std::size_t>(p.width);
+  for (std::size_t row = 0; row < count; row += width) {
+    const std::uint8_t* now = &d.pixels[row];
+    std::uint8_t* drawn = &cache.colour_numbers[row];
+    const auto first = std::mismatch(now, now + width, drawn).first;
+    if (first == now + width) {
+      continue;
+    }
+    std::size_t end = width;
+    while (now[end - 1] == drawn[end - 1]) {
+      --end;
+    }
+    for (auto x = static_cast<std::size_t>(first - now); x < end; ++x) {
+      drawn[x] = now[x];
+      p.pixels[row + x] = colours[now[x] & 15];
+    }
   }
-  (void)height;
 }
 
 void render_vga(const Display& d, Picture& p) {
@@ -114,8 +139,9 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
       break;
   }
   const auto size = static_cast<std::size_t>(picture.width * picture.height);
-  if (display.mode != DisplayMode::text_80x25 || picture.pixels.size() != size) {
-    picture.text_cache.valid = false;
+  if (display.mode != picture.cache.mode || picture.pixels.size() != size) {
+    picture.cache.valid = false;
+    picture.cache.mode = display.mode;
   }
   picture.pixels.resize(size);
   switch (display.mode) {
@@ -124,7 +150,7 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
       break;
     case DisplayMode::graphics_640x200:
     case DisplayMode::graphics_640x480:
-      render_planar(display, picture.height, picture);
+      render_planar(display, picture);
       break;
     case DisplayMode::vga_320x200:
       render_vga(display, picture);

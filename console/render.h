@@ -17,13 +17,15 @@ struct Picture {
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows from the top
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 
-  // What each text cell was last drawn from, so rendering a text screen into the same picture
-  // again redraws only the cells that look different. Not part of the picture itself.
-  struct TextCache {
+  // What the picture was last drawn from, so rendering the same mode into the same picture
+  // again redraws only what looks different. Not part of the picture itself.
+  struct Cache {
     bool valid = false;
+    DisplayMode mode = DisplayMode::text_80x25;
     std::array<std::uint32_t, 16> colours{};
-    std::vector<std::uint32_t> cell_looks;
-  } text_cache;
+    std::vector<std::uint32_t> cell_looks;     // text mode: each cell's look
+    std::vector<std::uint8_t> colour_numbers;  // 16-colour modes: the pixels as drawn
+  } cache;
 };
 
 // 8-bit intensity of a 6-bit DAC value.

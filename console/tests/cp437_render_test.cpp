@@ -109,5 +109,37 @@ TEST_F(RenderText, RenderingAgainIntoTheSamePictureGivesWhatAFreshRenderGives) {
   }
 }
 
+TEST(RenderPlanar, RenderingAgainIntoTheSamePictureShowsEveryPixelsColour) {
+  Display display;
+  load_standard_colours(display);
+  std::mt19937 random(11);
+  Picture reused;
+  for (int step = 0; step < 200; ++step) {
+    const DisplayMode mode =
+        step < 100 ? DisplayMode::graphics_640x480 : DisplayMode::graphics_640x200;
+    display.mode = mode;
+    const int height = step < 100 ? 480 : 200;
+    for (int change = 0; change < 30; ++change) {
+      const auto x = static_cast<int>(random() % kPixelWidth);
+      const auto y = static_cast<int>(random() % static_cast<unsigned>(height));
+      display.pixel(x, y) = static_cast<std::uint8_t>(random() % 16);
+    }
+    if (step % 40 == 20) {
+      display.dac[display.palette_map[2]] = {5, 30, 5};
+    }
+    if (step % 70 == 35) {
+      display.mode = DisplayMode::text_80x25;
+      render_into(display, 0, reused);
+      display.mode = mode;
+    }
+    render_into(display, 0, reused);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(kPixelWidth * height));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      expected[i] = to_rgb(display.colour_of(display.pixels[i]));
+    }
+    ASSERT_EQ(reused.pixels, expected) << "step " << step;
+  }
+}
+
 }  // namespace
 }  // namespace console
