@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/testing/sound_runs.h"
 #include "console/tone_queue.h"
 
 namespace console {
 namespace {
+
+using testing::Sounding;
+using testing::soundings;
 
 constexpr int kRate = 48000;
 
@@ -38,25 +42,6 @@ double measured_frequency(const std::vector<std::int16_t>& s) {
   }
   const double seconds = static_cast<double>(rising.back() - rising.front()) / kRate;
   return static_cast<double>(rising.size() - 1) / seconds;
-}
-
-struct Sounding {
-  std::size_t first = 0;
-  std::size_t length = 0;
-};
-
-// Runs of samples that are not silent.
-std::vector<Sounding> soundings(const std::vector<std::int16_t>& s) {
-  std::vector<Sounding> runs;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != 0 && (i == 0 || s[i - 1] == 0)) {
-      runs.push_back({i, 0});
-    }
-    if (s[i] != 0) {
-      ++runs.back().length;
-    }
-  }
-  return runs;
 }
 
 TEST(ToneSynth, SquareWavesComeOutAtTheTimerFrequency) {
@@ -93,15 +78,16 @@ TEST(ToneSynth, ClicksOfOneUnitLastAbout1Point7Milliseconds) {
   for (const Sounding& run : runs) {
     // 2048 cycles are 82.4 samples; a click is shorter than half a period of either frequency,
     // so it is one pulse at the high level.
-    EXPECT_GE(run.length, 82u);
-    EXPECT_LE(run.length, 83u);
-    for (std::size_t i = run.first; i < run.first + run.length; ++i) {
+    EXPECT_GE(run.length, 82);
+    EXPECT_LE(run.length, 83);
+    for (auto i = static_cast<std::size_t>(run.first);
+         i < static_cast<std::size_t>(run.first + run.length); ++i) {
       ASSERT_EQ(samples[i], ToneSynth::kLevel);
     }
   }
   // Each click starts at the first sample after it was queued.
-  EXPECT_EQ(runs[0].first, 1000u);
-  EXPECT_EQ(runs[1].first, 2000u);
+  EXPECT_EQ(runs[0].first, 1000);
+  EXPECT_EQ(runs[1].first, 2000);
 }
 
 TEST(ToneSynth, QueuedTonesFollowEachOtherWithoutAGap) {

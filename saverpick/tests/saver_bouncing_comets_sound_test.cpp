@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/headless_host.h"
+#include "console/testing/sound_runs.h"
 #include "console/tone_synth.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
@@ -15,6 +16,8 @@ namespace saverpick {
 namespace {
 
 using namespace console;
+using console::testing::Sounding;
+using console::testing::soundings;
 
 constexpr int kRate = 48000;
 
@@ -40,24 +43,6 @@ class SynthHost : public HeadlessHost {
   ToneSynth synth{kRate};
   std::vector<std::int16_t> samples;
 };
-
-struct Sounding {
-  std::int64_t first = 0;
-  std::int64_t length = 0;
-};
-
-std::vector<Sounding> soundings(const std::vector<std::int16_t>& s) {
-  std::vector<Sounding> runs;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != 0 && (i == 0 || s[i - 1] == 0)) {
-      runs.push_back({static_cast<std::int64_t>(i), 0});
-    }
-    if (s[i] != 0) {
-      ++runs.back().length;
-    }
-  }
-  return runs;
-}
 
 void run_comets(HeadlessHost& host, int frames) {
   host.press(char_key(' '), static_cast<std::int64_t>(frames * kPitHz / kCometFramesPerSecond));
