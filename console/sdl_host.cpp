@@ -25,6 +25,11 @@ namespace console {
 namespace {
 
 constexpr std::int64_t kFrameNanos = kNanosPerSecond / kRefreshHz;
+// The VGA scans 640x480 at 60 Hz and every other mode at 70 Hz; a new picture is shown at most
+// once a scan.
+constexpr std::int64_t frame_nanos(DisplayMode mode) {
+  return mode == DisplayMode::graphics_640x480 ? kNanosPerSecond / 60 : kFrameNanos;
+}
 
 std::int64_t realtime_nanos() {
   timespec now{};
@@ -105,7 +110,7 @@ class WindowLoop {
 int WindowLoop::wait_timeout_ms(std::int64_t now) const {
   std::int64_t until = -1;
   if (need_render_ && have_picture_) {
-    until = last_render_ + kFrameNanos;
+    until = last_render_ + frame_nanos(shown_.mode);
   } else if (blinking_) {
     const std::uint64_t next_phase = refreshes_from_nanos(now) / 8 + 1;
     until = static_cast<std::int64_t>(next_phase * 8) * kNanosPerSecond / kRefreshHz + 1;
@@ -135,7 +140,7 @@ void WindowLoop::run(const std::atomic<bool>& program_done, const std::atomic<in
     if (blinking_ && refreshes_from_nanos(now) / 8 != rendered_phase_) {
       need_render_ = true;
     }
-    if (need_render_ && have_picture_ && now - last_render_ >= kFrameNanos) {
+    if (need_render_ && have_picture_ && now - last_render_ >= frame_nanos(shown_.mode)) {
       render(now);
     }
     if (open_audio_ && (frames_ > 0 || host_.audio_wanted())) {
