@@ -96,10 +96,11 @@ void fill_box(Machine& m, Segment s, std::uint8_t colour) {
   const int right = std::min(std::max(s.x1, s.x2), kPixelWidth - 1);
   const int top = std::max(std::min(s.y1, s.y2), 0);
   const int bottom = std::min(std::max(s.y1, s.y2), graphics_height(m) - 1);
+  if (left > right) {
+    return;
+  }
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      m.display.pixel(x, y) = colour;
-    }
+    std::fill_n(&m.display.pixel(left, y), right - left + 1, colour);
   }
 }
 
