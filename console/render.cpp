@@ -1,6 +1,7 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/vga_data.h"
 
@@ -12,6 +13,19 @@ constexpr int kCellHeight = 16;
 // The VGA's text cursor: scan lines 13 and 14 of the 16-line cell.
 constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
+
+// Widens the changed spans of rows top..top+height-1 to cover columns left..left+width-1.
+void mark_changed(Picture& p, int top, int height, int left, int width) {
+  for (int y = top; y < top + height; ++y) {
+    Picture::Span& span = p.changed[static_cast<std::size_t>(y)];
+    if (span.left > span.right) {
+      span = {left, left + width - 1};
+    } else {
+      span.left = std::min(span.left, left);
+      span.right = std::max(span.right, left + width - 1);
+    }
+  }
+}
 
 std::array<std::uint32_t, 16> standard_colours(const Display& d) {
   std::array<std::uint32_t, 16> colours{};
@@ -69,6 +83,7 @@ void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
       if (drawn != look) {
         draw_cell(cell, look, colours.data(), row, column, p);
         drawn = look;
+        mark_changed(p, row * kCellHeight, kCellHeight, column * kCellWidth, kCellWidth);
       }
     }
   }
@@ -88,18 +103,22 @@ void render_planar(const Display& d, Picture& p) {
   for (std::size_t row = 0; row < count; row += width) {
     const std::uint8_t* now = &d.pixels[row];
     std::uint8_t* drawn = &cache.colour_numbers[row];
-    const auto first = std::mismatch(now, now + width, drawn).first;
-    if (first == now + width) {
+    if (std::memcmp(now, drawn, width) == 0) {
       continue;
+    }
+    std::size_t left = 0;
+    while (now[left] == drawn[left]) {
+      ++left;
     }
     std::size_t end = width;
     while (now[end - 1] == drawn[end - 1]) {
       --end;
     }
-    for (auto x = static_cast<std::size_t>(first - now); x < end; ++x) {
+    for (std::size_t x = left; x < end; ++x) {
       drawn[x] = now[x];
       p.pixels[row + x] = colours[now[x] & 15];
     }
+    p.changed[row / width] = {static_cast<int>(left), static_cast<int>(end) - 1};
   }
 }
 
@@ -144,6 +163,10 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
     picture.cache.mode = display.mode;
   }
   picture.pixels.resize(size);
+  // The 256-colour picture is converted whole; the other modes mark what they redraw.
+  const bool whole = display.mode == DisplayMode::vga_320x200;
+  picture.changed.assign(static_cast<std::size_t>(picture.height),
+                         whole ? Picture::Span{0, picture.width - 1} : Picture::Span{});
   switch (display.mode) {
     case DisplayMode::text_80x25:
       render_text(display, refresh_count, picture);

@@ -17,6 +17,14 @@ struct Picture {
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows from the top
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 
+  // Per pixel row, the columns that the last rendering into this picture changed, from left to
+  // right inclusive (left > right: the row is as it was). Lets a window send only what changed.
+  struct Span {
+    int left = 0;
+    int right = -1;
+  };
+  std::vector<Span> changed;
+
   // What the picture was last drawn from, so rendering the same mode into the same picture
   // again redraws only what looks different. Not part of the picture itself.
   struct Cache {

@@ -160,7 +160,7 @@ void WindowLoop::run(const std::atomic<bool>& program_done, const std::atomic<in
 void WindowLoop::render(std::int64_t now) {
   const std::uint64_t refresh = refreshes_from_nanos(now);
   render_into(shown_, refresh, picture_);
-  window_.show_taking(picture_);
+  window_.show(picture_);
   rendered_phase_ = refresh / 8;
   last_render_ = now;
   need_render_ = false;

@@ -66,35 +66,20 @@ Rect fit_4_by_3(int area_width, int area_height) {
   return r;
 }
 
-std::vector<Rect> changed_areas(const Picture& before, const Picture& after, int band_height) {
-  if (before.width != after.width || before.height != after.height) {
-    return {{0, 0, after.width, after.height}};
+std::vector<Rect> changed_areas(const Picture& picture, int band_height) {
+  if (picture.changed.size() != static_cast<std::size_t>(picture.height)) {
+    return {{0, 0, picture.width, picture.height}};
   }
-  const auto width = static_cast<std::size_t>(after.width);
   std::vector<Rect> areas;
-  for (int top = 0; top < after.height; top += band_height) {
-    const int bottom = std::min(top + band_height, after.height);
-    int left = after.width;
+  for (int top = 0; top < picture.height; top += band_height) {
+    const int bottom = std::min(top + band_height, picture.height);
+    int left = picture.width;
     int right = -1;
     for (int y = top; y < bottom; ++y) {
-      const std::uint32_t* b = &before.pixels[static_cast<std::size_t>(y) * width];
-      const std::uint32_t* a = &after.pixels[static_cast<std::size_t>(y) * width];
-      if (std::memcmp(a, b, width * sizeof(std::uint32_t)) == 0) {
-        continue;
-      }
-      // Only columns outside the span found so far can widen it.
-      int x = 0;
-      while (x < left && a[x] == b[x]) {
-        ++x;
-      }
-      left = std::min(left, x);
-      x = after.width - 1;
-      while (x > right && a[x] == b[x]) {
-        --x;
-      }
-      right = std::max(right, x);
-      if (left == 0 && right == after.width - 1) {
-        break;  // the band has changed from edge to edge
+      const Picture::Span span = picture.changed[static_cast<std::size_t>(y)];
+      if (span.left <= span.right) {
+        left = std::min(left, span.left);
+        right = std::max(right, span.right);
       }
     }
     if (right >= 0) {
@@ -161,13 +146,10 @@ bool Window::draw(const Picture& picture) {
 
 void Window::show(const Picture& picture) {
   if (draw(picture)) {
-    shown_ = picture;
-  }
-}
-
-void Window::show_taking(Picture& picture) {
-  if (draw(picture)) {
-    std::swap(shown_, picture);
+    shown_width_ = picture.width;
+    shown_height_ = picture.height;
+  } else {
+    full_redraw_ = true;  // the changes of this picture were not sent
   }
 }
 
@@ -176,9 +158,9 @@ bool Window::draw(SDL_Surface* surface, const Picture& picture, const Rect& targ
     return false;
   }
   const bool full =
-      full_redraw_ || shown_.width != picture.width || shown_.height != picture.height;
+      full_redraw_ || shown_width_ != picture.width || shown_height_ != picture.height;
   const std::vector<Rect> areas = full ? std::vector<Rect>{{0, 0, picture.width, picture.height}}
-                                       : changed_areas(shown_, picture, kBandHeight);
+                                       : changed_areas(picture, kBandHeight);
   if (areas.empty()) {
     return true;
   }

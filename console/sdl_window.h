@@ -23,10 +23,10 @@ struct Rect {
 // The largest 4:3 rectangle centred in an area of the given size.
 Rect fit_4_by_3(int area_width, int area_height);
 
-// The parts of a picture that differ between two pictures of the same size: per band of
-// band_height rows, the columns from the first to the last changed pixel (no rect for an
-// unchanged band). Pictures of different sizes differ everywhere.
-std::vector<Rect> changed_areas(const Picture& before, const Picture& after, int band_height);
+// The parts of a picture that its last rendering changed: per band of band_height rows, the
+// columns from the first to the last changed pixel (no rect for an unchanged band). A picture
+// without change marks counts as changed everywhere.
+std::vector<Rect> changed_areas(const Picture& picture, int band_height);
 
 // The window pixels that nearest-neighbour scaling of a picture area into a frame covers: the
 // frame pixels whose centres fall into that area.
@@ -42,12 +42,10 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Shows a picture at its native size (any of the modes' sizes) scaled into the 4:3 frame.
-  // Only what changed since the last picture is scaled and sent, unless everything must be
-  // drawn anew (first picture, new size, window resized or uncovered).
+  // The picture must be the one shown last, rendered anew: only what its rendering marked as
+  // changed is scaled and sent, unless everything must be drawn anew (first picture, new size,
+  // window resized or uncovered).
   void show(const Picture& picture);
-  // The same for a picture that the caller renders anew each time: instead of a copy, the caller
-  // gets back the window's previous picture (as good a start for the next rendering as any).
-  void show_taking(Picture& picture);
   // The window must be drawn in full at the next show (it was resized or uncovered).
   void invalidate() { full_redraw_ = true; }
   void toggle_full_screen();
@@ -61,7 +59,8 @@ class Window {
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* staging_ = nullptr;  // for window surfaces that are not 32-bit RGB
-  Picture shown_;
+  int shown_width_ = 0;             // size of the picture shown last
+  int shown_height_ = 0;
   std::vector<int> columns_;  // picture column of each window column being scaled
   int surface_width_ = 0;
   int surface_height_ = 0;

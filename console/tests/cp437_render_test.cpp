@@ -35,6 +35,23 @@ TEST(Render, DacIntensitiesScaleToEightBits) {
   EXPECT_EQ(dac_to_8bit(63), 255);
 }
 
+// Every pixel that differs between two pictures of the same size lies in its row's changed span.
+void expect_changes_marked(const Picture& before, const Picture& after, int step) {
+  if (before.width != after.width || before.height != after.height) {
+    return;
+  }
+  ASSERT_EQ(after.changed.size(), static_cast<std::size_t>(after.height));
+  for (int y = 0; y < after.height; ++y) {
+    const Picture::Span span = after.changed[static_cast<std::size_t>(y)];
+    for (int x = 0; x < after.width; ++x) {
+      if (before.at(x, y) != after.at(x, y)) {
+        ASSERT_TRUE(x >= span.left && x <= span.right)
+            << "step " << step << ": (" << x << ", " << y << ") changed outside its span";
+      }
+    }
+  }
+}
+
 class RenderText : public ::testing::Test {
  protected:
   void SetUp() override { load_standard_colours(display_); }
@@ -104,7 +121,9 @@ TEST_F(RenderText, RenderingAgainIntoTheSamePictureGivesWhatAFreshRenderGives) {
     display_.cursor_row = static_cast<int>(random() % kTextRows);
     display_.cursor_column = static_cast<int>(random() % kTextColumns);
     const auto refresh = static_cast<std::uint64_t>(step * 5);
+    const Picture before = reused;
     render_into(display_, refresh, reused);
+    expect_changes_marked(before, reused, step);
     ASSERT_EQ(reused.pixels, render(display_, refresh).pixels) << "step " << step;
   }
 }
@@ -132,7 +151,9 @@ TEST(RenderPlanar, RenderingAgainIntoTheSamePictureShowsEveryPixelsColour) {
       render_into(display, 0, reused);
       display.mode = mode;
     }
+    const Picture before = reused;
     render_into(display, 0, reused);
+    expect_changes_marked(before, reused, step);
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(kPixelWidth * height));
     for (std::size_t i = 0; i < expected.size(); ++i) {
       expected[i] = to_rgb(display.colour_of(display.pixels[i]));

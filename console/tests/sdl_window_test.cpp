@@ -31,18 +31,18 @@ Picture blank(int width, int height) {
 }
 
 TEST(SdlWindow, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
-  const Picture before = blank(720, 400);
-  Picture after = before;
-  EXPECT_TRUE(changed_areas(before, after, 16).empty());
-  after.pixels[20 * 720 + 9] = 1;    // band 1
-  after.pixels[30 * 720 + 700] = 1;  // band 1 again, further right and down
-  after.pixels[399 * 720 + 0] = 1;   // last band, first column
-  const std::vector<Rect> areas = changed_areas(before, after, 16);
+  Picture picture = blank(720, 400);
+  picture.changed.assign(400, Picture::Span{});
+  EXPECT_TRUE(changed_areas(picture, 16).empty());
+  picture.changed[20] = {9, 9};      // band 1
+  picture.changed[30] = {700, 700};  // band 1 again, further right and down
+  picture.changed[399] = {0, 0};     // last band, first column
+  const std::vector<Rect> areas = changed_areas(picture, 16);
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_EQ(areas[0], (Rect{9, 16, 692, 16}));
   EXPECT_EQ(areas[1], (Rect{0, 384, 1, 16}));
-  // a picture of another size is new everywhere
-  EXPECT_EQ(changed_areas(blank(640, 200), after, 16), (std::vector<Rect>{{0, 0, 720, 400}}));
+  // a picture without change marks is new everywhere
+  EXPECT_EQ(changed_areas(blank(720, 400), 16), (std::vector<Rect>{{0, 0, 720, 400}}));
 }
 
 TEST(SdlWindow, ScaledAreasTileTheFrameWithoutGapsOrOverlaps) {
