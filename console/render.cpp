@@ -27,10 +27,11 @@ void mark_changed(Picture& p, int top, int height, int left, int width) {
   }
 }
 
-std::array<std::uint32_t, 16> standard_colours(const Display& d) {
-  std::array<std::uint32_t, 16> colours{};
-  for (int i = 0; i < 16; ++i) {
-    colours[static_cast<std::size_t>(i)] = to_rgb(d.colour_of(i));
+// The colours of the 16 colour numbers (any byte is taken by its low four bits).
+std::vector<std::uint32_t> standard_colours(const Display& d) {
+  std::vector<std::uint32_t> colours(256);
+  for (int i = 0; i < 256; ++i) {
+    colours[static_cast<std::size_t>(i)] = to_rgb(d.colour_of(i & 15));
   }
   return colours;
 }
@@ -66,7 +67,7 @@ void draw_cell(const Cell& cell, std::uint32_t look, const std::uint32_t* colour
 void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
   const bool blink_on = (refresh / 16) % 2 == 0;
   const bool cursor_on = d.cursor_visible && (refresh / 8) % 2 == 0;
-  const std::array<std::uint32_t, 16> colours = standard_colours(d);
+  const std::vector<std::uint32_t> colours = standard_colours(d);
   Picture::Cache& cache = p.cache;
   if (!cache.valid || cache.colours != colours) {
     cache.cell_looks.assign(kTextRows * kTextColumns, ~0u);
@@ -89,19 +90,25 @@ void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
   }
 }
 
-// Converts only the span of each pixel row that differs from what the picture was drawn from.
-void render_planar(const Display& d, Picture& p) {
-  const std::array<std::uint32_t, 16> colours = standard_colours(d);
+// Converts a picture of one byte a pixel through its colours: in full the first time, then only
+// the span of each pixel row that differs from what the picture was drawn from.
+void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>& colours,
+                    Picture& p) {
   Picture::Cache& cache = p.cache;
   const std::size_t count = p.pixels.size();
+  const auto width = static_cast<std::size_t>(p.width);
   if (!cache.valid || cache.colours != colours) {
-    cache.colour_numbers.assign(count, 0xFF);  // no colour number: every pixel differs
     cache.colours = colours;
     cache.valid = true;
+    cache.colour_numbers.assign(source, source + count);
+    for (std::size_t i = 0; i < count; ++i) {
+      p.pixels[i] = colours[source[i]];
+    }
+    p.changed.assign(static_cast<std::size_t>(p.height), Picture::Span{0, p.width - 1});
+    return;
   }
-  const auto width = static_cast<std::size_t>(p.width);
   for (std::size_t row = 0; row < count; row += width) {
-    const std::uint8_t* now = &d.pixels[row];
+    const std::uint8_t* now = source + row;
     std::uint8_t* drawn = &cache.colour_numbers[row];
     if (std::memcmp(now, drawn, width) == 0) {
       continue;
@@ -116,20 +123,18 @@ void render_planar(const Display& d, Picture& p) {
     }
     for (std::size_t x = left; x < end; ++x) {
       drawn[x] = now[x];
-      p.pixels[row + x] = colours[now[x] & 15];
+      p.pixels[row + x] = colours[now[x]];
     }
     p.changed[row / width] = {static_cast<int>(left), static_cast<int>(end) - 1};
   }
 }
 
-void render_vga(const Display& d, Picture& p) {
-  std::uint32_t colours[256];
+std::vector<std::uint32_t> palette_colours(const Display& d) {
+  std::vector<std::uint32_t> colours(256);
   for (int i = 0; i < 256; ++i) {
-    colours[i] = to_rgb(d.dac[i]);
+    colours[static_cast<std::size_t>(i)] = to_rgb(d.dac[static_cast<std::size_t>(i)]);
   }
-  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-    p.pixels[i] = colours[d.vga_memory[i]];
-  }
+  return colours;
 }
 
 }  // namespace
@@ -163,20 +168,17 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
     picture.cache.mode = display.mode;
   }
   picture.pixels.resize(size);
-  // The 256-colour picture is converted whole; the other modes mark what they redraw.
-  const bool whole = display.mode == DisplayMode::vga_320x200;
-  picture.changed.assign(static_cast<std::size_t>(picture.height),
-                         whole ? Picture::Span{0, picture.width - 1} : Picture::Span{});
+  picture.changed.assign(static_cast<std::size_t>(picture.height), Picture::Span{});
   switch (display.mode) {
     case DisplayMode::text_80x25:
       render_text(display, refresh_count, picture);
       break;
     case DisplayMode::graphics_640x200:
     case DisplayMode::graphics_640x480:
-      render_planar(display, picture);
+      render_indexed(display.pixels.data(), standard_colours(display), picture);
       break;
     case DisplayMode::vga_320x200:
-      render_vga(display, picture);
+      render_indexed(display.vga_memory.data(), palette_colours(display), picture);
       break;
   }
 }

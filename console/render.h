@@ -30,9 +30,9 @@ struct Picture {
   struct Cache {
     bool valid = false;
     DisplayMode mode = DisplayMode::text_80x25;
-    std::array<std::uint32_t, 16> colours{};
+    std::vector<std::uint32_t> colours;        // the colour of each colour number
     std::vector<std::uint32_t> cell_looks;     // text mode: each cell's look
-    std::vector<std::uint8_t> colour_numbers;  // 16-colour modes: the pixels as drawn
+    std::vector<std::uint8_t> colour_numbers;  // graphics modes: the pixels as drawn
   } cache;
 };
 

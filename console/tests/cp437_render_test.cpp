@@ -162,5 +162,30 @@ TEST(RenderPlanar, RenderingAgainIntoTheSamePictureShowsEveryPixelsColour) {
   }
 }
 
+TEST(RenderVga, RenderingAgainIntoTheSamePictureShowsEveryPixelsPaletteEntry) {
+  Display display;
+  load_default_palette_256(display);
+  display.mode = DisplayMode::vga_320x200;
+  std::mt19937 random(13);
+  Picture reused;
+  for (int step = 0; step < 100; ++step) {
+    for (int change = 0; change < 50; ++change) {
+      display.vga_memory[random() % 64000] = static_cast<std::uint8_t>(random());
+    }
+    if (step % 30 == 15) {
+      display.dac[255] = {63, 0, static_cast<std::uint8_t>(step % 64)};
+    }
+    const Picture before = reused;
+    render_into(display, 0, reused);
+    expect_changes_marked(before, reused, step);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        ASSERT_EQ(reused.at(x, y), to_rgb(display.dac[display.vga_memory[y * 320 + x]]))
+            << "step " << step << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace console
