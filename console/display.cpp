@@ -18,7 +18,7 @@ void load_standard_colours(Display& display) {
   for (int index = 64; index < 256; ++index) {
     display.dac[index] = {};
   }
-  display.palette_map = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  display.palette_map = kStandardPaletteMap;
 }
 
 void load_default_palette_256(Display& display) {

@@ -60,6 +60,10 @@ struct Display {
   Rgb6 colour_of(int colour_number) const { return dac[palette_map[colour_number & 15]]; }
 };
 
+// The palette map of the text and 16-colour modes: colour numbers 0-15 to DAC entries.
+inline constexpr std::array<std::uint8_t, 16> kStandardPaletteMap = {
+    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
 // The DAC and palette map that the video BIOS loads with the text and 16-colour modes: the 64
 // colours of the EGA set, of which colour numbers 0-15 show the 16 standard colours.
 void load_standard_colours(Display& display);

@@ -29,11 +29,6 @@ bool in_graphics(const Machine& m) { return m.mode != ScreenMode::text; }
 
 void present(Machine& m, bool force) {
   if (m.host != nullptr) {
-    if (m.mode == ScreenMode::text && m.display.mode == DisplayMode::text_80x25 &&
-        !m.display.cursor_visible) {
-      m.display.cursor_row = m.cursor_row - 1;
-      m.display.cursor_column = m.cursor_column - 1;
-    }
     m.host->present(m.display, force);
   }
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 namespace console {
-namespace {
 
 int digit_value(char c) {
   if (c >= '0' && c <= '9') {
@@ -19,6 +18,8 @@ int digit_value(char c) {
   }
   return 99;
 }
+
+namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -17,6 +17,9 @@ struct NumberReading {
   std::size_t length = 0;  // characters taken, leading blanks included
 };
 
+// The value of a digit in the bases up to 36 (0-9, then a/A = 10 ...), or 99 for no digit.
+int digit_value(char c);
+
 // Skips leading spaces, tabs and line feeds, then reads "&" radix forms or a decimal number with
 // optional sign, point, fraction and exponent (E, e, D or d). Stops at the first character that
 // cannot continue the number; no number reads as 0.

@@ -82,9 +82,7 @@ void set_color(std::optional<int> foreground, std::optional<int> background) {
     }
     if (background) {
       // Colour number 0 shows the colour of the given standard colour from now on.
-      Display standard;
-      load_standard_colours(standard);
-      m.display.palette_map[0] = standard.palette_map[*background & 15];
+      m.display.palette_map[0] = kStandardPaletteMap[static_cast<std::size_t>(*background & 15)];
     }
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/number_reader.h"
+
 namespace promo {
 namespace {
 
@@ -11,17 +13,10 @@ constexpr int kFirstColumn = 3;
 // Columns 3 to 78: the width of the text box that a page blanks.
 constexpr int kBlankWidth = 76;
 
+// A hexadecimal digit's value; 0 for any other byte.
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return 0;
+  const int value = console::digit_value(c);
+  return value < 16 ? value : 0;
 }
 
 }  // namespace
