@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "colorpick/colorpick.h"
-#include "console/headless_host.h"
-#include "console/render.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/render.h"
 
 namespace {
 

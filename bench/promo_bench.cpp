@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "console/render.h"
+#include "pc/render.h"
 #include "promo/animation.h"
 #include "promo/colour_text.h"
 #include "promo/text_table.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 

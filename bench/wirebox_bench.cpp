@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "wirebox/wirebox.h"
 
 namespace {

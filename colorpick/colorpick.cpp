@@ -11,27 +11,16 @@
 namespace colorpick {
 namespace {
 
+using console::is_extended_key;
+using console::kAx;
+using console::kBp;
+using console::kBx;
+using console::kCx;
+using console::kDx;
+using console::kEs;
+namespace code = console::code;
+namespace scan = console::scan;
 using console::Text;
-
-// Register numbers of the console's register block.
-constexpr int kAx = 1;
-constexpr int kBx = 2;
-constexpr int kCx = 3;
-constexpr int kDx = 4;
-constexpr int kBp = 7;
-constexpr int kEs = 9;
-constexpr int kVideoBios = 16;  // interrupt 10h
-constexpr std::int32_t kDisplaySegment = 0xA000;
-
-constexpr char kEsc = 27;
-constexpr char kTab = 9;
-constexpr char kBackspace = 8;
-constexpr char kHome = 71;
-constexpr char kLeft = 75;
-constexpr char kPageUp = 73;
-constexpr char kRight = 77;
-constexpr char kEnd = 79;
-constexpr char kPageDown = 81;
 
 // The palette entry under the marker.
 std::int16_t colour_index = 0;
@@ -58,7 +47,7 @@ void print_at(int row, int column, const Text& text) {
   console::set_register(kDx, 256 * row + column);
   console::set_register(kBp, console::text_offset(text));
   console::set_register(kEs, console::text_segment(text));
-  console::call_interrupt(kVideoBios);
+  console::call_interrupt(console::kVideoBiosInterrupt);
 }
 
 // Fills band 0 (upper), 1 (current) or 2 (lower) with a colour and writes its number on it.
@@ -75,7 +64,7 @@ void draw_swatch(int band, int colour) {
 void show_dac_values(int colour) {
   console::set_register(kAx, 256 * 16 + 21);
   console::set_register(kBx, colour);
-  console::call_interrupt(kVideoBios);
+  console::call_interrupt(console::kVideoBiosInterrupt);
   const int cx = console::get_register(kCx);
   const int dx = console::get_register(kDx);
   const int green = (cx & 0xFF00) / 256;
@@ -115,33 +104,29 @@ Text wait_for_key() {
   return key;
 }
 
-bool is_extended(const Text& key, char scan) {
-  return key.size() == 2 && key[0] == '\0' && key[1] == scan;
-}
-
 // Moves the marker or keeps a band for one key; keys outside the table do nothing.
 void act_on_key(const Text& key) {
-  if (is_extended(key, kLeft)) {
+  if (is_extended_key(key, scan::kLeft)) {
     colour_index = static_cast<std::int16_t>(colour_index - 1);
     if (colour_index < 0) {
       colour_index = 255;
     }
-  } else if (is_extended(key, kRight)) {
+  } else if (is_extended_key(key, scan::kRight)) {
     colour_index = static_cast<std::int16_t>(colour_index + 1);
     if (colour_index > 255) {
       colour_index = 0;
     }
-  } else if (is_extended(key, kHome)) {
+  } else if (is_extended_key(key, scan::kHome)) {
     colour_index = 0;
-  } else if (is_extended(key, kEnd)) {
+  } else if (is_extended_key(key, scan::kEnd)) {
     colour_index = 255;
-  } else if (key == Text(1, kTab)) {
+  } else if (key == Text(1, code::kTab)) {
     colour_index = static_cast<std::int16_t>(colour_index + 24);
-  } else if (key == Text(1, kBackspace)) {
+  } else if (key == Text(1, code::kBackspace)) {
     colour_index = static_cast<std::int16_t>(colour_index - 24);
-  } else if (is_extended(key, kPageUp)) {
+  } else if (is_extended_key(key, scan::kPageUp)) {
     colour_index = static_cast<std::int16_t>(colour_index + 72);
-  } else if (is_extended(key, kPageDown)) {
+  } else if (is_extended_key(key, scan::kPageDown)) {
     colour_index = static_cast<std::int16_t>(colour_index - 72);
   } else if (key == "1") {
     draw_swatch(0, colour_index);
@@ -166,8 +151,8 @@ void wrap_colour_index() {
 void run_colorpick() {
   colour_index = 0;
   console::set_register(kAx, 0x13);
-  console::call_interrupt(kVideoBios);
-  console::set_memory_segment(kDisplaySegment);
+  console::call_interrupt(console::kVideoBiosInterrupt);
+  console::set_memory_segment(console::kDisplaySegment);
   draw_spectrum();
   print_at(23, 0, Text(kTitle.view()));
   while (true) {
@@ -176,14 +161,14 @@ void run_colorpick() {
     show_dac_values(colour_index);
     const Text key = wait_for_key();
     draw_markers(0);
-    if (key == Text(1, kEsc)) {
+    if (key == Text(1, code::kEsc)) {
       break;
     }
     act_on_key(key);
     wrap_colour_index();
   }
   console::set_register(kAx, 3);
-  console::call_interrupt(kVideoBios);
+  console::call_interrupt(console::kVideoBiosInterrupt);
   console::end_program();
 }
 

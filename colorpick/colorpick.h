@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/console.h"
 
 namespace colorpick {
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/numbers.h"
+#include "pc/cp437.h"
+#include "pc/key_codes.h"
+#include "pc/number_reader.h"
+#include "pc/numbers.h"
+#include "pc/timing.h"
 
 namespace console {
 
@@ -33,6 +36,10 @@ void print_text(std::string_view text, LineEnd line_end = LineEnd::no);
 int read_screen_char(int row, int column);
 // Empty when no key waits; one character code; or code 0 followed by the scan code.
 Text read_key();
+// Whether a key text from read_key is the key without a character that has this scan code.
+inline bool is_extended_key(std::string_view key, std::uint8_t scan_code) {
+  return key.size() == 2 && key[0] == '\0' && static_cast<std::uint8_t>(key[1]) == scan_code;
+}
 // Blocks for n key strokes; a key without a character gives the single code 0.
 Text wait_keys(int n);
 // Shows the prompt, reads one edited line and returns the number it holds (0 if none).
@@ -54,6 +61,9 @@ void wait_seconds(double seconds);
 // The next pseudo-random number in [0, 1), with 31 significant bits.
 double random_number();
 void seed_random(float x);
+// Integer division: both operands rounded to 16-bit integers first, quotient truncated toward
+// zero (-2 div 5 is 0). Operands that do not fit stop with code 6, a zero divisor with code 11.
+std::int16_t int_divide(double dividend, double divisor);
 [[noreturn]] void end_program();
 [[noreturn]] void error_stop(int code);
 
@@ -68,6 +78,12 @@ void spend_reference_time(double seconds);
 void play_tone(int frequency_hz, double duration_ticks);
 
 // --- Direct display access ----------------------------------------------------------------------
+
+// The register block of call_interrupt, by the numbers set_register and get_register take.
+enum Register : int { kFlags = 0, kAx, kBx, kCx, kDx, kSi, kDi, kBp, kDs, kEs };
+// The video BIOS's interrupt, and the segment of the 256-colour display memory.
+inline constexpr int kVideoBiosInterrupt = 0x10;
+inline constexpr std::int32_t kDisplaySegment = 0xA000;
 
 void set_register(int number, std::int32_t value);
 std::int16_t get_register(int number);

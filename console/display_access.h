@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "console/machine.h"
 
 namespace console {
 
 inline constexpr std::uint32_t kAddressSpace = 1u << 20;
-inline constexpr std::int32_t kDisplaySegment = 0xA000;
 
 // segment x 16 + offset, wrapping at 1 MiB as the 8086 does.
 constexpr std::uint32_t linear_address(std::int64_t segment, std::int64_t offset) {

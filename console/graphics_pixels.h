@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/machine.h"
-#include "console/numbers.h"
+#include "pc/numbers.h"
 
 namespace console {
 

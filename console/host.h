@@ -4,21 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
-#include "console/display.h"
-#include "console/keyboard_buffer.h"
+#include "pc/display.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/timing.h"
 
 namespace console {
 
 class ToneQueue;
 struct PlayedTone;
-
-// Time on the host in cycles of the PC timer's input clock: 1193182 a second, so one clock tick is
-// exactly 65536 cycles and one tone unit (1/32 tick) 2048 cycles.
-inline constexpr std::int64_t kPitHz = 1193182;
-inline constexpr std::int64_t kCyclesPerTick = 65536;
-inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 
 class Host {
  public:

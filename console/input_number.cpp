@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/machine.h"
-#include "console/number_reader.h"
+#include "pc/number_reader.h"
 
 namespace console {
 

@@ -10,20 +10,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/display.h"
 #include "console/host.h"
-#include "console/keyboard_buffer.h"
-#include "console/tone_player.h"
+#include "pc/pc.h"
+#include "pc/tone_player.h"
 
 namespace console {
 
 // The console's record of the screen mode, by the numbers that set_screen_mode takes.
 enum class ScreenMode : std::uint8_t { text = 0, graphics_640x200 = 8, graphics_640x480 = 12 };
 
-struct Machine {
+// The PC and the console's own records of it.
+struct Machine : Pc {
   Host* host = nullptr;
-  Display display;
-  KeyBuffer keys;
 
   ScreenMode mode = ScreenMode::text;
   ScreenMode start_mode = ScreenMode::text;
@@ -41,27 +39,15 @@ struct Machine {
   std::uint64_t operation_count = 0;  // console operations so far; names the place of an error
   std::uint64_t last_empty_poll = ~std::uint64_t{0};
 
-  // Colour register writes through ports 0x3C8/0x3C9.
-  std::uint8_t dac_write_index = 0;
-  int dac_write_component = 0;
-
-  // Direct display access: the register block (flags, AX, BX, CX, DX, SI, DI, BP, DS, ES) and the
-  // segment the poke operations write into.
-  std::array<std::uint16_t, 10> registers{};
+  // Direct display access: the segment the poke operations write into. Texts whose address a
+  // program asks for are copied into a data segment of memory, one place per distinct text, so
+  // text_segment and text_offset of equal texts agree.
   std::int32_t memory_segment = 0;
-  // The rest of the 1 MiB address space beside display memory, allocated on first use. Texts
-  // whose address a program asks for are copied into a data segment of it, one place per
-  // distinct text, so text_segment and text_offset of equal texts agree.
-  std::vector<std::uint8_t> memory;
   std::unordered_map<std::string, std::uint16_t> text_offsets;
   std::int32_t text_area_end = 0;
-  // The video BIOS's own cursor (0-based cell), moved by its write-string service.
-  int bios_cursor_row = 0;
-  int bios_cursor_column = 0;
 
-  // Speaker tones: the queue play_tone appends to, whether the host sounds it (asked when the
-  // first tone is queued), and the player that plays it silently by the host's clock otherwise.
-  ToneQueue tones;
+  // Speaker tones: whether the host sounds the queue (asked when the first tone is queued), and
+  // the player that plays it silently by the host's clock otherwise.
   bool tones_attached = false;
   bool host_plays_tones = false;
   TonePlayer silent_player{tones};

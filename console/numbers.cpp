@@ -1,5 +1,3 @@
-#include "console/numbers.h"
-
 #include "console/console.h"
 
 namespace console {

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/machine.h"
-#include "console/vga_data.h"
+#include "pc/vga_data.h"
 
 namespace console {
 namespace {

@@ -6,16 +6,13 @@
 
 #include "console/console.h"
 #include "console/display_access.h"
-#include "console/vga_data.h"
+#include "pc/vga_data.h"
 
 namespace console {
 namespace {
 
-constexpr int kVideoInterrupt = 0x10;
 constexpr int kVgaColumns = kVgaWidth / 8;  // 40 cells of 8x8 in mode 13h
 constexpr int kVgaRows = kVgaHeight / 8;    // 25
-
-enum Register : std::size_t { kAx = 1, kBx = 2, kCx = 3, kDx = 4, kBp = 7, kEs = 9 };
 
 std::uint8_t high(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 std::uint8_t low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
@@ -121,7 +118,7 @@ void call_interrupt(int number) {
   }
   // Only the video services exist here; any other interrupt returns with the registers as they
   // were, which is what the block then holds.
-  if (number == kVideoInterrupt) {
+  if (number == kVideoBiosInterrupt) {
     video_bios(m);
   }
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/number_reader.h"
+#include "console/console.h"
 
 namespace promo {
 namespace {

@@ -13,11 +13,8 @@ namespace {
 using console::LineEnd;
 using console::Shape;
 
-constexpr char kEsc = 27;
-// Two-character key texts: code 0 and the scan code.
-constexpr char kExtended = '\0';
-constexpr char kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-               kPageDown = 81;
+using console::is_extended_key;
+namespace scan = console::scan;
 
 void filled_box(int x1, int y1, int x2, int y2, int colour) {
   console::draw_line(x1, y1, x2, y2, colour, Shape::filled_box);
@@ -37,18 +34,14 @@ void draw_layout(const Edition& edition) {
   filled_box(0, 190, 639, 194, 15);
 }
 
-bool is_extended(std::string_view key, char scan) {
-  return key.size() == 2 && key[0] == kExtended && key[1] == scan;
-}
-
 bool is_previous(std::string_view key) {
-  return key == "\b" || is_extended(key, kPageUp) || is_extended(key, kUp) ||
-         is_extended(key, kLeft);
+  return key == "\b" || is_extended_key(key, scan::kPageUp) || is_extended_key(key, scan::kUp) ||
+         is_extended_key(key, scan::kLeft);
 }
 
 bool is_next(std::string_view key) {
-  return key == " " || key == "\r" || is_extended(key, kPageDown) || is_extended(key, kDown) ||
-         is_extended(key, kRight);
+  return key == " " || key == "\r" || is_extended_key(key, scan::kPageDown) || is_extended_key(key, scan::kDown) ||
+         is_extended_key(key, scan::kRight);
 }
 
 }  // namespace
@@ -62,10 +55,10 @@ void set_dac_colour(const std::int16_t& index, const std::int16_t& red, const st
 }
 
 std::int16_t page_after_key(std::string_view key, std::int16_t page_top, std::int16_t last_index) {
-  if (is_extended(key, kHome)) {
+  if (is_extended_key(key, scan::kHome)) {
     return 0;
   }
-  if (is_extended(key, kEnd)) {
+  if (is_extended_key(key, scan::kEnd)) {
     return static_cast<std::int16_t>((last_index / 16) * 16);
   }
   if (is_previous(key) && page_top > 0) {
@@ -97,7 +90,7 @@ void run_edition(const Edition& edition) {
       draw_animation_frame(animation);
       console::wait_seconds(0.054);
     } while (key_text.empty());
-    if (key_text == std::string_view(&kEsc, 1)) {
+    if (key_text == "\x1b") {
       break;
     }
     page_top = page_after_key(key_text, page_top, last_index);

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/host.h"
 
 namespace saverpick {
 

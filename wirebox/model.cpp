@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/number_reader.h"
 #include "wirebox/model_text.h"
 
 namespace wirebox {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "console/numbers.h"
+#include "console/console.h"
 
 namespace wirebox {
 

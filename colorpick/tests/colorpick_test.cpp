@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colorpick/tests/vga_text.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
 
 namespace colorpick {

@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "console/cp437.h"
-#include "console/render.h"
-#include "console/vga_data.h"
+#include "pc/cp437.h"
+#include "pc/render.h"
+#include "pc/vga_data.h"
 
 namespace colorpick::vga_view {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "console/render.h"
-#include "console/vga_data.h"
+#include "pc/render.h"
+#include "pc/vga_data.h"
 
 namespace console {
 namespace {

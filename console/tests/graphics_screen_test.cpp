@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/render.h"
+#include "pc/render.h"
 #include "console/tests/graphics_test_support.h"
-#include "console/vga_data.h"
+#include "pc/vga_data.h"
 
 using namespace console;
 using console::testing::pixel_picture;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/display.h"
-#include "console/headless_host.h"
+#include "pc/display.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
 
 namespace console::testing {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "console/testing/screen_text.h"
+#include "testing/screen_text.h"
 
 namespace console {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
 #include "promo/tests/screen_decode.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
 #include "promo/tests/screen_decode.h"
 

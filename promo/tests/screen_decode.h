@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/display.h"
-#include "console/vga_data.h"
+#include "pc/cp437.h"
+#include "pc/display.h"
+#include "pc/vga_data.h"
 
 namespace promo::testing {
 

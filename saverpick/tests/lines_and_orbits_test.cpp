@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "console/testing/screen_text.h"
+#include "testing/screen_text.h"
 #include "saverpick/savers.h"
 
 namespace saverpick {

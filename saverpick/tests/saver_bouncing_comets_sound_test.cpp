@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_host.h"
-#include "console/testing/sound_runs.h"
-#include "console/tone_synth.h"
+#include "hosts/headless/headless_host.h"
+#include "testing/sound_runs.h"
+#include "pc/tone_synth.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/sdl_host.h"
+#include "hosts/sdl/run_in_window.h"
 
 namespace {
 

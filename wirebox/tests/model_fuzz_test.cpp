@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "wirebox/model.h"
 
 namespace wirebox {

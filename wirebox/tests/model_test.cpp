@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "wirebox/model_text.h"
 
 namespace wirebox {

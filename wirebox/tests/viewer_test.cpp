@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "console/testing/screen_text.h"
-#include "console/vga_data.h"
+#include "testing/screen_text.h"
+#include "pc/vga_data.h"
 #include "wirebox/wirebox.h"
 
 namespace wirebox {

@@ -1,0 +1,49 @@
+# The programs: each folder declares its programs here, and that one list feeds the executables,
+# the benchmarks, the end-to-end checks and tools/run.sh (through programs.txt in the build tree).
+
+# Adds a test executable from the given sources, linked with GoogleTest and the given libraries.
+function(fendrak_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main fendrak_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# fendrak_add_program(<folder> HEADER <header> PROGRAMS <name>=<entry function> ...)
+# Every .cpp of the folder makes the library <folder>_lib; each program named becomes an
+# executable whose main hands the entry function to the host; tests/*.cpp make <folder>_tests.
+function(fendrak_add_program folder)
+  cmake_parse_arguments(ARG "" "HEADER" "PROGRAMS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${folder}_lib STATIC ${sources})
+  target_link_libraries(${folder}_lib PUBLIC console PRIVATE fendrak_warnings)
+  fendrak_check_layers(${folder}_lib)
+  foreach(pair ${ARG_PROGRAMS})
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 program)
+    list(GET pair 1 entry)
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAMS ${program})
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_LIBS ${folder}_lib)
+    if(FENDRAK_SDL)
+      set(PROGRAM_NAME ${program})
+      set(PROGRAM_HEADER ${ARG_HEADER})
+      set(PROGRAM_ENTRY ${entry})
+      set(main ${CMAKE_CURRENT_BINARY_DIR}/main_${program}.cpp)
+      configure_file(${PROJECT_SOURCE_DIR}/hosts/program_main.cpp.in ${main} @ONLY)
+      add_executable(${program} ${main})
+      target_link_libraries(${program} PRIVATE ${folder}_lib host_sdl fendrak_warnings)
+      install(TARGETS ${program} RUNTIME DESTINATION bin)
+    endif()
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests AND FENDRAK_TESTS)
+    fendrak_add_test(${folder}_tests SOURCES ${tests} LIBS ${folder}_lib host_headless testing)
+  endif()
+endfunction()
+
+# Writes the program names, one a line, for the scripts in tools/.
+function(fendrak_write_program_list)
+  get_property(programs GLOBAL PROPERTY FENDRAK_PROGRAMS)
+  list(JOIN programs "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/programs.txt "${text}\n")
+endfunction()

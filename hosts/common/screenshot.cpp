@@ -1,0 +1,99 @@
+#include "hosts/common/screenshot.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr int kMaxScreenshots = 9999;
+
+struct File {
+  std::FILE* handle = nullptr;
+  ~File() {
+    if (handle != nullptr) {
+      std::fclose(handle);
+    }
+  }
+};
+
+// libpng reports errors through a callback that must not return; a longjmp back into write_png
+// is its documented way out.
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  *error = message;
+  png_longjmp(png, 1);
+}
+
+std::string write_png(std::FILE* file, const Picture& picture) {
+  std::string error;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, nullptr);
+  if (png == nullptr) {
+    return "out of memory";
+  }
+  png_infop info = png_create_info_struct(png);
+  // Rows are converted one by one, so the buffer lives outside the setjmp region.
+  std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const std::uint32_t rgb = picture.at(x, y);
+        row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(rgb >> 16);
+        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(rgb);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  } else if (info == nullptr) {
+    error = "out of memory";
+  }
+  png_destroy_write_struct(&png, &info);
+  return error;
+}
+
+}  // namespace
+
+std::string screenshot_name(std::string_view program, int n) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%04d", n);
+  return std::string(program) + "-" + number + ".png";
+}
+
+ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::string_view program,
+                                 const Picture& picture) {
+  for (int n = 1; n <= kMaxScreenshots; ++n) {
+    const std::filesystem::path path = folder / screenshot_name(program, n);
+    File file{std::fopen(path.c_str(), "wbx")};
+    if (file.handle == nullptr) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      return {{}, path.string() + ": " + std::strerror(errno)};
+    }
+    std::string error = write_png(file.handle, picture);
+    const int closed = std::fclose(file.handle);
+    file.handle = nullptr;
+    if (error.empty() && closed != 0) {
+      error = std::strerror(errno);
+    }
+    if (!error.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+      return {{}, path.string() + ": " + error};
+    }
+    return {path, {}};
+  }
+  return {{}, "no free name left in " + folder.string()};
+}
+
+}  // namespace console

@@ -1,0 +1,62 @@
+// A host without a window: virtual time that advances only while the program waits, key strokes
+// from a script, and the display open to inspection. Tests and benchmarks run programs on it.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "console/host.h"
+#include "console/program.h"
+#include "pc/tone_player.h"
+
+namespace console {
+
+struct ScriptedKey {
+  std::int64_t at_cycles = 0;  // virtual time from which the stroke waits in the buffer
+  KeyStroke key;
+};
+
+class HeadlessHost : public Host {
+ public:
+  // Seconds since midnight at program start, which timer_seconds counts from.
+  double start_seconds = 36000.0;
+  // The run stops (run_program returns with ended false) when a wait would pass this time.
+  std::int64_t time_budget_cycles = 60 * kPitHz;
+  // Called at every forced present, that is whenever the program is about to wait.
+  std::function<void(const Display&, std::int64_t now_cycles)> on_wait;
+
+  // Queues key strokes: one per code page 437 character of the text, all from the given time.
+  void type(std::string_view cp437_text, std::int64_t at_cycles = 0);
+  void press(KeyStroke key, std::int64_t at_cycles = 0);
+
+  // Runs a program to its end or until the time budget is used up.
+  RunResult run(Program program);
+
+  const Display& display() const { return *display_; }
+  std::int64_t now() const { return now_; }
+  int forced_presents() const { return forced_presents_; }
+  // The tones the program played, in order, with their start in virtual time. Tones are played
+  // silently by the console's clock-driven player.
+  const std::vector<PlayedTone>& played_tones() const { return played_tones_; }
+
+  void attach(KeyBuffer& keys) override;
+  std::int64_t now_cycles() override;
+  double start_seconds_since_midnight() override { return start_seconds; }
+  void sleep_until(std::int64_t cycles, bool wake_on_key) override;
+  void present(const Display& display, bool force) override;
+  void tone_started(const PlayedTone& tone) override { played_tones_.push_back(tone); }
+
+ private:
+  void deliver_due_keys();
+
+  std::vector<ScriptedKey> script_;  // kept sorted by time
+  std::size_t next_key_ = 0;
+  KeyBuffer* keys_ = nullptr;
+  const Display* display_ = nullptr;
+  std::int64_t now_ = 0;
+  int forced_presents_ = 0;
+  std::vector<PlayedTone> played_tones_;
+};
+
+}  // namespace console

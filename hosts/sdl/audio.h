@@ -1,0 +1,32 @@
+// The speaker on the host's audio device. The window host opens it after the window and closes it
+// before SDL shuts down; the device's callback plays the console's tone queue by sample time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "pc/tone_queue.h"
+#include "pc/tone_synth.h"
+
+namespace console {
+
+class SdlAudio {
+ public:
+  // Opens the audio device, paused. Without a device, says so once on standard error and the
+  // programs run silently (the console then times the tones by the clock alone).
+  SdlAudio();
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // Hands over the tone queue and starts playing it; false when there is no device to play on.
+  bool attach(ToneQueue& tones);
+
+ private:
+  static void fill(void* self, std::uint8_t* stream, int bytes);
+
+  std::uint32_t device_ = 0;
+  std::unique_ptr<ToneSynth> synth_;
+};
+
+}  // namespace console

@@ -1,0 +1,158 @@
+#include "hosts/sdl/keys.h"
+
+#include "pc/cp437.h"
+
+namespace console {
+namespace {
+
+// Keys without a character, by the scan code the PC reports for them. The separate cursor block
+// and the numeric keypad (with Num Lock off) give the same strokes.
+std::optional<std::uint8_t> cursor_scan_code(SDL_Keycode key, bool num_lock) {
+  switch (key) {
+    case SDLK_HOME:
+      return scan::kHome;
+    case SDLK_UP:
+      return scan::kUp;
+    case SDLK_PAGEUP:
+      return scan::kPageUp;
+    case SDLK_LEFT:
+      return scan::kLeft;
+    case SDLK_RIGHT:
+      return scan::kRight;
+    case SDLK_END:
+      return scan::kEnd;
+    case SDLK_DOWN:
+      return scan::kDown;
+    case SDLK_PAGEDOWN:
+      return scan::kPageDown;
+    case SDLK_INSERT:
+      return scan::kInsert;
+    case SDLK_DELETE:
+      return scan::kDelete;
+    default:
+      break;
+  }
+  if (num_lock) {
+    return std::nullopt;  // the keypad types digits and the decimal point as text
+  }
+  switch (key) {
+    case SDLK_KP_7:
+      return scan::kHome;
+    case SDLK_KP_8:
+      return scan::kUp;
+    case SDLK_KP_9:
+      return scan::kPageUp;
+    case SDLK_KP_4:
+      return scan::kLeft;
+    case SDLK_KP_6:
+      return scan::kRight;
+    case SDLK_KP_1:
+      return scan::kEnd;
+    case SDLK_KP_2:
+      return scan::kDown;
+    case SDLK_KP_3:
+      return scan::kPageDown;
+    case SDLK_KP_0:
+      return scan::kInsert;
+    case SDLK_KP_PERIOD:
+      return scan::kDelete;
+    default:
+      return std::nullopt;
+  }
+}
+
+// F1-F10 report 59-68 and F11/F12 133/134; with Shift, Ctrl or Alt held the PC reports the
+// shifted sets (F1-F10 from 84, 94, 104; F11/F12 from 135, 137, 139).
+std::optional<std::uint8_t> function_scan_code(SDL_Keycode key, std::uint16_t modifiers) {
+  int number = 0;
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    number = key - SDLK_F1 + 1;
+  } else if (key == SDLK_F11 || key == SDLK_F12) {
+    number = key == SDLK_F11 ? 11 : 12;
+  } else {
+    return std::nullopt;
+  }
+  // Alt wins over Ctrl over Shift, as on the PC.
+  FunctionKeySet set = FunctionKeySet::plain;
+  if ((modifiers & KMOD_ALT) != 0) {
+    set = FunctionKeySet::alt;
+  } else if ((modifiers & KMOD_CTRL) != 0) {
+    set = FunctionKeySet::ctrl;
+  } else if ((modifiers & KMOD_SHIFT) != 0) {
+    set = FunctionKeySet::shift;
+  }
+  return function_key_scan(number, set);
+}
+
+}  // namespace
+
+HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
+    return HostKey::toggle_full_screen;
+  }
+  if (key == SDLK_F5 && (modifiers & KMOD_CTRL) != 0) {
+    return HostKey::screenshot;
+  }
+  return HostKey::none;
+}
+
+std::optional<KeyStroke> key_stroke_for(SDL_Keycode key, std::uint16_t modifiers) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      return char_key(27);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return char_key(13);
+    case SDLK_BACKSPACE:
+      return char_key(8);
+    case SDLK_TAB:
+      return (modifiers & KMOD_SHIFT) != 0 ? extended_key(15) : char_key(9);
+    default:
+      break;
+  }
+  if (auto code = cursor_scan_code(key, (modifiers & KMOD_NUM) != 0)) {
+    return extended_key(*code);
+  }
+  if (auto code = function_scan_code(key, modifiers)) {
+    return extended_key(*code);
+  }
+  // Ctrl+letter gives the control codes 1-26; the host types no text for it.
+  if (key >= SDLK_a && key <= SDLK_z && (modifiers & KMOD_CTRL) != 0 &&
+      (modifiers & KMOD_ALT) == 0) {
+    return char_key(static_cast<std::uint8_t>(key - SDLK_a + 1));
+  }
+  return std::nullopt;
+}
+
+bool is_modifier_key(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<KeyStroke> text_strokes(std::string_view utf8) {
+  std::vector<KeyStroke> strokes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const int byte = cp437_byte(detail::decode_utf8(utf8, i));
+    if (byte > 0) {
+      strokes.push_back(char_key(static_cast<std::uint8_t>(byte)));
+    }
+  }
+  return strokes;
+}
+
+}  // namespace console

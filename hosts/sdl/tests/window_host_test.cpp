@@ -1,0 +1,149 @@
+// The program side of the window host: sleeps that end for keys, on time or for closing, and the
+// hand-over of pictures to the main thread. No window is needed for these.
+#include "hosts/sdl/window_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace console {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Uint32 kNoEvent = 0;
+
+TEST(WindowHost, KeysTypedBeforeTheProgramAttachedArriveInOrder) {
+  WindowHost host(kNoEvent);
+  host.push_key(char_key('a'));
+  host.push_key(extended_key(scan::kUp));
+  KeyBuffer keys;
+  host.attach(keys);
+  host.push_key(char_key('b'));
+  EXPECT_EQ(keys.pop(), char_key('a'));
+  EXPECT_EQ(keys.pop(), extended_key(scan::kUp));
+  EXPECT_EQ(keys.pop(), char_key('b'));
+  EXPECT_EQ(keys.pop(), std::nullopt);
+}
+
+TEST(WindowHost, SleepRunsToItsTimeUnlessAKeyMayEndIt) {
+  WindowHost host(kNoEvent);
+  KeyBuffer keys;
+  host.attach(keys);
+  const std::int64_t tick_away = host.now_cycles() + kCyclesPerTick;
+  host.push_key(char_key('k'));  // waits in the buffer, but this sleep does not look at keys
+  host.sleep_until(tick_away, false);
+  EXPECT_GE(host.now_cycles(), tick_away);
+
+  // With wake_on_key, a key that comes later ends a sleep without end.
+  keys.pop();
+  auto sleeper = std::async(std::launch::async, [&] { host.sleep_until(kForever, true); });
+  std::this_thread::sleep_for(20ms);
+  host.push_key(char_key('k'));
+  const bool woke = sleeper.wait_for(5s) == std::future_status::ready;
+  host.close();  // lets a sleeper that missed the key go, so a failure does not hang
+  EXPECT_TRUE(woke);
+}
+
+TEST(WindowHost, ClosingEndsEverySleepAndStopsTheProgram) {
+  for (const bool wake_on_key : {false, true}) {
+    WindowHost host(kNoEvent);
+    KeyBuffer keys;
+    host.attach(keys);
+    auto sleeper = std::async(std::launch::async, [&] {
+      try {
+        host.sleep_until(kForever, wake_on_key);
+      } catch (const HostStop&) {
+        return true;
+      }
+      return false;
+    });
+    std::this_thread::sleep_for(20ms);
+    host.close();
+    ASSERT_EQ(sleeper.wait_for(5s), std::future_status::ready) << wake_on_key;
+    EXPECT_TRUE(sleeper.get()) << wake_on_key;
+    Display display;
+    EXPECT_THROW(host.present(display, true), HostStop);
+  }
+}
+
+TEST(WindowHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
+  WindowHost host(kNoEvent);
+  ToneQueue tones;
+  EXPECT_FALSE(host.audio_wanted());
+  auto attacher = std::async(std::launch::async, [&] { return host.attach_tones(tones); });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(attacher.wait_for(0s), std::future_status::timeout);
+  EXPECT_TRUE(host.audio_wanted());
+  host.use_audio(nullptr);  // no device: the console times the tones itself
+  const bool released = attacher.wait_for(5s) == std::future_status::ready;
+  host.close();  // lets a waiter that missed the device go, so a failure does not hang
+  ASSERT_TRUE(released);
+  EXPECT_FALSE(attacher.get());
+
+  WindowHost closing(kNoEvent);
+  auto waiting = std::async(std::launch::async, [&] { return closing.attach_tones(tones); });
+  std::this_thread::sleep_for(20ms);
+  closing.close();
+  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(waiting.get());
+}
+
+TEST(WindowHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
+  WindowHost host(kNoEvent);
+  Display display;
+  Display shown;
+  EXPECT_FALSE(host.take_display(shown));
+  display.cell(0, 0).code = 'A';
+  host.present(display, true);
+  display.cell(0, 0).code = 'B';
+  host.present(display, false);  // within 5 ms of the last copy
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'A');
+  EXPECT_FALSE(host.take_display(shown));  // nothing new
+
+  display.cell(0, 0).code = 'C';
+  host.present(display, true);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'C');
+
+  std::this_thread::sleep_for(10ms);
+  display.cell(0, 0).code = 'D';
+  host.present(display, false);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'D');
+}
+
+TEST(WindowHost, CopiesWhatTheModeShows) {
+  Display from;
+  from.mode = DisplayMode::graphics_640x200;
+  from.pixel(639, 199) = 12;
+  from.pixel(0, 200) = 9;  // below the 200 rows of this mode
+  from.dac[3] = {1, 2, 3};
+  Display to;
+  copy_visible(from, to);
+  EXPECT_EQ(to.mode, DisplayMode::graphics_640x200);
+  EXPECT_EQ(to.pixel(639, 199), 12);
+  EXPECT_EQ(to.pixel(0, 200), 0);
+  EXPECT_EQ(to.dac[3], (Rgb6{1, 2, 3}));
+
+  from.mode = DisplayMode::vga_320x200;
+  from.vga_memory[64000 - 1] = 200;
+  copy_visible(from, to);
+  EXPECT_EQ(to.vga_memory[64000 - 1], 200);
+}
+
+TEST(WindowHost, ClockStartsAtZeroAndCountsFromLocalMidnight) {
+  WindowHost host(kNoEvent);
+  const std::int64_t first = host.now_cycles();
+  EXPECT_GE(first, 0);
+  EXPECT_LT(first, kPitHz);  // well within the first second
+  EXPECT_GE(host.now_cycles(), first);
+  EXPECT_GE(host.start_seconds_since_midnight(), 0.0);
+  EXPECT_LT(host.start_seconds_since_midnight(), 86400.0);
+}
+
+}  // namespace
+}  // namespace console

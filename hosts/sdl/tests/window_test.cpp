@@ -1,0 +1,81 @@
+// The window's geometry (4:3 frame, scaled change areas) and the host clock's conversions.
+#include "hosts/sdl/window.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "hosts/common/clock.h"
+
+namespace console {
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+namespace {
+
+TEST(SdlWindow, FrameIsTheLargestCentred4By3Rectangle) {
+  EXPECT_EQ(fit_4_by_3(960, 720), (Rect{0, 0, 960, 720}));
+  EXPECT_EQ(fit_4_by_3(1920, 1080), (Rect{240, 0, 1440, 1080}));  // bars left and right
+  EXPECT_EQ(fit_4_by_3(800, 1000), (Rect{0, 200, 800, 600}));     // bars above and below
+  EXPECT_EQ(fit_4_by_3(641, 480), (Rect{0, 0, 640, 480}));
+}
+
+Picture blank(int width, int height) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<std::size_t>(width * height), 0);
+  return p;
+}
+
+TEST(SdlWindow, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
+  Picture picture = blank(720, 400);
+  picture.changed.assign(400, Picture::Span{});
+  EXPECT_TRUE(changed_areas(picture, 16).empty());
+  picture.changed[20] = {9, 9};      // band 1
+  picture.changed[30] = {700, 700};  // band 1 again, further right and down
+  picture.changed[399] = {0, 0};     // last band, first column
+  const std::vector<Rect> areas = changed_areas(picture, 16);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0], (Rect{9, 16, 692, 16}));
+  EXPECT_EQ(areas[1], (Rect{0, 384, 1, 16}));
+  // a picture without change marks is new everywhere
+  EXPECT_EQ(changed_areas(blank(720, 400), 16), (std::vector<Rect>{{0, 0, 720, 400}}));
+}
+
+TEST(SdlWindow, ScaledAreasTileTheFrameWithoutGapsOrOverlaps) {
+  // 640x200 lines are doubled in a 960x720 frame: 200 rows to 720 means 3.6 window rows each.
+  const Rect frame{100, 50, 960, 720};
+  int next_y = frame.y;
+  for (int band = 0; band < 200; band += 16) {
+    const Rect out = scaled_area({0, band, 640, std::min(16, 200 - band)}, 640, 200, frame);
+    EXPECT_EQ(out.y, next_y) << "band " << band;
+    EXPECT_EQ(out.x, frame.x);
+    EXPECT_EQ(out.width, frame.width);
+    next_y = out.y + out.height;
+  }
+  EXPECT_EQ(next_y, frame.y + frame.height);
+  // one picture pixel covers the window pixels whose centres fall on it
+  EXPECT_EQ(scaled_area({1, 1, 1, 1}, 720, 400, {0, 0, 960, 720}), (Rect{1, 2, 2, 2}));
+}
+
+TEST(SdlClock, ConversionsRoundTowardsNeverWakingEarly) {
+  EXPECT_EQ(cycles_from_nanos(kNanosPerSecond), kPitHz);
+  EXPECT_EQ(nanos_from_cycles(kPitHz), kNanosPerSecond);
+  // 65536 cycles of 1193182 a second are 54925401.8 ns
+  EXPECT_EQ(cycles_from_nanos(54'925'401), kCyclesPerTick - 1);
+  EXPECT_EQ(cycles_from_nanos(54'925'402), kCyclesPerTick);
+  EXPECT_EQ(nanos_from_cycles(kCyclesPerTick), 54'925'402);
+  for (const std::int64_t cycles : {1LL, 2047LL, 65535LL, 86400LL * kPitHz, 1LL << 50}) {
+    const std::int64_t ns = nanos_from_cycles(cycles);
+    EXPECT_GE(cycles_from_nanos(ns), cycles) << cycles;
+    EXPECT_LT(cycles_from_nanos(ns - 1), cycles) << cycles;
+  }
+  EXPECT_EQ(refreshes_from_nanos(kNanosPerSecond), 70u);
+  EXPECT_EQ(refreshes_from_nanos(100 * 3600 * kNanosPerSecond), 70u * 360000u);
+}
+
+}  // namespace
+}  // namespace console

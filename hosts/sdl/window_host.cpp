@@ -1,0 +1,173 @@
+#include "hosts/sdl/window_host.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "hosts/common/clock.h"
+
+namespace console {
+namespace {
+
+constexpr auto kMinCopyInterval = std::chrono::milliseconds(5);
+// A sleep without end wakes now and then to look again; closing ends it at once anyway.
+constexpr std::int64_t kLongestSleepNanos = kNanosPerSecond;
+
+double local_seconds_since_midnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
+}  // namespace
+
+void copy_visible(const Display& from, Display& to) {
+  to.mode = from.mode;
+  to.dac = from.dac;
+  to.palette_map = from.palette_map;
+  to.cursor_visible = from.cursor_visible;
+  to.cursor_row = from.cursor_row;
+  to.cursor_column = from.cursor_column;
+  switch (from.mode) {
+    case DisplayMode::text_80x25:
+      to.cells = from.cells;
+      break;
+    case DisplayMode::graphics_640x200:
+      std::copy_n(from.pixels.begin(), kPixelWidth * 200, to.pixels.begin());
+      break;
+    case DisplayMode::graphics_640x480:
+      to.pixels = from.pixels;
+      break;
+    case DisplayMode::vga_320x200:
+      to.vga_memory = from.vga_memory;
+      break;
+  }
+}
+
+WindowHost::WindowHost(Uint32 wake_event)
+    : wake_event_(wake_event), start_seconds_(local_seconds_since_midnight()) {}
+
+void WindowHost::attach(KeyBuffer& keys) {
+  std::lock_guard lock(mutex_);
+  keys_ = &keys;
+  for (const KeyStroke key : early_keys_) {
+    keys.push(key);
+  }
+  early_keys_.clear();
+  if (closing_) {
+    keys.wake_all();
+  }
+}
+
+std::int64_t WindowHost::now_cycles() {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_);
+  return cycles_from_nanos(elapsed.count());
+}
+
+void WindowHost::stop_if_closing() {
+  if (closing_) {
+    throw HostStop{};
+  }
+}
+
+void WindowHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
+  while (true) {
+    stop_if_closing();
+    const auto now = Clock::now();
+    const std::int64_t now_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
+    if (cycles_from_nanos(now_ns) >= cycles || (wake_on_key && !keys_->empty())) {
+      return;
+    }
+    const std::int64_t until_ns =
+        cycles == kForever ? now_ns + kLongestSleepNanos
+                           : std::min(nanos_from_cycles(cycles), now_ns + kLongestSleepNanos);
+    const auto deadline = start_ + std::chrono::nanoseconds(until_ns);
+    if (wake_on_key) {
+      keys_->wait_until(deadline);
+    } else {
+      std::unique_lock lock(mutex_);
+      closed_.wait_until(lock, deadline, [this] { return closing_.load(); });
+    }
+  }
+}
+
+void WindowHost::present(const Display& display, bool force) {
+  stop_if_closing();
+  const auto now = Clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    if (!force && now - last_copy_ < kMinCopyInterval) {
+      return;
+    }
+    copy_visible(display, latest_);
+    fresh_ = true;
+    last_copy_ = now;
+  }
+  if (!wake_pending_.exchange(true)) {
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+  }
+}
+
+bool WindowHost::attach_tones(ToneQueue& tones) {
+  SdlAudio* audio = nullptr;
+  {
+    std::unique_lock lock(mutex_);
+    if (!audio_ready_) {
+      audio_wanted_ = true;
+      SDL_Event event{};
+      event.type = wake_event_;
+      SDL_PushEvent(&event);
+      closed_.wait(lock, [this] { return audio_ready_ || closing_.load(); });
+    }
+    audio = audio_;
+  }
+  return audio != nullptr && audio->attach(tones);
+}
+
+void WindowHost::use_audio(SdlAudio* audio) {
+  {
+    std::lock_guard lock(mutex_);
+    audio_ = audio;
+    audio_ready_ = true;
+  }
+  closed_.notify_all();
+}
+
+void WindowHost::push_key(KeyStroke key) {
+  std::lock_guard lock(mutex_);
+  if (keys_ != nullptr) {
+    keys_->push(key);
+  } else {
+    early_keys_.push_back(key);
+  }
+}
+
+bool WindowHost::take_display(Display& shown) {
+  std::lock_guard lock(mutex_);
+  wake_pending_ = false;
+  if (!fresh_) {
+    return false;
+  }
+  copy_visible(latest_, shown);
+  fresh_ = false;
+  return true;
+}
+
+void WindowHost::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    if (keys_ != nullptr) {
+      keys_->wake_all();
+    }
+  }
+  closed_.notify_all();
+}
+
+}  // namespace console

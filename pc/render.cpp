@@ -1,0 +1,192 @@
+#include "pc/render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/vga_data.h"
+
+namespace console {
+namespace {
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+// The VGA's text cursor: scan lines 13 and 14 of the 16-line cell.
+constexpr int kCursorTop = 13;
+constexpr int kCursorBottom = 14;
+
+// Widens the changed spans of rows top..top+height-1 to cover columns left..left+width-1.
+void mark_changed(Picture& p, int top, int height, int left, int width) {
+  for (int y = top; y < top + height; ++y) {
+    Picture::Span& span = p.changed[static_cast<std::size_t>(y)];
+    if (span.left > span.right) {
+      span = {left, left + width - 1};
+    } else {
+      span.left = std::min(span.left, left);
+      span.right = std::max(span.right, left + width - 1);
+    }
+  }
+}
+
+// The colours of the 16 colour numbers (any byte is taken by its low four bits).
+std::vector<std::uint32_t> standard_colours(const Display& d) {
+  std::vector<std::uint32_t> colours(256);
+  for (int i = 0; i < 256; ++i) {
+    colours[static_cast<std::size_t>(i)] = to_rgb(d.colour_of(i & 15));
+  }
+  return colours;
+}
+
+// One cell's look: its code and attribute, whether its blink shows the foreground, and whether
+// the cursor is drawn in it.
+std::uint32_t cell_look(const Cell& cell, bool blink_on, bool cursor_here) {
+  const bool blink_hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+  return std::uint32_t{cell.code} | (std::uint32_t{cell.attribute} << 8) |
+         (blink_hidden ? 1u << 16 : 0u) | (cursor_here ? 1u << 17 : 0u);
+}
+
+void draw_cell(const Cell& cell, std::uint32_t look, const std::uint32_t* colours, int row,
+               int column, Picture& p) {
+  const std::uint32_t background = colours[(cell.attribute >> 4) & 7];
+  const std::uint32_t foreground =
+      (look & (1u << 16)) != 0 ? background : colours[cell.attribute & 15];
+  const bool cursor_here = (look & (1u << 17)) != 0;
+  const bool line_graphic = cell.code >= 0xC0 && cell.code <= 0xDF;
+  for (int y = 0; y < kCellHeight; ++y) {
+    const std::uint8_t bits = kFont8x16[cell.code * 16u + static_cast<unsigned>(y)];
+    const bool cursor_line = cursor_here && y >= kCursorTop && y <= kCursorBottom;
+    std::uint32_t* out = &p.pixels[static_cast<std::size_t>((row * kCellHeight + y) * p.width +
+                                                            column * kCellWidth)];
+    for (int x = 0; x < 8; ++x) {
+      out[x] = cursor_line || (bits & (0x80 >> x)) != 0 ? foreground : background;
+    }
+    const bool ninth = cursor_line || (line_graphic && (bits & 1) != 0);
+    out[8] = ninth ? foreground : background;
+  }
+}
+
+void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
+  const bool blink_on = (refresh / 16) % 2 == 0;
+  const bool cursor_on = d.cursor_visible && (refresh / 8) % 2 == 0;
+  const std::vector<std::uint32_t> colours = standard_colours(d);
+  Picture::Cache& cache = p.cache;
+  if (!cache.valid || cache.colours != colours) {
+    cache.cell_looks.assign(kTextRows * kTextColumns, ~0u);
+    cache.colours = colours;
+    cache.valid = true;
+  }
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const Cell& cell = d.cell(row, column);
+      const bool cursor_here = cursor_on && row == d.cursor_row && column == d.cursor_column;
+      const std::uint32_t look = cell_look(cell, blink_on, cursor_here);
+      std::uint32_t& drawn =
+          cache.cell_looks[static_cast<std::size_t>(row * kTextColumns + column)];
+      if (drawn != look) {
+        draw_cell(cell, look, colours.data(), row, column, p);
+        drawn = look;
+        mark_changed(p, row * kCellHeight, kCellHeight, column * kCellWidth, kCellWidth);
+      }
+    }
+  }
+}
+
+// Converts a picture of one byte a pixel through its colours: in full the first time, then only
+// the span of each pixel row that differs from what the picture was drawn from.
+void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>& colours,
+                    Picture& p) {
+  Picture::Cache& cache = p.cache;
+  const std::size_t count = p.pixels.size();
+  const auto width = static_cast<std::size_t>(p.width);
+  if (!cache.valid || cache.colours != colours) {
+    cache.colours = colours;
+    cache.valid = true;
+    cache.colour_numbers.assign(source, source + count);
+    for (std::size_t i = 0; i < count; ++i) {
+      p.pixels[i] = colours[source[i]];
+    }
+    p.changed.assign(static_cast<std::size_t>(p.height), Picture::Span{0, p.width - 1});
+    return;
+  }
+  for (std::size_t row = 0; row < count; row += width) {
+    const std::uint8_t* now = source + row;
+    std::uint8_t* drawn = &cache.colour_numbers[row];
+    if (std::memcmp(now, drawn, width) == 0) {
+      continue;
+    }
+    std::size_t left = 0;
+    while (now[left] == drawn[left]) {
+      ++left;
+    }
+    std::size_t end = width;
+    while (now[end - 1] == drawn[end - 1]) {
+      --end;
+    }
+    for (std::size_t x = left; x < end; ++x) {
+      drawn[x] = now[x];
+      p.pixels[row + x] = colours[now[x]];
+    }
+    p.changed[row / width] = {static_cast<int>(left), static_cast<int>(end) - 1};
+  }
+}
+
+std::vector<std::uint32_t> palette_colours(const Display& d) {
+  std::vector<std::uint32_t> colours(256);
+  for (int i = 0; i < 256; ++i) {
+    colours[static_cast<std::size_t>(i)] = to_rgb(d.dac[static_cast<std::size_t>(i)]);
+  }
+  return colours;
+}
+
+}  // namespace
+
+int line_repeat(DisplayMode mode) {
+  return mode == DisplayMode::graphics_640x200 || mode == DisplayMode::vga_320x200 ? 2 : 1;
+}
+
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture) {
+  switch (display.mode) {
+    case DisplayMode::text_80x25:
+      picture.width = 720;
+      picture.height = 400;
+      break;
+    case DisplayMode::graphics_640x200:
+      picture.width = 640;
+      picture.height = 200;
+      break;
+    case DisplayMode::graphics_640x480:
+      picture.width = 640;
+      picture.height = 480;
+      break;
+    case DisplayMode::vga_320x200:
+      picture.width = 320;
+      picture.height = 200;
+      break;
+  }
+  const auto size = static_cast<std::size_t>(picture.width * picture.height);
+  if (display.mode != picture.cache.mode || picture.pixels.size() != size) {
+    picture.cache.valid = false;
+    picture.cache.mode = display.mode;
+  }
+  picture.pixels.resize(size);
+  picture.changed.assign(static_cast<std::size_t>(picture.height), Picture::Span{});
+  switch (display.mode) {
+    case DisplayMode::text_80x25:
+      render_text(display, refresh_count, picture);
+      break;
+    case DisplayMode::graphics_640x200:
+    case DisplayMode::graphics_640x480:
+      render_indexed(display.pixels.data(), standard_colours(display), picture);
+      break;
+    case DisplayMode::vga_320x200:
+      render_indexed(display.vga_memory.data(), palette_colours(display), picture);
+      break;
+  }
+}
+
+Picture render(const Display& display, std::uint64_t refresh_count) {
+  Picture picture;
+  render_into(display, refresh_count, picture);
+  return picture;
+}
+
+}  // namespace console

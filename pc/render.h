@@ -1,0 +1,58 @@
+// Turns the display state into the picture the VGA shows, at the mode's native size: 720x400
+// for text (9x16 cells), 640x200, 640x480 and 320x200. The SDL host scales it to the window;
+// screenshots and tests use the same pictures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/display.h"
+
+namespace console {
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows from the top
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+
+  // Per pixel row, the columns that the last rendering into this picture changed, from left to
+  // right inclusive (left > right: the row is as it was). Lets a window send only what changed.
+  struct Span {
+    int left = 0;
+    int right = -1;
+  };
+  std::vector<Span> changed;
+
+  // What the picture was last drawn from, so rendering the same mode into the same picture
+  // again redraws only what looks different. Not part of the picture itself.
+  struct Cache {
+    bool valid = false;
+    DisplayMode mode = DisplayMode::text_80x25;
+    std::vector<std::uint32_t> colours;        // the colour of each colour number
+    std::vector<std::uint32_t> cell_looks;     // text mode: each cell's look
+    std::vector<std::uint8_t> colour_numbers;  // graphics modes: the pixels as drawn
+  } cache;
+};
+
+// 8-bit intensity of a 6-bit DAC value.
+constexpr std::uint8_t dac_to_8bit(std::uint8_t value) {
+  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
+}
+constexpr std::uint32_t to_rgb(Rgb6 c) {
+  return (std::uint32_t{dac_to_8bit(c.red)} << 16) | (std::uint32_t{dac_to_8bit(c.green)} << 8) |
+         dac_to_8bit(c.blue);
+}
+
+// Number of 70 Hz display refreshes since start; it drives text blink (16 frames on, 16 off) and
+// the cursor blink (8 on, 8 off).
+Picture render(const Display& display, std::uint64_t refresh_count);
+// Renders into an existing picture, reusing its storage; the result is the same as render's.
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture);
+
+// The number of lines a mode's native picture is shown with in a 4:3 frame (640x200 and 320x200
+// lines are shown twice).
+int line_repeat(DisplayMode mode);
+
+}  // namespace console

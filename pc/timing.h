@@ -1,0 +1,25 @@
+// The PC's time base. Every clock in the system counts cycles of the timer chip's input clock,
+// 1193182 a second, so that one clock tick (the timer's full count) is exactly 65536 cycles and
+// one unit of tone length (1/32 tick) exactly 2048.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace console {
+
+inline constexpr std::int64_t kPitHz = 1193182;
+inline constexpr std::int64_t kCyclesPerTick = 65536;
+inline constexpr std::int64_t kCyclesPerToneUnit = 2048;
+// A deadline that never comes.
+inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
+
+// The VGA refreshes the picture 70 times a second in every mode the blink timing counts in.
+inline constexpr std::int64_t kRefreshHz = 70;
+
+// Converts seconds to cycles (rounded).
+constexpr std::int64_t seconds_to_cycles(double seconds) {
+  return static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) + 0.5);
+}
+
+}  // namespace console

@@ -1,0 +1,49 @@
+// The speaker's tone queue: up to 32 tones waiting or sounding, first in, first out. The program
+// appends; one player (the console's clock-driven player, or a host's audio callback on its own
+// thread) takes tones off. Neither side ever waits for the other inside the queue.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "pc/timing.h"
+
+namespace console {
+
+struct Tone {
+  std::uint32_t divisor = 0;  // timer clock / frequency, truncated: the speaker's counter value
+  std::uint32_t units = 1;    // length in units of 1/32 clock tick, at least 1
+  friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+// The tone that play_tone queues for a frequency and a duration in clock ticks.
+Tone make_tone(int frequency_hz, double duration_ticks);
+
+// Lock-free for one producer thread and one consumer thread. The tone at the front is the one
+// sounding; it keeps its place until the player has finished it, so a full queue means 32 tones
+// including the one that plays.
+class ToneQueue {
+ public:
+  static constexpr std::size_t kCapacity = 32;
+
+  // Producer side. False when the queue is full (nothing is appended).
+  bool try_push(Tone tone);
+  // Consumer side: the tone at the front, and removing it once it has played.
+  std::optional<Tone> front() const;
+  void pop_front();
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+
+ private:
+  std::array<Tone, kCapacity> slots_{};
+  // Counts of tones ever appended and ever removed; only the producer writes tail_, only the
+  // consumer writes head_. Their difference is the number of tones in the queue.
+  std::atomic<std::uint64_t> head_{0};
+  std::atomic<std::uint64_t> tail_{0};
+};
+
+}  // namespace console
