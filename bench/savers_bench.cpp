@@ -46,14 +46,17 @@ class RealTimeHost : public console::Host {
     return now;
   }
   double start_seconds_since_midnight() override { return 36000; }
-  void sleep_until(std::int64_t cycles, bool /*wake_on_key*/) override {
+  void sleep_until(std::int64_t cycles, console::SleepEnd /*end*/) override {
     ++sleeps;
     const std::int64_t target = std::min(cycles, key_sent_ ? cycles : key_at_);
     std::this_thread::sleep_until(
         start_ + std::chrono::nanoseconds(target * 1'000'000'000 / console::kPitHz));
     now_cycles();
   }
-  void present(const console::Display& /*display*/, bool /*force*/) override { ++presents; }
+  void present(const console::Display& /*display*/,
+               console::Presentation /*presentation*/) override {
+    ++presents;
+  }
 
   std::int64_t presents = 0;
   std::int64_t sleeps = 0;

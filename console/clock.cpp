@@ -32,10 +32,10 @@ void wait_seconds(double seconds) {
   }
   const auto ticks = static_cast<std::int64_t>(round_half_even(seconds * kTicksPerSecond));
   for (std::int64_t i = 0; i < ticks; ++i) {
-    present(m, true);
+    present(m, Presentation::now);
     const std::int64_t start = tick_count(m);
     while (tick_count(m) == start) {
-      m.host->sleep_until(next_tick_edge(m), false);
+      m.host->sleep_until(next_tick_edge(m), SleepEnd::deadline);
     }
   }
 }
@@ -46,8 +46,8 @@ void spend_reference_time(double seconds) {
   const auto cost = static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) + 0.5);
   m.reference_due_cycles = std::max(m.reference_due_cycles, now - kBehindLimit) + cost;
   if (m.reference_due_cycles - now > kAheadLimit) {
-    present(m, false);
-    m.host->sleep_until(m.reference_due_cycles, false);
+    present(m, Presentation::when_due);
+    m.host->sleep_until(m.reference_due_cycles, SleepEnd::deadline);
   }
 }
 

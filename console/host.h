@@ -1,5 +1,5 @@
 // The boundary between the console layer and the outside: a host tells the time, sleeps, shows
-// the picture and delivers key strokes. The SDL host is what users run; the headless host (with
+// the picture and delivers key strokes. The window host is what users run; the headless host (with
 // virtual time and scripted keys) is what tests and benchmarks run.
 #pragma once
 
@@ -14,6 +14,13 @@ namespace console {
 class ToneQueue;
 struct PlayedTone;
 
+// How urgently a picture must be shown: `now` when the program is about to wait, so the picture
+// must be on the screen; `when_due` while a loop runs, which a host may skip when it comes too
+// soon after another.
+enum class Presentation : std::uint8_t { when_due, now };
+// What ends a sleep: only its deadline, or also a key stroke that waits in the buffer.
+enum class SleepEnd : std::uint8_t { deadline, deadline_or_key };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -24,11 +31,10 @@ class Host {
   virtual std::int64_t now_cycles() = 0;
   // Seconds since midnight when the program started (the clock tick counts from midnight).
   virtual double start_seconds_since_midnight() = 0;
-  // Blocks until the given time, or earlier once a key stroke waits when wake_on_key is set.
-  virtual void sleep_until(std::int64_t cycles, bool wake_on_key) = 0;
-  // The display may have changed; force is set when the program is about to wait, so the
-  // picture must be shown now. Hosts may skip unforced calls that come too soon after another.
-  virtual void present(const Display& display, bool force) = 0;
+  // Blocks until the given time, or earlier once a key stroke waits if the sleep ends on keys.
+  virtual void sleep_until(std::int64_t cycles, SleepEnd end) = 0;
+  // The display may have changed.
+  virtual void present(const Display& display, Presentation presentation) = 0;
 
   // Speaker tones. The console hands over its tone queue before the first tone is queued. A host
   // that sounds the tones takes each one off the queue when it has played (from its own thread)

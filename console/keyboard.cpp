@@ -12,12 +12,12 @@ Text key_text(KeyStroke key) {
 }
 
 KeyStroke wait_for_key(Machine& m) {
-  present(m, true);
+  present(m, Presentation::now);
   while (true) {
     if (auto key = m.keys.pop()) {
       return *key;
     }
-    m.host->sleep_until(kForever, true);
+    m.host->sleep_until(kForever, SleepEnd::deadline_or_key);
   }
 }
 
@@ -32,10 +32,10 @@ Text read_key() {
   const bool tight_poll = m.last_empty_poll + 1 == m.operation_count;
   m.last_empty_poll = m.operation_count;
   if (tight_poll) {
-    present(m, true);
-    m.host->sleep_until(next_tick_edge(m), true);
+    present(m, Presentation::now);
+    m.host->sleep_until(next_tick_edge(m), SleepEnd::deadline_or_key);
   } else {
-    present(m, false);
+    present(m, Presentation::when_due);
   }
   return Text{};
 }

@@ -27,9 +27,9 @@ int text_rows(const Machine& m) { return m.mode == ScreenMode::graphics_640x480 
 
 bool in_graphics(const Machine& m) { return m.mode != ScreenMode::text; }
 
-void present(Machine& m, bool force) {
+void present(Machine& m, Presentation presentation) {
   if (m.host != nullptr) {
-    m.host->present(m.display, force);
+    m.host->present(m.display, presentation);
   }
 }
 

@@ -67,8 +67,8 @@ bool in_graphics(const Machine& m);
 void switch_display(Machine& m, ScreenMode mode);
 // Carries out a line end: next row, or a scroll on the last row.
 void line_end(Machine& m);
-// Shows the picture on the host; force when the program is about to wait.
-void present(Machine& m, bool force);
+// Shows the picture on the host (Presentation::now when the program is about to wait).
+void present(Machine& m, Presentation presentation);
 
 // Waits until every queued tone has played, then silences the speaker.
 void drain_tones(Machine& m);

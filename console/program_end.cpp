@@ -1,5 +1,4 @@
 // The two ways a program ends, and the runner that catches them.
-#include <cstdio>
 #include <string>
 
 #include "console/console.h"
@@ -24,7 +23,7 @@ void restore_start_state(Machine& m) {
 [[noreturn]] void finish(Machine& m, int exit_code, std::string message) {
   drain_tones(m);
   restore_start_state(m);
-  present(m, true);
+  present(m, Presentation::now);
   throw ProgramEnd{exit_code, std::move(message)};
 }
 
@@ -56,7 +55,6 @@ void error_stop(int code) {
     message += " at pgm-ctr: " + std::to_string(place);
   }
   print_text(message);
-  std::fprintf(stderr, "%s\n", message.c_str());
   finish(m, code, message);
 }
 

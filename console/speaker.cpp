@@ -29,10 +29,10 @@ void wait_for_fewer_tones(Machine& m, std::size_t count) {
     if (m.tones.size() < count) {
       return;
     }
-    present(m, true);
+    present(m, Presentation::now);
     const std::int64_t wake = m.host_plays_tones ? m.host->now_cycles() + kCyclesPerToneUnit
                                                  : m.silent_player.current_end();
-    m.host->sleep_until(wake, false);
+    m.host->sleep_until(wake, SleepEnd::deadline);
   }
 }
 

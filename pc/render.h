@@ -1,5 +1,5 @@
 // Turns the display state into the picture the VGA shows, at the mode's native size: 720x400
-// for text (9x16 cells), 640x200, 640x480 and 320x200. The SDL host scales it to the window;
+// for text (9x16 cells), 640x200, 640x480 and 320x200. Every host scales it to its screen;
 // screenshots and tests use the same pictures.
 #pragma once
 

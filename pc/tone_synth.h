@@ -1,6 +1,6 @@
 // The PC speaker as samples: plays the tone queue by sample time and gives the square wave the
 // speaker makes, at the frequency 1193182 / divisor, with silence between tones. It runs on the
-// audio thread (the SDL host's callback) or in a test; it never reads a clock of its own.
+// audio thread (a host's audio callback) or in a test; it never reads a clock of its own.
 #pragma once
 
 #include <atomic>

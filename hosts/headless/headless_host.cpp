@@ -47,7 +47,8 @@ std::int64_t HeadlessHost::now_cycles() {
   return now_;
 }
 
-void HeadlessHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
+void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
+  const bool wake_on_key = end == SleepEnd::deadline_or_key;
   deliver_due_keys();
   if (wake_on_key && !keys_->empty()) {
     return;
@@ -64,9 +65,9 @@ void HeadlessHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
   deliver_due_keys();
 }
 
-void HeadlessHost::present(const Display& display, bool force) {
+void HeadlessHost::present(const Display& display, Presentation presentation) {
   display_ = &display;
-  if (force) {
+  if (presentation == Presentation::now) {
     ++forced_presents_;
     if (on_wait) {
       on_wait(display, now_);

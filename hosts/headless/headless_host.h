@@ -43,8 +43,8 @@ class HeadlessHost : public Host {
   void attach(KeyBuffer& keys) override;
   std::int64_t now_cycles() override;
   double start_seconds_since_midnight() override { return start_seconds; }
-  void sleep_until(std::int64_t cycles, bool wake_on_key) override;
-  void present(const Display& display, bool force) override;
+  void sleep_until(std::int64_t cycles, SleepEnd end) override;
+  void present(const Display& display, Presentation presentation) override;
   void tone_started(const PlayedTone& tone) override { played_tones_.push_back(tone); }
 
  private:

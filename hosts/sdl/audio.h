@@ -5,22 +5,23 @@
 #include <cstdint>
 #include <memory>
 
+#include "hosts/common/realtime_host.h"
 #include "pc/tone_queue.h"
 #include "pc/tone_synth.h"
 
 namespace console {
 
-class SdlAudio {
+class SdlAudio : public AudioOutput {
  public:
   // Opens the audio device, paused. Without a device, says so once on standard error and the
   // programs run silently (the console then times the tones by the clock alone).
   SdlAudio();
-  ~SdlAudio();
+  ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
-  bool attach(ToneQueue& tones);
+  bool attach(ToneQueue& tones) override;
 
  private:
   static void fill(void* self, std::uint8_t* stream, int bytes);

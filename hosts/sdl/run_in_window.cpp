@@ -2,34 +2,30 @@
 // the display's refresh rate and turns window events into key strokes.
 #include "hosts/sdl/run_in_window.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
-#include "hosts/sdl/audio.h"
 #include "hosts/common/clock.h"
-#include "hosts/sdl/keys.h"
+#include "hosts/common/frame_loop.h"
+#include "hosts/common/program_thread.h"
+#include "hosts/common/realtime_host.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/stop_signals.h"
+#include "hosts/sdl/audio.h"
+#include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
-#include "hosts/sdl/window_host.h"
 
 namespace console {
 namespace {
-
-constexpr std::int64_t kFrameNanos = kNanosPerSecond / kRefreshHz;
-// The VGA scans 640x480 at 60 Hz and every other mode at 70 Hz; a new picture is shown at most
-// once a scan.
-constexpr std::int64_t frame_nanos(DisplayMode mode) {
-  return mode == DisplayMode::graphics_640x480 ? kNanosPerSecond / 60 : kFrameNanos;
-}
 
 std::int64_t realtime_nanos() {
   timespec now{};
@@ -37,31 +33,56 @@ std::int64_t realtime_nanos() {
   return now.tv_sec * kNanosPerSecond + now.tv_nsec;
 }
 
-// Text blink and cursor blink change only every 8 refreshes; a text screen that shows neither
-// needs no new frame until the program changes it.
-bool blinks(const Display& d) {
-  if (d.mode != DisplayMode::text_80x25) {
-    return false;
+// The program whose window is open; read when the process is made to leave from inside a library.
+std::atomic<const char*> running_program{nullptr};
+
+// Losing the display server makes its client library end the process from the main thread, while
+// the program's thread still runs. Static destructors must not free the state that thread uses,
+// so the process leaves at once, with a line that says why.
+[[noreturn]] void leave_for_lost_display() {
+  const char* name = running_program.load();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: the display closed\n", name != nullptr ? name : "program");
+  _exit(1);
+}
+
+void leave_if_still_running() {
+  if (running_program.load() != nullptr) {
+    leave_for_lost_display();
   }
-  if (d.cursor_visible) {
-    return true;
+}
+
+int on_x11_io_error(void* /*display*/) { leave_for_lost_display(); }
+
+// The X11 client library's handler for a lost connection prints its own lines and calls exit; this
+// one says it in one line and leaves without running destructors. The library is the one SDL has
+// loaded already, so nothing of X11 is linked in.
+void catch_lost_x11_display() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string(driver) != "x11") {
+    return;
   }
-  for (const Cell& cell : d.cells) {
-    if ((cell.attribute & 0x80) != 0) {
-      return true;
-    }
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) {
+    return;
   }
-  return false;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) {
+    set(on_x11_io_error);
+  }
+  dlclose(x11);
 }
 
 class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device.
-  WindowLoop(const char* program_name, Window& window, WindowHost& host,
+  WindowLoop(const char* program_name, Window& window, RealtimeHost& host,
              std::function<void()> open_audio)
       : program_name_(program_name),
         window_(window),
         host_(host),
+        frames_(host, [this](const Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
@@ -69,106 +90,81 @@ class WindowLoop {
 
   ~WindowLoop() {
     if (trace_) {
-      std::fprintf(stderr, "host: %llu frames shown\n", static_cast<unsigned long long>(frames_));
+      std::fprintf(stderr, "host: %llu frames shown\n",
+                   static_cast<unsigned long long>(frames_.frames()));
     }
   }
 
   // Runs until the window closes or the program is over (after an error stop: until a key too).
-  void run(const std::atomic<bool>& program_done, const std::atomic<int>& exit_code);
+  void run(const ProgramThread& program);
+  // Ends the loop from any thread (a stop signal).
+  void quit_from_outside(Uint32 wake_event) {
+    outside_quit_ = true;
+    SDL_Event event{};
+    event.type = wake_event;
+    SDL_PushEvent(&event);
+  }
 
  private:
-  std::int64_t elapsed_nanos() const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(WindowHost::Clock::now() -
-                                                                host_.start())
-        .count();
-  }
-  int wait_timeout_ms(std::int64_t now) const;
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
-  void render(std::int64_t now);
+  void show(const Picture& picture);
   void save_screenshot_now();
 
   const char* program_name_;
   Window& window_;
-  WindowHost& host_;
+  RealtimeHost& host_;
+  FrameLoop frames_;
   std::function<void()> open_audio_;
   bool trace_ = false;
-  std::uint64_t frames_ = 0;
-
-  Display shown_;
-  Picture picture_;
-  bool have_picture_ = false;
-  bool blinking_ = false;
-  bool need_render_ = false;
-  std::uint64_t rendered_phase_ = 0;
-  std::int64_t last_render_ = -kFrameNanos;
   bool quit_ = false;
+  std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
   std::set<std::string> reported_;
 };
 
-int WindowLoop::wait_timeout_ms(std::int64_t now) const {
-  std::int64_t until = -1;
-  if (need_render_ && have_picture_) {
-    until = last_render_ + frame_nanos(shown_.mode);
-  } else if (blinking_) {
-    const std::uint64_t next_phase = refreshes_from_nanos(now) / 8 + 1;
-    until = static_cast<std::int64_t>(next_phase * 8) * kNanosPerSecond / kRefreshHz + 1;
-  }
-  if (until < 0) {
-    return -1;
-  }
-  return static_cast<int>(std::max<std::int64_t>(0, (until - now + 999'999) / 1'000'000));
-}
-
-void WindowLoop::run(const std::atomic<bool>& program_done, const std::atomic<int>& exit_code) {
-  while (!quit_) {
+void WindowLoop::run(const ProgramThread& program) {
+  while (!quit_ && !outside_quit_) {
+    const std::int64_t now = host_.elapsed_nanos();
+    const std::int64_t deadline = frames_.step(now);
+    if (open_audio_ && (frames_.frames() > 0 || host_.audio_wanted())) {
+      open_audio_();
+      open_audio_ = nullptr;
+    }
+    if (program.done() && !waiting_for_key_) {
+      if (!program.result().message.empty()) {
+        std::fprintf(stderr, "%s\n", program.result().message.c_str());
+      }
+      // A normal end closes the window; an error stop keeps its message on the screen.
+      if (program.exit_code() == 0) {
+        break;
+      }
+      waiting_for_key_ = true;
+    }
     SDL_Event event;
-    const int timeout = wait_timeout_ms(elapsed_nanos());
-    if (timeout < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) {
+    bool got = false;
+    if (deadline == FrameLoop::kNoDeadline) {
+      got = SDL_WaitEvent(&event) != 0;
+    } else {
+      const std::int64_t wait_ms =
+          std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
+    }
+    if (got) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) {
         handle(event);
       }
     }
-    if (host_.take_display(shown_)) {
-      have_picture_ = true;
-      need_render_ = true;
-      blinking_ = blinks(shown_);
-    }
-    const std::int64_t now = elapsed_nanos();
-    if (blinking_ && refreshes_from_nanos(now) / 8 != rendered_phase_) {
-      need_render_ = true;
-    }
-    if (need_render_ && have_picture_ && now - last_render_ >= frame_nanos(shown_.mode)) {
-      render(now);
-    }
-    if (open_audio_ && (frames_ > 0 || host_.audio_wanted())) {
-      open_audio_();
-      open_audio_ = nullptr;
-    }
-    if (program_done && !waiting_for_key_ && !quit_) {
-      // A normal end closes the window; an error stop keeps its message on the screen.
-      if (exit_code == 0) {
-        break;
-      }
-      waiting_for_key_ = true;
-    }
   }
 }
 
-void WindowLoop::render(std::int64_t now) {
-  const std::uint64_t refresh = refreshes_from_nanos(now);
-  render_into(shown_, refresh, picture_);
-  window_.show(picture_);
-  rendered_phase_ = refresh / 8;
-  last_render_ = now;
-  need_render_ = false;
-  if (trace_ && frames_ == 0) {
+void WindowLoop::show(const Picture& picture) {
+  window_.show(picture);
+  if (trace_ && frames_.frames() == 0) {
     std::fprintf(stderr, "host: first frame at %lld ns\n",
                  static_cast<long long>(realtime_nanos()));
   }
-  ++frames_;
 }
 
 void WindowLoop::handle(const SDL_Event& event) {
@@ -193,7 +189,7 @@ void WindowLoop::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         window_.invalidate();
-        need_render_ = have_picture_;
+        frames_.redraw();
       }
       break;
     default:
@@ -207,7 +203,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   if (host_key != HostKey::none) {
     if (key.repeat == 0 && host_key == HostKey::toggle_full_screen) {
       window_.toggle_full_screen();
-      need_render_ = true;
+      frames_.redraw();
     } else if (key.repeat == 0 && host_key == HostKey::screenshot) {
       save_screenshot_now();
     }
@@ -223,11 +219,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
 }
 
 void WindowLoop::save_screenshot_now() {
-  if (!have_picture_) {
-    host_.take_display(shown_);
-  }
-  Picture shot;
-  render_into(shown_, refreshes_from_nanos(elapsed_nanos()), shot);
+  const Picture shot = frames_.picture_at(host_.elapsed_nanos());
   const ScreenshotResult result =
       save_screenshot(std::filesystem::current_path(), program_name_, shot);
   // A failure is reported once; the same failure again says nothing new.
@@ -260,6 +252,8 @@ void choose_video_drivers() {
 
 int run_in_window(const char* program_name, Program program) {
   choose_video_drivers();
+  // Stop signals are the host's own (below), so they end the program with their status.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, SDL_GetError());
     return 1;
@@ -271,31 +265,36 @@ int run_in_window(const char* program_name, Program program) {
     SDL_Quit();
     return 1;
   }
+  static const bool guard_registered = std::atexit(leave_if_still_running) == 0;
+  (void)guard_registered;
+  running_program = program_name;
+  catch_lost_x11_display();
+
   const Uint32 wake_event = SDL_RegisterEvents(1);
+  const auto wake = [wake_event] {
+    SDL_Event event{};
+    event.type = wake_event;
+    SDL_PushEvent(&event);
+  };
   int status = 0;
   {
     std::optional<SdlAudio> audio;  // outlives the program's thread
-    WindowHost host(wake_event);
-    std::atomic<bool> done{false};
-    std::atomic<int> exit_code{0};
-    std::thread program_thread([&] {
-      const RunResult result = run_program(host, program);
-      exit_code = result.ended ? result.exit_code : 0;
-      done = true;
-      SDL_Event event{};
-      event.type = wake_event;
-      SDL_PushEvent(&event);
-    });
+    RealtimeHost host(wake);
+    ProgramThread program_thread(host, std::move(program), wake);
     SDL_StartTextInput();
     WindowLoop loop(program_name, *window, host, [&] {
       audio.emplace();
       host.use_audio(&*audio);
     });
-    loop.run(done, exit_code);
-    host.close();
-    program_thread.join();
-    status = exit_code;
+    StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
+    loop.run(program_thread);
+    program_thread.stop();
+    status = program_thread.exit_code();
+    if (signals.received() != 0) {
+      status = signal_exit_status(signals.received());
+    }
   }
+  running_program = nullptr;
   window.reset();
   SDL_Quit();
   return status;

@@ -27,75 +27,12 @@ void initial_size(int& width, int& height) {
   }
 }
 
-// The picture coordinate that frame coordinate d samples: the one under the frame pixel's centre.
-int source_of(int d, int picture_size, int frame_size) {
-  return static_cast<int>((2LL * d + 1) * picture_size / (2LL * frame_size));
-}
-
-// The first frame coordinate whose sample lies at or after picture coordinate a.
-int first_sampling(int a, int picture_size, int frame_size) {
-  int d =
-      static_cast<int>(std::max(0LL, (2LL * a * frame_size - picture_size) / (2LL * picture_size)));
-  while (d > 0 && source_of(d - 1, picture_size, frame_size) >= a) {
-    --d;
-  }
-  while (d < frame_size && source_of(d, picture_size, frame_size) < a) {
-    ++d;
-  }
-  return d;
-}
-
 bool is_xrgb32(const SDL_Surface* surface) {
   const SDL_PixelFormat* f = surface->format;
   return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
 }
 
 }  // namespace
-
-Rect fit_4_by_3(int area_width, int area_height) {
-  Rect r;
-  if (static_cast<long long>(area_width) * 3 > static_cast<long long>(area_height) * 4) {
-    r.height = area_height;
-    r.width = area_height * 4 / 3;
-  } else {
-    r.width = area_width;
-    r.height = area_width * 3 / 4;
-  }
-  r.x = (area_width - r.width) / 2;
-  r.y = (area_height - r.height) / 2;
-  return r;
-}
-
-std::vector<Rect> changed_areas(const Picture& picture, int band_height) {
-  if (picture.changed.size() != static_cast<std::size_t>(picture.height)) {
-    return {{0, 0, picture.width, picture.height}};
-  }
-  std::vector<Rect> areas;
-  for (int top = 0; top < picture.height; top += band_height) {
-    const int bottom = std::min(top + band_height, picture.height);
-    int left = picture.width;
-    int right = -1;
-    for (int y = top; y < bottom; ++y) {
-      const Picture::Span span = picture.changed[static_cast<std::size_t>(y)];
-      if (span.left <= span.right) {
-        left = std::min(left, span.left);
-        right = std::max(right, span.right);
-      }
-    }
-    if (right >= 0) {
-      areas.push_back({left, top, right - left + 1, bottom - top});
-    }
-  }
-  return areas;
-}
-
-Rect scaled_area(const Rect& area, int picture_width, int picture_height, const Rect& frame) {
-  const int x0 = first_sampling(area.x, picture_width, frame.width);
-  const int x1 = first_sampling(area.x + area.width, picture_width, frame.width);
-  const int y0 = first_sampling(area.y, picture_height, frame.height);
-  const int y1 = first_sampling(area.y + area.height, picture_height, frame.height);
-  return {frame.x + x0, frame.y + y0, x1 - x0, y1 - y0};
-}
 
 std::unique_ptr<Window> Window::open(const char* title, std::string& error) {
   // The pictures are at most 720x400 and change at most 70 times a second, so the window's own
@@ -209,7 +146,7 @@ void Window::scale(const Picture& picture, const Rect& area, const Rect& target,
   columns_.resize(static_cast<std::size_t>(out.width));
   for (int i = 0; i < out.width; ++i) {
     columns_[static_cast<std::size_t>(i)] =
-        source_of(out.x - target.x + i, picture.width, target.width);
+        nearest_source(out.x - target.x + i, picture.width, target.width);
   }
   const auto width = static_cast<std::size_t>(picture.width);
   const auto row = [canvas, &out](int y) {
@@ -219,7 +156,7 @@ void Window::scale(const Picture& picture, const Rect& area, const Rect& target,
   };
   int previous_source_y = -1;
   for (int y = out.y; y < out.y + out.height; ++y) {
-    const int source_y = source_of(y - target.y, picture.height, target.height);
+    const int source_y = nearest_source(y - target.y, picture.height, target.height);
     std::uint32_t* to = row(y);
     if (source_y == previous_source_y) {
       // a repeated line (lines are shown 1.5 to 3.6 times): the row above is the same

@@ -8,29 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/geometry.h"
 #include "pc/render.h"
 
 namespace console {
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The largest 4:3 rectangle centred in an area of the given size.
-Rect fit_4_by_3(int area_width, int area_height);
-
-// The parts of a picture that its last rendering changed: per band of band_height rows, the
-// columns from the first to the last changed pixel (no rect for an unchanged band). A picture
-// without change marks counts as changed everywhere.
-std::vector<Rect> changed_areas(const Picture& picture, int band_height);
-
-// The window pixels that nearest-neighbour scaling of a picture area into a frame covers: the
-// frame pixels whose centres fall into that area.
-Rect scaled_area(const Rect& area, int picture_width, int picture_height, const Rect& frame);
 
 class Window {
  public:

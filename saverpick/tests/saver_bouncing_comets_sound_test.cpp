@@ -7,10 +7,10 @@
 
 #include "console/console.h"
 #include "hosts/headless/headless_host.h"
-#include "testing/sound_runs.h"
 #include "pc/tone_synth.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
+#include "testing/sound_runs.h"
 
 namespace saverpick {
 namespace {
@@ -30,8 +30,8 @@ class SynthHost : public HeadlessHost {
     return true;
   }
 
-  void sleep_until(std::int64_t cycles, bool wake_on_key) override {
-    HeadlessHost::sleep_until(cycles, wake_on_key);
+  void sleep_until(std::int64_t cycles, SleepEnd end) override {
+    HeadlessHost::sleep_until(cycles, end);
     const std::int64_t target = now() * kRate / kPitHz;
     const auto done = static_cast<std::int64_t>(samples.size());
     if (target > done) {

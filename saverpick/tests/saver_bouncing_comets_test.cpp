@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "testing/screen_text.h"
+#include "hosts/headless/headless_host.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 #include "saverpick/tests/saver_test_support.h"
+#include "testing/screen_text.h"
 
 namespace saverpick {
 namespace {
@@ -214,8 +214,8 @@ class ModelHost : public HeadlessHost {
  public:
   explicit ModelHost(std::uint32_t seed) : model(seed) {}
 
-  void present(const Display& display, bool force) override {
-    HeadlessHost::present(display, force);
+  void present(const Display& display, Presentation presentation) override {
+    HeadlessHost::present(display, presentation);
     if (!following || !first_mismatch.empty()) {
       return;
     }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 #include "saverpick/tests/saver_test_support.h"
@@ -56,8 +56,8 @@ class ModelHost : public HeadlessHost {
     following_ = true;
   }
 
-  void present(const Display& display, bool force) override {
-    HeadlessHost::present(display, force);
+  void present(const Display& display, Presentation presentation) override {
+    HeadlessHost::present(display, presentation);
     if (following_) {
       follow(display);
     }

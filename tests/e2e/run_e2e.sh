@@ -23,6 +23,11 @@
 #   resize:WxH        move the window to the top left corner and resize it
 #   running           the program has not ended yet
 #   close             ask the window to close, as a window manager does
+#   signal:NAME       send the program a signal (TERM, INT, HUP, ...)
+#   kill-display      kill the X server under the program
+#   ended-within:S    the program has ended within S seconds of the last signal or kill-display
+#   only-stderr:TEXT  standard error holds just the line TEXT (besides the note of a missing audio
+#                     device)
 #   exit:N            the program ends by itself (within 10 s) with status N; must be the last step
 #
 # E2E_KEEP_DIR=<folder> keeps the pictures taken there.
@@ -164,7 +169,38 @@ for step in "$@"; do
       ;;
     running) kill -0 "$pid" 2>/dev/null || fail "the program has ended" ;;
     close) "$close_window" "$window" || fail "cannot ask the window to close" ;;
+    signal:*)
+      kill -s "${step#signal:}" "$pid"
+      sent_at=$(date +%s%N)
+      ;;
+    kill-display)
+      kill -KILL "$XVFB_PID"
+      sent_at=$(date +%s%N)
+      ;;
+    ended-within:*)
+      limit_ns=$(awk -v s="${step#ended-within:}" 'BEGIN { printf "%d", s * 1e9 }')
+      while kill -0 "$pid" 2>/dev/null && [ $(($(date +%s%N) - sent_at)) -lt $((limit_ns + 2000000000)) ]; do
+        sleep 0.005
+      done
+      # The process is gone once its status can be had; a zombie still answers kill -0.
+      ended_ns=$(($(date +%s%N) - sent_at))
+      status=0
+      wait "$pid" || status=$?
+      pid_done=$status
+      pid=
+      [ "$ended_ns" -le "$limit_ns" ] ||
+        fail "the program ended $((ended_ns / 1000000)) ms after, expected within ${step#ended-within:} s"
+      echo "ended after $((ended_ns / 1000000)) ms with status $status"
+      ;;
+    only-stderr:*)
+      [ "$(grep -v '^audio: ' "$work/stderr" || true)" = "${step#only-stderr:}" ] ||
+        fail "standard error is not just the line '${step#only-stderr:}'"
+      ;;
     exit:*)
+      if [ -z "$pid" ] && [ -n "${pid_done:-}" ]; then
+        [ "$pid_done" = "${step#exit:}" ] || fail "exit status $pid_done, expected ${step#exit:}"
+        continue
+      fi
       for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
       kill -0 "$pid" 2>/dev/null && fail "the program did not end"
       status=0

@@ -1,5 +1,5 @@
 // The window's geometry (4:3 frame, scaled change areas) and the host clock's conversions.
-#include "hosts/sdl/window.h"
+#include "hosts/common/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ void PrintTo(const Rect& r, std::ostream* os) {
 
 namespace {
 
-TEST(SdlWindow, FrameIsTheLargestCentred4By3Rectangle) {
+TEST(Geometry, FrameIsTheLargestCentred4By3Rectangle) {
   EXPECT_EQ(fit_4_by_3(960, 720), (Rect{0, 0, 960, 720}));
   EXPECT_EQ(fit_4_by_3(1920, 1080), (Rect{240, 0, 1440, 1080}));  // bars left and right
   EXPECT_EQ(fit_4_by_3(800, 1000), (Rect{0, 200, 800, 600}));     // bars above and below
@@ -30,7 +30,7 @@ Picture blank(int width, int height) {
   return p;
 }
 
-TEST(SdlWindow, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
+TEST(Geometry, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
   Picture picture = blank(720, 400);
   picture.changed.assign(400, Picture::Span{});
   EXPECT_TRUE(changed_areas(picture, 16).empty());
@@ -45,7 +45,7 @@ TEST(SdlWindow, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
   EXPECT_EQ(changed_areas(blank(720, 400), 16), (std::vector<Rect>{{0, 0, 720, 400}}));
 }
 
-TEST(SdlWindow, ScaledAreasTileTheFrameWithoutGapsOrOverlaps) {
+TEST(Geometry, ScaledAreasTileTheFrameWithoutGapsOrOverlaps) {
   // 640x200 lines are doubled in a 960x720 frame: 200 rows to 720 means 3.6 window rows each.
   const Rect frame{100, 50, 960, 720};
   int next_y = frame.y;
@@ -61,7 +61,7 @@ TEST(SdlWindow, ScaledAreasTileTheFrameWithoutGapsOrOverlaps) {
   EXPECT_EQ(scaled_area({1, 1, 1, 1}, 720, 400, {0, 0, 960, 720}), (Rect{1, 2, 2, 2}));
 }
 
-TEST(SdlClock, ConversionsRoundTowardsNeverWakingEarly) {
+TEST(HostClock, ConversionsRoundTowardsNeverWakingEarly) {
   EXPECT_EQ(cycles_from_nanos(kNanosPerSecond), kPitHz);
   EXPECT_EQ(nanos_from_cycles(kPitHz), kNanosPerSecond);
   // 65536 cycles of 1193182 a second are 54925401.8 ns

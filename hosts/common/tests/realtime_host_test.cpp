@@ -1,6 +1,6 @@
-// The program side of the window host: sleeps that end for keys, on time or for closing, and the
-// hand-over of pictures to the main thread. No window is needed for these.
-#include "hosts/sdl/window_host.h"
+// The program side of a real-time host: sleeps that end for keys, on time or for closing, and the
+// hand-over of pictures to the host's thread.
+#include "hosts/common/realtime_host.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <future>
 #include <thread>
 
+#include "pc/tone_queue.h"
+
 namespace console {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Uint32 kNoEvent = 0;
-
-TEST(WindowHost, KeysTypedBeforeTheProgramAttachedArriveInOrder) {
-  WindowHost host(kNoEvent);
+TEST(RealtimeHost, KeysTypedBeforeTheProgramAttachedArriveInOrder) {
+  RealtimeHost host(nullptr);
   host.push_key(char_key('a'));
   host.push_key(extended_key(scan::kUp));
   KeyBuffer keys;
@@ -28,18 +28,19 @@ TEST(WindowHost, KeysTypedBeforeTheProgramAttachedArriveInOrder) {
   EXPECT_EQ(keys.pop(), std::nullopt);
 }
 
-TEST(WindowHost, SleepRunsToItsTimeUnlessAKeyMayEndIt) {
-  WindowHost host(kNoEvent);
+TEST(RealtimeHost, SleepRunsToItsTimeUnlessAKeyMayEndIt) {
+  RealtimeHost host(nullptr);
   KeyBuffer keys;
   host.attach(keys);
   const std::int64_t tick_away = host.now_cycles() + kCyclesPerTick;
   host.push_key(char_key('k'));  // waits in the buffer, but this sleep does not look at keys
-  host.sleep_until(tick_away, false);
+  host.sleep_until(tick_away, SleepEnd::deadline);
   EXPECT_GE(host.now_cycles(), tick_away);
 
-  // With wake_on_key, a key that comes later ends a sleep without end.
+  // A sleep that ends on keys: a key that comes later ends a sleep without end.
   keys.pop();
-  auto sleeper = std::async(std::launch::async, [&] { host.sleep_until(kForever, true); });
+  auto sleeper = std::async(std::launch::async,
+                            [&] { host.sleep_until(kForever, SleepEnd::deadline_or_key); });
   std::this_thread::sleep_for(20ms);
   host.push_key(char_key('k'));
   const bool woke = sleeper.wait_for(5s) == std::future_status::ready;
@@ -47,14 +48,14 @@ TEST(WindowHost, SleepRunsToItsTimeUnlessAKeyMayEndIt) {
   EXPECT_TRUE(woke);
 }
 
-TEST(WindowHost, ClosingEndsEverySleepAndStopsTheProgram) {
+TEST(RealtimeHost, ClosingEndsEverySleepAndStopsTheProgram) {
   for (const bool wake_on_key : {false, true}) {
-    WindowHost host(kNoEvent);
+    RealtimeHost host(nullptr);
     KeyBuffer keys;
     host.attach(keys);
     auto sleeper = std::async(std::launch::async, [&] {
       try {
-        host.sleep_until(kForever, wake_on_key);
+        host.sleep_until(kForever, wake_on_key ? SleepEnd::deadline_or_key : SleepEnd::deadline);
       } catch (const HostStop&) {
         return true;
       }
@@ -65,12 +66,12 @@ TEST(WindowHost, ClosingEndsEverySleepAndStopsTheProgram) {
     ASSERT_EQ(sleeper.wait_for(5s), std::future_status::ready) << wake_on_key;
     EXPECT_TRUE(sleeper.get()) << wake_on_key;
     Display display;
-    EXPECT_THROW(host.present(display, true), HostStop);
+    EXPECT_THROW(host.present(display, Presentation::now), HostStop);
   }
 }
 
-TEST(WindowHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
-  WindowHost host(kNoEvent);
+TEST(RealtimeHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
+  RealtimeHost host(nullptr);
   ToneQueue tones;
   EXPECT_FALSE(host.audio_wanted());
   auto attacher = std::async(std::launch::async, [&] { return host.attach_tones(tones); });
@@ -83,7 +84,7 @@ TEST(WindowHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
   ASSERT_TRUE(released);
   EXPECT_FALSE(attacher.get());
 
-  WindowHost closing(kNoEvent);
+  RealtimeHost closing(nullptr);
   auto waiting = std::async(std::launch::async, [&] { return closing.attach_tones(tones); });
   std::this_thread::sleep_for(20ms);
   closing.close();
@@ -91,32 +92,32 @@ TEST(WindowHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
   EXPECT_FALSE(waiting.get());
 }
 
-TEST(WindowHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
-  WindowHost host(kNoEvent);
+TEST(RealtimeHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
+  RealtimeHost host(nullptr);
   Display display;
   Display shown;
   EXPECT_FALSE(host.take_display(shown));
   display.cell(0, 0).code = 'A';
-  host.present(display, true);
+  host.present(display, Presentation::now);
   display.cell(0, 0).code = 'B';
-  host.present(display, false);  // within 5 ms of the last copy
+  host.present(display, Presentation::when_due);  // within 5 ms of the last copy
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'A');
   EXPECT_FALSE(host.take_display(shown));  // nothing new
 
   display.cell(0, 0).code = 'C';
-  host.present(display, true);
+  host.present(display, Presentation::now);
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'C');
 
   std::this_thread::sleep_for(10ms);
   display.cell(0, 0).code = 'D';
-  host.present(display, false);
+  host.present(display, Presentation::when_due);
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'D');
 }
 
-TEST(WindowHost, CopiesWhatTheModeShows) {
+TEST(RealtimeHost, CopiesWhatTheModeShows) {
   Display from;
   from.mode = DisplayMode::graphics_640x200;
   from.pixel(639, 199) = 12;
@@ -135,8 +136,8 @@ TEST(WindowHost, CopiesWhatTheModeShows) {
   EXPECT_EQ(to.vga_memory[64000 - 1], 200);
 }
 
-TEST(WindowHost, ClockStartsAtZeroAndCountsFromLocalMidnight) {
-  WindowHost host(kNoEvent);
+TEST(RealtimeHost, ClockStartsAtZeroAndCountsFromLocalMidnight) {
+  RealtimeHost host(nullptr);
   const std::int64_t first = host.now_cycles();
   EXPECT_GE(first, 0);
   EXPECT_LT(first, kPitHz);  // well within the first second

@@ -1,4 +1,4 @@
-#include "hosts/sdl/window_host.h"
+#include "hosts/common/realtime_host.h"
 
 #include <algorithm>
 #include <ctime>
@@ -47,10 +47,10 @@ void copy_visible(const Display& from, Display& to) {
   }
 }
 
-WindowHost::WindowHost(Uint32 wake_event)
-    : wake_event_(wake_event), start_seconds_(local_seconds_since_midnight()) {}
+RealtimeHost::RealtimeHost(std::function<void()> wake)
+    : wake_(std::move(wake)), start_seconds_(local_seconds_since_midnight()) {}
 
-void WindowHost::attach(KeyBuffer& keys) {
+void RealtimeHost::attach(KeyBuffer& keys) {
   std::lock_guard lock(mutex_);
   keys_ = &keys;
   for (const KeyStroke key : early_keys_) {
@@ -62,18 +62,20 @@ void WindowHost::attach(KeyBuffer& keys) {
   }
 }
 
-std::int64_t WindowHost::now_cycles() {
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_);
-  return cycles_from_nanos(elapsed.count());
+std::int64_t RealtimeHost::elapsed_nanos() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
 }
 
-void WindowHost::stop_if_closing() {
+std::int64_t RealtimeHost::now_cycles() { return cycles_from_nanos(elapsed_nanos()); }
+
+void RealtimeHost::stop_if_closing() {
   if (closing_) {
     throw HostStop{};
   }
 }
 
-void WindowHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
+void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
+  const bool wake_on_key = end == SleepEnd::deadline_or_key;
   while (true) {
     stop_if_closing();
     const auto now = Clock::now();
@@ -95,34 +97,32 @@ void WindowHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
   }
 }
 
-void WindowHost::present(const Display& display, bool force) {
+void RealtimeHost::present(const Display& display, Presentation presentation) {
   stop_if_closing();
   const auto now = Clock::now();
   {
     std::lock_guard lock(mutex_);
-    if (!force && now - last_copy_ < kMinCopyInterval) {
+    if (presentation == Presentation::when_due && now - last_copy_ < kMinCopyInterval) {
       return;
     }
     copy_visible(display, latest_);
     fresh_ = true;
     last_copy_ = now;
   }
-  if (!wake_pending_.exchange(true)) {
-    SDL_Event event{};
-    event.type = wake_event_;
-    SDL_PushEvent(&event);
+  if (!wake_pending_.exchange(true) && wake_) {
+    wake_();
   }
 }
 
-bool WindowHost::attach_tones(ToneQueue& tones) {
-  SdlAudio* audio = nullptr;
+bool RealtimeHost::attach_tones(ToneQueue& tones) {
+  AudioOutput* audio = nullptr;
   {
     std::unique_lock lock(mutex_);
     if (!audio_ready_) {
       audio_wanted_ = true;
-      SDL_Event event{};
-      event.type = wake_event_;
-      SDL_PushEvent(&event);
+      if (wake_) {
+        wake_();
+      }
       closed_.wait(lock, [this] { return audio_ready_ || closing_.load(); });
     }
     audio = audio_;
@@ -130,7 +130,7 @@ bool WindowHost::attach_tones(ToneQueue& tones) {
   return audio != nullptr && audio->attach(tones);
 }
 
-void WindowHost::use_audio(SdlAudio* audio) {
+void RealtimeHost::use_audio(AudioOutput* audio) {
   {
     std::lock_guard lock(mutex_);
     audio_ = audio;
@@ -139,7 +139,7 @@ void WindowHost::use_audio(SdlAudio* audio) {
   closed_.notify_all();
 }
 
-void WindowHost::push_key(KeyStroke key) {
+void RealtimeHost::push_key(KeyStroke key) {
   std::lock_guard lock(mutex_);
   if (keys_ != nullptr) {
     keys_->push(key);
@@ -148,7 +148,7 @@ void WindowHost::push_key(KeyStroke key) {
   }
 }
 
-bool WindowHost::take_display(Display& shown) {
+bool RealtimeHost::take_display(Display& shown) {
   std::lock_guard lock(mutex_);
   wake_pending_ = false;
   if (!fresh_) {
@@ -159,7 +159,7 @@ bool WindowHost::take_display(Display& shown) {
   return true;
 }
 
-void WindowHost::close() {
+void RealtimeHost::close() {
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
