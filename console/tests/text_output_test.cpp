@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "testing/screen_text.h"
+#include "hosts/headless/headless_host.h"
+#include "testing/screen.h"
 
 namespace console {
 namespace {
