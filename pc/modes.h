@@ -1,6 +1,6 @@
 // The display modes the VGA is set to, and one table of what each shows: the native picture, its
-// text grid, how often the VGA scans it and how its lines fill a 4:3 frame. Everything that
-// depends on the mode's size reads it from here.
+// text grid, how often the VGA scans it and how its lines fill a 4:3 frame. The renderer and the
+// console's text and graphics output take a mode's sizes from here.
 #pragma once
 
 #include <cstdint>
