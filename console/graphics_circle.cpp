@@ -1,6 +1,7 @@
 // Circle outlines on the 16-colour graphics screen, traced in whole numbers.
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 
 #include "console/console.h"
 #include "console/graphics_pixels.h"
@@ -9,14 +10,19 @@
 namespace console {
 namespace {
 
-// Horizontal over vertical size of a pixel's step, as a fraction: 5/12 in 640x200, 1 in 640x480.
+// Horizontal over vertical size of a pixel's step on the 4:3 screen, as a fraction in lowest
+// terms: 5/12 in 640x200, 1 in 640x480.
 struct Aspect {
   int numerator;
   int denominator;
 };
 
 Aspect aspect_of(const Machine& m) {
-  return m.mode == ScreenMode::graphics_640x200 ? Aspect{5, 12} : Aspect{1, 1};
+  const ModeGeometry screen = screen_geometry(m);
+  const int numerator = 4 * screen.height;
+  const int denominator = 3 * screen.width;
+  const int common = std::gcd(numerator, denominator);
+  return {numerator / common, denominator / common};
 }
 
 void plot_four(Machine& m, int cx, int cy, std::uint32_t x, std::uint32_t y, std::uint8_t c) {

@@ -9,9 +9,7 @@
 namespace console {
 
 // Pixel rows of the current graphics mode (200 or 480).
-inline int graphics_height(const Machine& m) {
-  return m.mode == ScreenMode::graphics_640x480 ? 480 : 200;
-}
+inline int graphics_height(const Machine& m) { return screen_geometry(m).height; }
 
 inline bool on_screen(const Machine& m, int x, int y) {
   return x >= 0 && x < kPixelWidth && y >= 0 && y < graphics_height(m);

@@ -19,6 +19,19 @@ namespace console {
 // The console's record of the screen mode, by the numbers that set_screen_mode takes.
 enum class ScreenMode : std::uint8_t { text = 0, graphics_640x200 = 8, graphics_640x480 = 12 };
 
+// The display mode a screen mode sets.
+constexpr DisplayMode display_mode_of(ScreenMode mode) {
+  switch (mode) {
+    case ScreenMode::graphics_640x200:
+      return DisplayMode::graphics_640x200;
+    case ScreenMode::graphics_640x480:
+      return DisplayMode::graphics_640x480;
+    case ScreenMode::text:
+      break;
+  }
+  return DisplayMode::text_80x25;
+}
+
 // The PC and the console's own records of it.
 struct Machine : Pc {
   Host* host = nullptr;
@@ -60,7 +73,9 @@ Machine& enter();
 // Starts a fresh machine for a program run on the given host.
 void reset_machine(Host& host);
 
-// Text grid of the console's current mode.
+// Size, cells and text grid of the console's current mode.
+ModeGeometry screen_geometry(const Machine& m);
+// Text rows of the console's current mode.
 int text_rows(const Machine& m);
 bool in_graphics(const Machine& m);
 // Switches the display to a mode: blank picture, standard colours.

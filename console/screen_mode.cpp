@@ -7,18 +7,6 @@
 namespace console {
 namespace {
 
-DisplayMode display_mode_of(ScreenMode mode) {
-  switch (mode) {
-    case ScreenMode::graphics_640x200:
-      return DisplayMode::graphics_640x200;
-    case ScreenMode::graphics_640x480:
-      return DisplayMode::graphics_640x480;
-    case ScreenMode::text:
-      break;
-  }
-  return DisplayMode::text_80x25;
-}
-
 void home_cursor(Machine& m) {
   m.cursor_row = 1;
   m.cursor_column = 1;
@@ -66,8 +54,8 @@ void set_screen_mode(int mode) {
 void clear_screen() {
   Machine& m = enter();
   if (in_graphics(m)) {
-    const int height = m.mode == ScreenMode::graphics_640x480 ? 480 : 200;
-    std::fill_n(m.display.pixels.begin(), kPixelWidth * height, std::uint8_t{0});
+    const ModeGeometry screen = screen_geometry(m);
+    std::fill_n(m.display.pixels.begin(), screen.width * screen.height, std::uint8_t{0});
   } else {
     std::fill(m.display.cells.begin(), m.display.cells.end(), Cell{' ', m.attribute});
   }

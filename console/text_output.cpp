@@ -9,7 +9,8 @@
 namespace console {
 namespace {
 
-int cell_height(const Machine& m) { return m.mode == ScreenMode::graphics_640x200 ? 8 : 16; }
+// The graphics modes draw text in cells 8 pixels wide, 8 or 16 high, with the font of that height.
+int cell_height(const Machine& m) { return screen_geometry(m).cell_height; }
 
 // Draws a glyph as an opaque cell: glyph pixels in the text colour, the rest colour 0.
 void draw_glyph_cell(Machine& m, int row, int column, std::uint8_t code) {

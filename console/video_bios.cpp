@@ -11,8 +11,11 @@
 namespace console {
 namespace {
 
-constexpr int kVgaColumns = kVgaWidth / 8;  // 40 cells of 8x8 in mode 13h
-constexpr int kVgaRows = kVgaHeight / 8;    // 25
+// Mode 13h: 40x25 cells of 8x8 on the 320x200 picture.
+constexpr ModeGeometry kVga = mode_geometry(DisplayMode::vga_320x200);
+constexpr int kVgaWidth = kVga.width;
+constexpr int kVgaColumns = kVga.columns;
+constexpr int kVgaRows = kVga.rows;
 
 std::uint8_t high(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 std::uint8_t low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
@@ -51,7 +54,7 @@ void draw_vga_glyph(Display& d, int row, int column, std::uint8_t code, std::uin
 
 // Moves the 40x25 picture up one cell row; the new bottom row is colour 0.
 void scroll_vga(Display& d) {
-  const std::size_t row_bytes = kVgaWidth * 8;
+  const std::size_t row_bytes = kVgaWidth * kVga.cell_height;
   const std::size_t total = row_bytes * kVgaRows;
   std::memmove(d.vga_memory.data(), d.vga_memory.data() + row_bytes, total - row_bytes);
   std::fill_n(d.vga_memory.begin() + static_cast<std::ptrdiff_t>(total - row_bytes), row_bytes,

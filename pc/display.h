@@ -6,16 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace console {
+#include "pc/modes.h"
 
-// What the display adapter is set to (which may differ from the console's own record of the mode
-// after a mode switch through the video BIOS).
-enum class DisplayMode : std::uint8_t {
-  text_80x25,
-  graphics_640x200,
-  graphics_640x480,
-  vga_320x200
-};
+namespace console {
 
 struct Rgb6 {
   std::uint8_t red = 0;
@@ -30,12 +23,13 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-inline constexpr int kTextColumns = 80;
-inline constexpr int kTextRows = 25;
-inline constexpr int kPixelWidth = 640;
-inline constexpr int kPixelHeightMax = 480;
-inline constexpr int kVgaWidth = 320;
-inline constexpr int kVgaHeight = 200;
+// The text cells of the text mode and the 16-colour pixels of the largest graphics mode.
+inline constexpr int kTextColumns = mode_geometry(DisplayMode::text_80x25).columns;
+inline constexpr int kTextRows = mode_geometry(DisplayMode::text_80x25).rows;
+inline constexpr int kPixelWidth = mode_geometry(DisplayMode::graphics_640x480).width;
+inline constexpr int kPixelHeightMax = mode_geometry(DisplayMode::graphics_640x480).height;
+static_assert(mode_geometry(DisplayMode::graphics_640x200).width == kPixelWidth,
+              "both 16-colour modes keep their pixels in rows of the same width");
 
 struct Display {
   DisplayMode mode = DisplayMode::text_80x25;

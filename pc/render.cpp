@@ -8,8 +8,9 @@
 namespace console {
 namespace {
 
-constexpr int kCellWidth = 9;
-constexpr int kCellHeight = 16;
+constexpr ModeGeometry kText = mode_geometry(DisplayMode::text_80x25);
+constexpr int kCellWidth = kText.cell_width;
+constexpr int kCellHeight = kText.cell_height;
 // The VGA's text cursor: scan lines 13 and 14 of the 16-line cell.
 constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
@@ -139,29 +140,10 @@ std::vector<std::uint32_t> palette_colours(const Display& d) {
 
 }  // namespace
 
-int line_repeat(DisplayMode mode) {
-  return mode == DisplayMode::graphics_640x200 || mode == DisplayMode::vga_320x200 ? 2 : 1;
-}
-
 void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture) {
-  switch (display.mode) {
-    case DisplayMode::text_80x25:
-      picture.width = 720;
-      picture.height = 400;
-      break;
-    case DisplayMode::graphics_640x200:
-      picture.width = 640;
-      picture.height = 200;
-      break;
-    case DisplayMode::graphics_640x480:
-      picture.width = 640;
-      picture.height = 480;
-      break;
-    case DisplayMode::vga_320x200:
-      picture.width = 320;
-      picture.height = 200;
-      break;
-  }
+  const ModeGeometry geometry = mode_geometry(display.mode);
+  picture.width = geometry.width;
+  picture.height = geometry.height;
   const auto size = static_cast<std::size_t>(picture.width * picture.height);
   if (display.mode != picture.cache.mode || picture.pixels.size() != size) {
     picture.cache.valid = false;

@@ -1,6 +1,6 @@
-// Turns the display state into the picture the VGA shows, at the mode's native size: 720x400
-// for text (9x16 cells), 640x200, 640x480 and 320x200. Every host scales it to its screen;
-// screenshots and tests use the same pictures.
+// Turns the display state into the picture the VGA shows, at the mode's native size (modes.h):
+// 720x400 for text (9x16 cells), 640x200, 640x480 and 320x200. Every host scales it to its
+// screen; screenshots and tests use the same pictures.
 #pragma once
 
 #include <array>
@@ -50,9 +50,5 @@ constexpr std::uint32_t to_rgb(Rgb6 c) {
 Picture render(const Display& display, std::uint64_t refresh_count);
 // Renders into an existing picture, reusing its storage; the result is the same as render's.
 void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture);
-
-// The number of lines a mode's native picture is shown with in a 4:3 frame (640x200 and 320x200
-// lines are shown twice).
-int line_repeat(DisplayMode mode);
 
 }  // namespace console

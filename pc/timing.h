@@ -14,7 +14,8 @@ inline constexpr std::int64_t kCyclesPerToneUnit = 2048;
 // A deadline that never comes.
 inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 
-// The VGA refreshes the picture 70 times a second in every mode the blink timing counts in.
+// The VGA refreshes the picture 70 times a second in every mode but 640x480 (modes.h), and the
+// text blink counts in these refreshes.
 inline constexpr std::int64_t kRefreshHz = 70;
 
 // Converts seconds to cycles (rounded).

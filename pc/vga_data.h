@@ -1,5 +1,5 @@
 // The VGA's own data: the 8x8 and 8x16 code page 437 fonts and the default 256-colour palette.
-// Taken from the files in console/data/ at build time (see console/README.md for their origin).
+// Taken from the files in pc/data/ at build time (see pc/README.md for their origin).
 #pragma once
 
 #include <array>

@@ -6,18 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "colorpick/tests/vga_text.h"
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
+#include "pc/vga_data.h"
+#include "testing/screen.h"
 
 namespace colorpick {
 namespace {
 
 using console::KeyStroke;
 using console::Picture;
-using vga_view::default_colour;
-using vga_view::kNotText;
-using vga_view::row_text;
+using console::testing::kNotText;
+
+// The white text of count cells of a row of the 40x25 grid, row and column counted from 0 as the
+// video BIOS writes them; a cell that shows anything but a white glyph on black reads as kNotText.
+std::string row_text(const Picture& p, int row, int column = 0, int count = 40) {
+  return console::testing::read_text(p, row + 1, column + 1, count, 0xFFFFFF);
+}
+
+// The colour a palette entry shows in the default palette of the 256-colour mode.
+std::uint32_t default_colour(int entry) {
+  const auto* rgb = &console::kDefaultPalette256[static_cast<std::size_t>(entry * 3)];
+  return console::to_rgb({rgb[0], rgb[1], rgb[2]});
+}
 
 constexpr std::int64_t kKeySpacing = 2 * console::kCyclesPerTick;
 

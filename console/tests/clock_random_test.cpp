@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
-#include "testing/screen_text.h"
+#include "testing/screen.h"
 
 namespace console {
 namespace {
@@ -103,7 +103,9 @@ TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
   EXPECT_EQ(result.message, "Error 5 at pgm-ctr: 2");
   EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
   EXPECT_EQ(machine().mode, ScreenMode::text);
-  EXPECT_EQ(testing::row_text(host.display(), 2).substr(0, 22), "Error 5 at pgm-ctr: 2 ");
+  // The switch back blanked the screen, and the message stands on the second row.
+  EXPECT_EQ(testing::screen_text(host.display()),
+            "\nError 5 at pgm-ctr: 2\n" + std::string(23, '\n'));
 }
 
 TEST(ProgramEnd, ErrorStopInAModeSetThroughTheVideoBiosStillShowsItsMessage) {
@@ -115,7 +117,8 @@ TEST(ProgramEnd, ErrorStopInAModeSetThroughTheVideoBiosStillShowsItsMessage) {
   });
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
-  EXPECT_EQ(testing::row_text(host.display(), 2).substr(0, 7), "Error 5");
+  EXPECT_EQ(testing::screen_text(host.display()),
+            "\nError 5 at pgm-ctr: 3\n" + std::string(23, '\n'));
 }
 
 TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {

@@ -9,6 +9,7 @@
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"
 #include "pc/vga_data.h"
+#include "testing/screen.h"
 
 namespace console {
 namespace {
@@ -146,16 +147,11 @@ TEST(DirectAccess, ReadingAColourRegisterGivesRedInDhGreenInChBlueInCl) {
   }
 }
 
-// Every pixel of cell (row, column) of mode 13h: the glyph's pixels in the colour, the rest 0.
-void expect_glyph_cell(const Display& d, int row, int column, char code, int colour) {
-  const std::uint8_t* glyph = &kFont8x8[static_cast<std::uint8_t>(code) * 8u];
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      const int want = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
-      ASSERT_EQ(d.vga_memory[static_cast<std::size_t>((row * 8 + y) * 320 + column * 8 + x)], want)
-          << "cell " << row << "," << column << " pixel " << x << "," << y;
-    }
-  }
+// Cells of mode 13h read back as text, row and column counted from 0 as the video BIOS writes
+// them: a glyph in the colour with every other pixel of its cell at colour 0 reads as its
+// character, an all-0 cell as a space, anything else as testing::kNotText.
+std::string vga_text(const Display& d, int row, int column, int count, int colour) {
+  return testing::read_text(d, row + 1, column + 1, count, static_cast<std::uint32_t>(colour));
 }
 
 TEST(DirectAccess, WriteStringDrawsOpaqueCellsFromEsBp) {
@@ -167,8 +163,7 @@ TEST(DirectAccess, WriteStringDrawsOpaqueCellsFromEsBp) {
     }
     write_string(2, 3, 15, "Ab");
     const Machine& m = machine();
-    expect_glyph_cell(m.display, 2, 3, 'A', 15);
-    expect_glyph_cell(m.display, 2, 4, 'b', 15);
+    EXPECT_EQ(vga_text(m.display, 2, 3, 2, 15), "Ab");
     EXPECT_EQ(m.display.vga_memory[16 * 320 + 23], 4);  // left of the text
     EXPECT_EQ(m.display.vga_memory[16 * 320 + 40], 4);  // right of it
     EXPECT_EQ(m.bios_cursor_row, 2);
@@ -180,16 +175,16 @@ TEST(DirectAccess, WriteStringWrapsAtTheFortiethColumnAndScrollsAtTheBottom) {
   run_ok([] {
     video_call(0x13);
     write_string(0, 38, 14, "xyz");
-    expect_glyph_cell(machine().display, 0, 39, 'y', 14);
-    expect_glyph_cell(machine().display, 1, 0, 'z', 14);
+    EXPECT_EQ(vga_text(machine().display, 0, 39, 1, 14), "y");
+    EXPECT_EQ(vga_text(machine().display, 1, 0, 1, 14), "z");
     EXPECT_EQ(machine().bios_cursor_row, 1);
     EXPECT_EQ(machine().bios_cursor_column, 1);
     // Past the last cell the picture scrolls up one cell row.
     write_string(24, 39, 13, "pq");
-    expect_glyph_cell(machine().display, 0, 0, 'z', 14);
-    expect_glyph_cell(machine().display, 23, 39, 'p', 13);
-    expect_glyph_cell(machine().display, 24, 0, 'q', 13);
-    expect_glyph_cell(machine().display, 24, 39, ' ', 0);
+    EXPECT_EQ(vga_text(machine().display, 0, 0, 1, 14), "z");
+    EXPECT_EQ(vga_text(machine().display, 23, 39, 1, 13), "p");
+    EXPECT_EQ(vga_text(machine().display, 24, 0, 1, 13), "q");
+    EXPECT_EQ(vga_text(machine().display, 24, 39, 1, 0), " ");
   });
 }
 
@@ -204,8 +199,8 @@ TEST(DirectAccess, TextAddressesStayRightAfterTheTextAreaFillsUp) {
     }
     write_string(5, 0, 15, "Ende");
     write_string(6, 0, 15, first);
-    expect_glyph_cell(machine().display, 5, 3, 'e', 15);
-    expect_glyph_cell(machine().display, 6, 4, 't', 15);
+    EXPECT_EQ(vga_text(machine().display, 5, 3, 1, 15), "e");
+    EXPECT_EQ(vga_text(machine().display, 6, 4, 1, 15), "t");
   });
 }
 

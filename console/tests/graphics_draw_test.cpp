@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/tests/graphics_test_support.h"
+#include "console/tests/run_calls.h"
+#include "testing/screen.h"
 
 using namespace console;
 using console::testing::lit_pixels;

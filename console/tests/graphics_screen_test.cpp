@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/tests/graphics_test_support.h"
+#include "console/tests/run_calls.h"
 #include "pc/render.h"
-#include "pc/vga_data.h"
+#include "testing/screen.h"
 
 using namespace console;
 using console::testing::pixel_picture;
+using console::testing::read_text;
 using console::testing::run_calls;
 
 namespace {
@@ -127,28 +128,12 @@ TEST(GraphicsModes, LocateRowsFollowTheTextGrid) {
 
 // The glyph's pixels take the text colour, the rest of the cell becomes colour 0, whatever was
 // there before.
-void expect_glyph_cells(const Display& d, const std::uint8_t* font, int height, int top, int left,
-                        std::string_view text, std::uint8_t colour) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto code = static_cast<std::uint8_t>(text[i]);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const bool lit = (font[code * height + y] & (0x80 >> x)) != 0;
-        const int px = left + static_cast<int>(i) * 8 + x;
-        ASSERT_EQ(d.pixel(px, top + y), lit ? colour : 0)
-            << "char " << i << " at " << x << "," << y;
-      }
-    }
-  }
-}
-
 TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
   struct Case {
     int mode;
-    const std::uint8_t* font;
     int height;
   };
-  for (const Case& c : {Case{12, kFont8x16.data(), 16}, Case{8, kFont8x8.data(), 8}}) {
+  for (const Case& c : {Case{12, 16}, Case{8, 8}}) {
     HeadlessHost host;
     const Display d = run_calls(host, [&] {
       set_screen_mode(c.mode);
@@ -157,7 +142,7 @@ TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
       locate(2, 3);
       print_text("AB");
     });
-    expect_glyph_cells(d, c.font, c.height, c.height, 16, "AB", 14);
+    EXPECT_EQ(read_text(d, 2, 3, 2, 14), "AB") << "mode " << c.mode;
     EXPECT_EQ(d.pixel(15, c.height), 9) << "left of the cells";
     EXPECT_EQ(d.pixel(32, c.height), 9) << "right of the cells";
     EXPECT_EQ(d.pixel(16, c.height - 1), 9) << "above the cells";

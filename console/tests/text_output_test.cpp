@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
-#include "testing/screen_text.h"
+#include "testing/screen.h"
 
 namespace console {
 namespace {

@@ -13,8 +13,7 @@ constexpr std::uint64_t kRefreshesPerBlinkPhase = 8;
 }  // namespace
 
 std::int64_t frame_nanos(DisplayMode mode) {
-  return mode == DisplayMode::graphics_640x480 ? kNanosPerSecond / 60
-                                               : kNanosPerSecond / kRefreshHz;
+  return kNanosPerSecond / mode_geometry(mode).refresh_hz;
 }
 
 bool blinks(const Display& d) {

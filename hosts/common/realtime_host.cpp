@@ -36,10 +36,9 @@ void copy_visible(const Display& from, Display& to) {
       to.cells = from.cells;
       break;
     case DisplayMode::graphics_640x200:
-      std::copy_n(from.pixels.begin(), kPixelWidth * 200, to.pixels.begin());
-      break;
     case DisplayMode::graphics_640x480:
-      to.pixels = from.pixels;
+      std::copy_n(from.pixels.begin(), kPixelWidth * mode_geometry(from.mode).height,
+                  to.pixels.begin());
       break;
     case DisplayMode::vga_320x200:
       to.vga_memory = from.vga_memory;

@@ -7,10 +7,10 @@
 
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
-#include "promo/tests/screen_decode.h"
+#include "testing/screen.h"
 
 using namespace console;
-using promo::testing::decode_row;
+using console::testing::coloured_text;
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(PrintColourLine, EscapesAndTheColourTheyLeave) {
       promo::print_colour_line(c.line);
       print_text("x");
     });
-    EXPECT_EQ(decode_row(d, 1), c.shown) << c.name;
+    EXPECT_EQ(coloured_text(d, 1), c.shown) << c.name;
   }
 }
 
@@ -62,8 +62,8 @@ TEST(PrintColourLine, EachRunIsOnePrint) {
     locate(1, 75);
     promo::print_colour_line("ab°2cdefgh"_cp);
   });
-  EXPECT_EQ(decode_row(d, 1), std::string(74, ' ') + "{F}ab");
-  EXPECT_EQ(decode_row(d, 2), "{2}cdefgh");
+  EXPECT_EQ(coloured_text(d, 1), std::string(74, ' ') + "{F}ab");
+  EXPECT_EQ(coloured_text(d, 2), "{2}cdefgh");
 }
 
 TEST(EscapeColour, DigitTable) {
@@ -89,17 +89,17 @@ TEST(DrawTextPage, BlanksEachRowThenPrintsFromColumnThree) {
   });
   const char* const rows[] = {"{6}one", "{6}two", "", "{3}x", "{F}last"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(decode_row(d, 8 + i, 3, 78), rows[i]) << "row " << 8 + i;
+    EXPECT_EQ(coloured_text(d, 8 + i, 3, 78), rows[i]) << "row " << 8 + i;
   }
   // The row past the table is blanked; the rows below it and the columns outside 3-78 keep
   // what they had.
-  EXPECT_EQ(decode_row(d, 13, 3, 78), "");
+  EXPECT_EQ(coloured_text(d, 13, 3, 78), "");
   for (int row = 14; row <= 23; ++row) {
     std::string full_blocks = "{9}";
     for (int i = 0; i < 76; ++i) {
       full_blocks += "█";
     }
-    EXPECT_EQ(decode_row(d, row, 3, 78), full_blocks) << "row " << row;
+    EXPECT_EQ(coloured_text(d, row, 3, 78), full_blocks) << "row " << row;
   }
   for (int row = 8; row <= 23; ++row) {
     for (int x : {0, 15, 632, 639}) {
@@ -118,7 +118,7 @@ TEST(DrawTextPage, StartsWhiteAndShowsSixteenRowsFromPageTop) {
     promo::draw_text_page(table, 39, 16);
   });
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(decode_row(d, 8 + i, 3, 78), "{F}#" + std::to_string(16 + i));
+    EXPECT_EQ(coloured_text(d, 8 + i, 3, 78), "{F}#" + std::to_string(16 + i));
   }
 }
 

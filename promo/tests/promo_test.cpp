@@ -8,10 +8,10 @@
 
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
-#include "promo/tests/screen_decode.h"
+#include "testing/screen.h"
 
 using namespace console;
-using promo::testing::decode_row;
+using console::testing::coloured_text;
 
 namespace {
 
@@ -36,7 +36,7 @@ using Page = std::vector<std::string>;
 Page text_box(const Display& d) {
   Page rows;
   for (int row = 8; row <= 23; ++row) {
-    rows.push_back(decode_row(d, row, 3, 78));
+    rows.push_back(coloured_text(d, row, 3, 78));
   }
   return rows;
 }
@@ -140,7 +140,7 @@ TEST(Promo, LayoutTitlesAndColourTwoPerEdition) {
     Rgb6 colour_2{};
     run_frames(edition.program, host, [&](int frame, const Display& d, auto) {
       if (frame == 11) {
-        title = decode_row(d, 2);
+        title = coloured_text(d, 2);
         profile_left = column_profile(d, 0);
         profile_right = column_profile(d, 639);
         colour_2 = d.colour_of(2);
@@ -155,7 +155,7 @@ TEST(Promo, LayoutTitlesAndColourTwoPerEdition) {
 
 // Pages by the first row they show.
 int page_top_shown(const Display& d) {
-  const std::string first = decode_row(d, 8, 3, 78);
+  const std::string first = coloured_text(d, 8, 3, 78);
   if (first == kPages[0][0]) {
     return 0;
   }

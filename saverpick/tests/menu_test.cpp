@@ -8,7 +8,7 @@
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "saverpick/savers.h"
-#include "testing/screen_text.h"
+#include "testing/screen.h"
 
 namespace saverpick {
 namespace {

@@ -16,7 +16,7 @@
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 #include "saverpick/tests/saver_test_support.h"
-#include "testing/screen_text.h"
+#include "testing/screen.h"
 
 namespace saverpick {
 namespace {

@@ -7,8 +7,7 @@
 
 #include "console/machine.h"
 #include "hosts/headless/headless_host.h"
-#include "pc/vga_data.h"
-#include "testing/screen_text.h"
+#include "testing/screen.h"
 #include "wirebox/wirebox.h"
 
 namespace wirebox {
@@ -16,6 +15,7 @@ namespace {
 
 using console::Display;
 using console::KeyStroke;
+using console::testing::read_text;
 
 constexpr KeyStroke kEsc = console::char_key(27);
 
@@ -66,32 +66,6 @@ int marker_pixels(const Display& d, int x, int y) {
 
 // Lines drawn after a marker cover a few of its pixels; most of the ring stays.
 bool has_marker(const Display& d, int x, int y) { return marker_pixels(d, x, y) >= 6; }
-
-// The text drawn into a row of the 640x480 screen, each cell matched against the 8x16 font; a
-// cell that is not one glyph in colour 15 on black reads as '?'.
-std::string graphics_text(const Display& d, int row, int column, int length) {
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    char found = '?';
-    // Blank glyphs exist for codes 0, 32 and 255; the search starts at the space.
-    for (int n = 0; n < 256 && found == '?'; ++n) {
-      const int code = (n + 32) % 256;
-      bool same = true;
-      for (int y = 0; y < 16 && same; ++y) {
-        const std::uint8_t bits = console::kFont8x16[static_cast<std::size_t>(code * 16 + y)];
-        for (int x = 0; x < 8 && same; ++x) {
-          const int wanted = (bits & (0x80 >> x)) != 0 ? 15 : 0;
-          same = d.pixel((c - 1) * 8 + x, (row - 1) * 16 + y) == wanted;
-        }
-      }
-      if (same) {
-        found = static_cast<char>(code);
-      }
-    }
-    text.push_back(found);
-  }
-  return text;
-}
 
 TEST(Viewer, FirstPicture) {
   const ViewerRun run = run_with_keys({});
@@ -188,8 +162,9 @@ TEST(Viewer, OtherKeysShowTheHintAndTheNextKeyOnlyDismissesIt) {
     SCOPED_TRACE("key " + std::to_string(k));
     EXPECT_FALSE(run.result.ended);
     ASSERT_EQ(run.pictures.size(), 3u);
-    EXPECT_EQ(graphics_text(run.pictures[1], 2, 3, 23), "Press [z] and Shift+[Z]");
-    EXPECT_EQ(graphics_text(run.pictures[1], 2, 26, 1), " ");
+    // The hint in colour 15 on black, and nothing after it.
+    EXPECT_EQ(read_text(run.pictures[1], 2, 3, 23, 15), "Press [z] and Shift+[Z]");
+    EXPECT_EQ(read_text(run.pictures[1], 2, 26, 1), " ");
     EXPECT_EQ(run.pictures[2].pixels, run.pictures[0].pixels);
   }
 }
