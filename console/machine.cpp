@@ -23,8 +23,6 @@ void reset_machine(Host& host) {
   host.attach(current->keys);
 }
 
-ModeGeometry screen_geometry(const Machine& m) { return mode_geometry(display_mode_of(m.mode)); }
-
 int text_rows(const Machine& m) { return screen_geometry(m).rows; }
 
 bool in_graphics(const Machine& m) { return m.mode != ScreenMode::text; }

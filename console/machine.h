@@ -73,8 +73,10 @@ Machine& enter();
 // Starts a fresh machine for a program run on the given host.
 void reset_machine(Host& host);
 
-// Size, cells and text grid of the console's current mode.
-ModeGeometry screen_geometry(const Machine& m);
+// Size, cells and text grid of the console's current mode (inline: pixel loops ask per pixel).
+inline ModeGeometry screen_geometry(const Machine& m) {
+  return mode_geometry(display_mode_of(m.mode));
+}
 // Text rows of the console's current mode.
 int text_rows(const Machine& m);
 bool in_graphics(const Machine& m);
