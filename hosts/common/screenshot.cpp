@@ -2,24 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace console {
 namespace {
-
-constexpr int kMaxScreenshots = 9999;
-
-struct File {
-  std::FILE* handle = nullptr;
-  ~File() {
-    if (handle != nullptr) {
-      std::fclose(handle);
-    }
-  }
-};
 
 // libpng reports errors through a callback that must not return; a longjmp back into write_png
 // is its documented way out.
@@ -63,37 +51,21 @@ std::string write_png(std::FILE* file, const Picture& picture) {
 
 }  // namespace
 
-std::string screenshot_name(std::string_view program, int n) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", n);
-  return std::string(program) + "-" + number + ".png";
+CaptureResult save_png(CaptureFile file, const Picture& picture) {
+  if (!file.is_open()) {
+    return {{}, file.error()};
+  }
+  const std::string error = write_png(file.stream(), picture);
+  if (!error.empty()) {
+    file.abandon();
+    return {{}, file.path().string() + ": " + error};
+  }
+  return file.commit();
 }
 
 ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::string_view program,
                                  const Picture& picture) {
-  for (int n = 1; n <= kMaxScreenshots; ++n) {
-    const std::filesystem::path path = folder / screenshot_name(program, n);
-    File file{std::fopen(path.c_str(), "wbx")};
-    if (file.handle == nullptr) {
-      if (errno == EEXIST) {
-        continue;
-      }
-      return {{}, path.string() + ": " + std::strerror(errno)};
-    }
-    std::string error = write_png(file.handle, picture);
-    const int closed = std::fclose(file.handle);
-    file.handle = nullptr;
-    if (error.empty() && closed != 0) {
-      error = std::strerror(errno);
-    }
-    if (!error.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-      return {{}, path.string() + ": " + error};
-    }
-    return {path, {}};
-  }
-  return {{}, "no free name left in " + folder.string()};
+  return save_png(CaptureFile::numbered(folder, program, "png"), picture);
 }
 
 }  // namespace console

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "hosts/sdl/audio.h"
 #include "hosts/common/clock.h"
-#include "hosts/sdl/keys.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/sdl/audio.h"
+#include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_host.h"
 
@@ -57,9 +57,10 @@ bool blinks(const Display& d) {
 class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device.
-  WindowLoop(const char* program_name, Window& window, WindowHost& host,
-             std::function<void()> open_audio)
+  WindowLoop(const char* program_name, std::filesystem::path capture_dir, Window& window,
+             WindowHost& host, std::function<void()> open_audio)
       : program_name_(program_name),
+        capture_dir_(capture_dir.empty() ? std::filesystem::current_path() : capture_dir),
         window_(window),
         host_(host),
         open_audio_(std::move(open_audio)) {
@@ -89,6 +90,7 @@ class WindowLoop {
   void save_screenshot_now();
 
   const char* program_name_;
+  const std::filesystem::path capture_dir_;
   Window& window_;
   WindowHost& host_;
   std::function<void()> open_audio_;
@@ -228,8 +230,7 @@ void WindowLoop::save_screenshot_now() {
   }
   Picture shot;
   render_into(shown_, refreshes_from_nanos(elapsed_nanos()), shot);
-  const ScreenshotResult result =
-      save_screenshot(std::filesystem::current_path(), program_name_, shot);
+  const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
   // A failure is reported once; the same failure again says nothing new.
   if (!result.error.empty() && reported_.insert(result.error).second) {
     std::fprintf(stderr, "screenshot: %s\n", result.error.c_str());
@@ -258,14 +259,14 @@ void choose_video_drivers() {
 
 }  // namespace
 
-int run_in_window(const char* program_name, Program program) {
+int run_in_window(const char* program_name, Program program, const WindowOptions& options) {
   choose_video_drivers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, SDL_GetError());
     return 1;
   }
   std::string error;
-  std::unique_ptr<Window> window = Window::open(program_name, error);
+  std::unique_ptr<Window> window = Window::open(program_name, options, error);
   if (window == nullptr) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
     SDL_Quit();
@@ -287,8 +288,8 @@ int run_in_window(const char* program_name, Program program) {
       SDL_PushEvent(&event);
     });
     SDL_StartTextInput();
-    WindowLoop loop(program_name, *window, host, [&] {
-      audio.emplace();
+    WindowLoop loop(program_name, options.capture_dir, *window, host, [&] {
+      audio.emplace(options.muted ? 0 : options.volume_percent);
       host.use_audio(&*audio);
     });
     loop.run(done, exit_code);
