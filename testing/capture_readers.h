@@ -70,11 +70,17 @@ inline GifMovie read_gif(const std::filesystem::path& path) {
   }
   movie.width = gif->SWidth;
   movie.height = gif->SHeight;
-  for (int e = 0; e < gif->ExtensionBlockCount; ++e) {
-    const ExtensionBlock& block = gif->ExtensionBlocks[e];
-    movie.loops =
-        movie.loops || (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0);
+  // giflib keeps the extensions before the first image with that image.
+  const auto find_loop = [&movie](const ExtensionBlock* blocks, int count) {
+    for (int e = 0; e < count; ++e) {
+      movie.loops = movie.loops ||
+                    (blocks[e].Function == APPLICATION_EXT_FUNC_CODE && blocks[e].ByteCount == 11 &&
+                     std::memcmp(blocks[e].Bytes, "NETSCAPE2.0", 11) == 0);
+    }
+  };
+  find_loop(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+  if (gif->ImageCount > 0) {
+    find_loop(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
   }
   std::vector<std::uint32_t> screen(static_cast<std::size_t>(movie.width * movie.height), 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
@@ -85,6 +91,7 @@ inline GifMovie read_gif(const std::filesystem::path& path) {
     frame.width = image.ImageDesc.Width;
     frame.height = image.ImageDesc.Height;
     GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
       frame.delay_cs = control.DelayTime;
       frame.disposal = control.DisposalMode;
@@ -96,7 +103,11 @@ inline GifMovie read_gif(const std::filesystem::path& path) {
     }
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
-        const GifColorType c = map->Colors[image.RasterBits[y * frame.width + x]];
+        const int index = image.RasterBits[y * frame.width + x];
+        if (index == control.TransparentColor) {
+          continue;  // the pixel stays as it was
+        }
+        const GifColorType c = map->Colors[index];
         screen[static_cast<std::size_t>((frame.top + y) * movie.width + frame.left + x)] =
             (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
       }

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,17 @@ void on_png_error(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
+// Writes through the stream and reports a failed write with its reason (a full disk, say), which
+// libpng's own writer leaves out.
+void write_to_stream(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(bytes, 1, size, file) != size) {
+    png_error(png, std::strerror(errno));
+  }
+}
+
+void flush_stream(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
+
 std::string write_png(std::FILE* file, const Picture& picture) {
   std::string error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, nullptr);
@@ -27,7 +40,7 @@ std::string write_png(std::FILE* file, const Picture& picture) {
   // Rows are converted one by one, so the buffer lives outside the setjmp region.
   std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, file, write_to_stream, flush_stream);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
