@@ -15,6 +15,7 @@ namespace console {
 struct ScriptedKey {
   std::int64_t at_cycles = 0;  // virtual time from which the stroke waits in the buffer
   KeyStroke key;
+  friend bool operator==(const ScriptedKey&, const ScriptedKey&) = default;
 };
 
 class HeadlessHost : public Host {
