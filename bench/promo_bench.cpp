@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/render.h"
 #include "promo/animation.h"
 #include "promo/colour_text.h"

@@ -40,8 +40,8 @@ bool is_previous(std::string_view key) {
 }
 
 bool is_next(std::string_view key) {
-  return key == " " || key == "\r" || is_extended_key(key, scan::kPageDown) || is_extended_key(key, scan::kDown) ||
-         is_extended_key(key, scan::kRight);
+  return key == " " || key == "\r" || is_extended_key(key, scan::kPageDown) ||
+         is_extended_key(key, scan::kDown) || is_extended_key(key, scan::kRight);
 }
 
 }  // namespace

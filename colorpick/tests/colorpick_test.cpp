@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "colorpick/tests/vga_text.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 
 namespace colorpick {
 namespace {

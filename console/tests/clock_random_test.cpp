@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "testing/screen_text.h"
 
 namespace console {

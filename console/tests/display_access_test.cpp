@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/render.h"
 #include "pc/vga_data.h"
 

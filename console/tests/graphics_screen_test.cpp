@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "pc/render.h"
 #include "console/tests/graphics_test_support.h"
+#include "pc/render.h"
 #include "pc/vga_data.h"
 
 using namespace console;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "pc/display.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/display.h"
 
 namespace console::testing {
 

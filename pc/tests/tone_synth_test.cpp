@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/host.h"
-#include "testing/sound_runs.h"
 #include "pc/tone_queue.h"
+#include "testing/sound_runs.h"
 
 namespace console {
 namespace {

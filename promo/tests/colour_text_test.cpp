@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "promo/tests/screen_decode.h"
 
 using namespace console;

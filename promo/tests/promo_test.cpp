@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "promo/tests/screen_decode.h"
 
 using namespace console;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "testing/screen_text.h"
+#include "hosts/headless/headless_host.h"
 #include "saverpick/savers.h"
+#include "testing/screen_text.h"
 
 namespace saverpick {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "testing/screen_text.h"
+#include "hosts/headless/headless_host.h"
 #include "saverpick/savers.h"
+#include "testing/screen_text.h"
 
 namespace saverpick {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "console/console.h"
 #include "hosts/headless/headless_host.h"
-#include "testing/sound_runs.h"
 #include "pc/tone_synth.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
+#include "testing/sound_runs.h"
 
 namespace saverpick {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 #include "saverpick/tests/saver_test_support.h"

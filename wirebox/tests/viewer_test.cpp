@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
-#include "testing/screen_text.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/vga_data.h"
+#include "testing/screen_text.h"
 #include "wirebox/wirebox.h"
 
 namespace wirebox {
