@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace console {
 namespace {
@@ -372,12 +373,14 @@ void GifRecorder::write_image(const Frame& frame, int left, int top, int width, 
   GifByteType extension[4];
   const std::size_t length = EGifGCBToExtension(&control, extension);
   // Frames whose palette differs from the first one's carry their own.
-  const bool own_colours = frame.palette != global_;
-  const ColourMap local(frame.palette);
+  std::optional<ColourMap> local;
+  if (frame.palette != global_) {
+    local.emplace(frame.palette);
+  }
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
           GIF_ERROR ||
       EGifPutImageDesc(gif_, frame.left + left, frame.top + top, width, height, false,
-                       own_colours ? local.map : nullptr) == GIF_ERROR) {
+                       local ? local->map : nullptr) == GIF_ERROR) {
     fail("cannot write the GIF", gif_->Error);
     return;
   }

@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace console {
 namespace {
@@ -66,11 +65,11 @@ void WavRecorder::add(const std::int16_t* samples, std::size_t count) {
     return;
   }
   // Little-endian whatever the machine's order.
-  std::vector<std::uint8_t> bytes(count * 2);
+  bytes_.resize(count * 2);
   for (std::size_t i = 0; i < count; ++i) {
-    put16(&bytes[i * 2], static_cast<std::uint16_t>(samples[i]));
+    put16(&bytes_[i * 2], static_cast<std::uint16_t>(samples[i]));
   }
-  write(bytes.data(), bytes.size());
+  write(bytes_.data(), bytes_.size());
   samples_ += static_cast<std::int64_t>(count);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hosts/common/capture_file.h"
 
@@ -34,6 +35,7 @@ class WavRecorder {
   int sample_rate_;
   std::int64_t samples_ = 0;
   std::string error_;
+  std::vector<std::uint8_t> bytes_;  // the samples of one add as written
 };
 
 }  // namespace console

@@ -26,7 +26,8 @@ std::filesystem::path capture_folder(const std::filesystem::path& given, std::st
   const std::filesystem::path folder =
       std::filesystem::absolute(given.empty() ? std::filesystem::path(".") : given, code);
   if (code || !std::filesystem::is_directory(folder, code)) {
-    error = "--capture-dir '" + given.string() + "' is no folder";
+    error = given.empty() ? "the working directory is gone (give --capture-dir)"
+                          : "--capture-dir '" + given.string() + "' is no folder";
     return {};
   }
   return folder.lexically_normal();
