@@ -2,11 +2,13 @@
 # Installs the Debian packages that building (and, with "test", testing) needs, when missing.
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
-#   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng
+#   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
+#                           giflib
 #   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
+  libx11-dev)
 if [ "${1:-build}" = "test" ]; then
   packages+=(xvfb xdotool x11-utils imagemagick clang-format)
 fi

@@ -1,9 +1,11 @@
 // The host's clock in PIT cycles: nanoseconds of a monotonic clock since the program started,
-// converted without overflow for any run shorter than centuries.
+// converted without overflow for any run shorter than centuries; display refreshes and blinking.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "pc/display.h"
 #include "pc/timing.h"
 
 namespace console {
@@ -26,6 +28,27 @@ constexpr std::int64_t nanos_from_cycles(std::int64_t cycles) {
 constexpr std::uint64_t refreshes_from_nanos(std::int64_t ns) {
   return static_cast<std::uint64_t>(ns / kNanosPerSecond * kRefreshHz +
                                     ns % kNanosPerSecond * kRefreshHz / kNanosPerSecond);
+}
+
+// Display refreshes at 70 Hz in a clock counted in timer cycles (the headless host's), and the
+// first cycle at which a refresh count is reached.
+constexpr std::uint64_t refreshes_from_cycles(std::int64_t cycles) {
+  return static_cast<std::uint64_t>(cycles / kPitHz * kRefreshHz +
+                                    cycles % kPitHz * kRefreshHz / kPitHz);
+}
+constexpr std::int64_t cycles_from_refreshes(std::uint64_t refreshes) {
+  const auto r = static_cast<std::int64_t>(refreshes);
+  return r / kRefreshHz * kPitHz + (r % kRefreshHz * kPitHz + kRefreshHz - 1) / kRefreshHz;
+}
+
+// Text blink and the cursor blink change only every 8 refreshes, and only a text screen with the
+// cursor on or a blinking cell changes with them.
+inline constexpr std::uint64_t kRefreshesPerBlinkPhase = 8;
+inline bool shows_blinking(const Display& d) {
+  return d.mode == DisplayMode::text_80x25 &&
+         (d.cursor_visible || std::any_of(d.cells.begin(), d.cells.end(), [](const Cell& cell) {
+            return (cell.attribute & 0x80) != 0;
+          }));
 }
 
 }  // namespace console

@@ -5,26 +5,8 @@
 #include "hosts/common/clock.h"
 
 namespace console {
-namespace {
-
-// Text blink and cursor blink change only every 8 refreshes.
-constexpr std::uint64_t kRefreshesPerBlinkPhase = 8;
-
-}  // namespace
-
 std::int64_t frame_nanos(DisplayMode mode) {
   return kNanosPerSecond / mode_geometry(mode).refresh_hz;
-}
-
-bool blinks(const Display& d) {
-  if (d.mode != DisplayMode::text_80x25) {
-    return false;
-  }
-  if (d.cursor_visible) {
-    return true;
-  }
-  return std::any_of(d.cells.begin(), d.cells.end(),
-                     [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
 std::int64_t next_blink_change(std::int64_t now_nanos) {
@@ -43,7 +25,7 @@ bool FrameLoop::take_display() {
   }
   have_picture_ = true;
   need_render_ = true;
-  blinking_ = blinks(shown_);
+  blinking_ = shows_blinking(shown_);
   return true;
 }
 

@@ -15,8 +15,6 @@ namespace console {
 
 // The time between two scans of the VGA in a mode, in nanoseconds.
 std::int64_t frame_nanos(DisplayMode mode);
-// Whether the picture changes by itself: text with blinking cells or a visible cursor.
-bool blinks(const Display& display);
 // The first moment after now (nanoseconds since start) at which the blink phases change.
 std::int64_t next_blink_change(std::int64_t now_nanos);
 

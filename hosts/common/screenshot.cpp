@@ -5,21 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace console {
 namespace {
-
-constexpr int kMaxScreenshots = 9999;
-
-struct File {
-  std::FILE* handle = nullptr;
-  ~File() {
-    if (handle != nullptr) {
-      std::fclose(handle);
-    }
-  }
-};
 
 // libpng reports errors through a callback that must not return; a longjmp back into write_png
 // is its documented way out.
@@ -28,6 +18,17 @@ void on_png_error(png_structp png, png_const_charp message) {
   *error = message;
   png_longjmp(png, 1);
 }
+
+// Writes through the stream and reports a failed write with its reason (a full disk, say), which
+// libpng's own writer leaves out.
+void write_to_stream(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  if (std::fwrite(bytes, 1, size, file) != size) {
+    png_error(png, std::strerror(errno));
+  }
+}
+
+void flush_stream(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
 
 std::string write_png(std::FILE* file, const Picture& picture) {
   std::string error;
@@ -39,7 +40,7 @@ std::string write_png(std::FILE* file, const Picture& picture) {
   // Rows are converted one by one, so the buffer lives outside the setjmp region.
   std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, file, write_to_stream, flush_stream);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -63,37 +64,21 @@ std::string write_png(std::FILE* file, const Picture& picture) {
 
 }  // namespace
 
-std::string screenshot_name(std::string_view program, int n) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", n);
-  return std::string(program) + "-" + number + ".png";
+CaptureResult save_png(CaptureFile file, const Picture& picture) {
+  if (!file.is_open()) {
+    return {{}, file.error()};
+  }
+  const std::string error = write_png(file.stream(), picture);
+  if (!error.empty()) {
+    file.abandon();
+    return {{}, file.path().string() + ": " + error};
+  }
+  return file.commit();
 }
 
 ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::string_view program,
                                  const Picture& picture) {
-  for (int n = 1; n <= kMaxScreenshots; ++n) {
-    const std::filesystem::path path = folder / screenshot_name(program, n);
-    File file{std::fopen(path.c_str(), "wbx")};
-    if (file.handle == nullptr) {
-      if (errno == EEXIST) {
-        continue;
-      }
-      return {{}, path.string() + ": " + std::strerror(errno)};
-    }
-    std::string error = write_png(file.handle, picture);
-    const int closed = std::fclose(file.handle);
-    file.handle = nullptr;
-    if (error.empty() && closed != 0) {
-      error = std::strerror(errno);
-    }
-    if (!error.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-      return {{}, path.string() + ": " + error};
-    }
-    return {path, {}};
-  }
-  return {{}, "no free name left in " + folder.string()};
+  return save_png(CaptureFile::numbered(folder, program, "png"), picture);
 }
 
 }  // namespace console

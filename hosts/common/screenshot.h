@@ -1,27 +1,23 @@
-// Screenshots: the picture at its native size, saved as a PNG under the first free name
-// <program>-NNNN.png (NNNN from 0001) in a folder.
+// Screenshots: the picture at its native size, saved as an 8-bit RGB PNG under the first free
+// name <program>-NNNN.png (NNNN from 0001) in a folder, or at a given path.
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
+#include "hosts/common/capture_file.h"
 #include "pc/render.h"
 
 namespace console {
 
-struct ScreenshotResult {
-  std::filesystem::path path;  // the file written, empty on failure
-  std::string error;           // what went wrong, empty on success
-};
+using ScreenshotResult = CaptureResult;
 
-// The file name of screenshot number n (1-9999).
-std::string screenshot_name(std::string_view program, int n);
-
-// Writes the picture as an 8-bit RGB PNG under the first free name in the folder. The file is
-// created exclusively, so an existing screenshot is never overwritten, not even by another
-// program saving at the same moment.
+// An existing screenshot is never overwritten, not even by another program saving at the same
+// moment; a failed write leaves no file.
 ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::string_view program,
                                  const Picture& picture);
+
+// Writes the picture into a capture file (CaptureFile::at for a given path) and completes it.
+CaptureResult save_png(CaptureFile file, const Picture& picture);
 
 }  // namespace console

@@ -58,11 +58,21 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
     target = std::min(target, script_[next_key_].at_cycles);
   }
   if (target > time_budget_cycles) {
-    now_ = std::max(now_, time_budget_cycles);
+    pass_time_to(time_budget_cycles);
     throw HostStop{};
   }
-  now_ = std::max(now_, target);
+  pass_time_to(target);
   deliver_due_keys();
+}
+
+void HeadlessHost::pass_time_to(std::int64_t cycles) {
+  if (cycles <= now_) {
+    return;
+  }
+  if (on_time_passes) {
+    on_time_passes(*display_, now_, cycles);
+  }
+  now_ = cycles;
 }
 
 void HeadlessHost::present(const Display& display, Presentation presentation) {

@@ -15,6 +15,7 @@ namespace console {
 struct ScriptedKey {
   std::int64_t at_cycles = 0;  // virtual time from which the stroke waits in the buffer
   KeyStroke key;
+  friend bool operator==(const ScriptedKey&, const ScriptedKey&) = default;
 };
 
 class HeadlessHost : public Host {
@@ -25,6 +26,9 @@ class HeadlessHost : public Host {
   std::int64_t time_budget_cycles = 60 * kPitHz;
   // Called at every forced present, that is whenever the program is about to wait.
   std::function<void(const Display&, std::int64_t now_cycles)> on_wait;
+  // Called whenever virtual time moves on while the program sleeps: the display stays as it is
+  // from `from` until `to`.
+  std::function<void(const Display&, std::int64_t from, std::int64_t to)> on_time_passes;
 
   // Queues key strokes: one per code page 437 character of the text, all from the given time.
   void type(std::string_view cp437_text, std::int64_t at_cycles = 0);
@@ -49,6 +53,7 @@ class HeadlessHost : public Host {
 
  private:
   void deliver_due_keys();
+  void pass_time_to(std::int64_t cycles);
 
   std::vector<ScriptedKey> script_;  // kept sorted by time
   std::size_t next_key_ = 0;

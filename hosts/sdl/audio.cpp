@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -70,7 +71,7 @@ SDL_AudioDeviceID open_device(void* userdata, SDL_AudioCallback callback, SDL_Au
 
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(int volume_percent) : volume_percent_(std::clamp(volume_percent, 0, 100)) {
   SDL_AudioSpec obtained{};
   std::string error;
   device_ = open_device(this, &SdlAudio::fill, obtained, error);
@@ -99,8 +100,15 @@ bool SdlAudio::attach(ToneQueue& tones) {
 
 void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
-  audio->synth_->render(reinterpret_cast<std::int16_t*>(stream),
-                        static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  audio->synth_->render(samples, count);
+  if (audio->volume_percent_ < 100) {
+    // The synthesiser's levels stay well inside 16 bits, and scaling only makes them smaller.
+    for (std::size_t i = 0; i < count; ++i) {
+      samples[i] = static_cast<std::int16_t>(samples[i] * audio->volume_percent_ / 100);
+    }
+  }
 }
 
 }  // namespace console

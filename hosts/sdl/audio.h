@@ -13,9 +13,10 @@ namespace console {
 
 class SdlAudio : public AudioOutput {
  public:
-  // Opens the audio device, paused. Without a device, says so once on standard error and the
-  // programs run silently (the console then times the tones by the clock alone).
-  SdlAudio();
+  // Opens the audio device, paused, playing at the volume in percent (0 is silent). Without a
+  // device, says so once on standard error and the programs run silently (the console then
+  // times the tones by the clock alone).
+  explicit SdlAudio(int volume_percent = 100);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -27,6 +28,7 @@ class SdlAudio : public AudioOutput {
   static void fill(void* self, std::uint8_t* stream, int bytes);
 
   std::uint32_t device_ = 0;
+  int volume_percent_;
   std::unique_ptr<ToneSynth> synth_;
 };
 

@@ -77,9 +77,10 @@ void catch_lost_x11_display() {
 class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device.
-  WindowLoop(const char* program_name, Window& window, RealtimeHost& host,
-             std::function<void()> open_audio)
+  WindowLoop(const char* program_name, std::filesystem::path capture_dir, Window& window,
+             RealtimeHost& host, std::function<void()> open_audio)
       : program_name_(program_name),
+        capture_dir_(capture_dir.empty() ? std::filesystem::current_path() : capture_dir),
         window_(window),
         host_(host),
         frames_(host, [this](const Picture& picture) { show(picture); }),
@@ -112,6 +113,7 @@ class WindowLoop {
   void save_screenshot_now();
 
   const char* program_name_;
+  const std::filesystem::path capture_dir_;
   Window& window_;
   RealtimeHost& host_;
   FrameLoop frames_;
@@ -220,8 +222,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
 
 void WindowLoop::save_screenshot_now() {
   const Picture shot = frames_.picture_at(host_.elapsed_nanos());
-  const ScreenshotResult result =
-      save_screenshot(std::filesystem::current_path(), program_name_, shot);
+  const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
   // A failure is reported once; the same failure again says nothing new.
   if (!result.error.empty() && reported_.insert(result.error).second) {
     std::fprintf(stderr, "screenshot: %s\n", result.error.c_str());
@@ -250,7 +251,7 @@ void choose_video_drivers() {
 
 }  // namespace
 
-int run_in_window(const char* program_name, Program program) {
+int run_in_window(const char* program_name, Program program, const WindowOptions& options) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -259,7 +260,7 @@ int run_in_window(const char* program_name, Program program) {
     return 1;
   }
   std::string error;
-  std::unique_ptr<Window> window = Window::open(program_name, error);
+  std::unique_ptr<Window> window = Window::open(program_name, options, error);
   if (window == nullptr) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
     SDL_Quit();
@@ -282,8 +283,8 @@ int run_in_window(const char* program_name, Program program) {
     RealtimeHost host(wake);
     ProgramThread program_thread(host, std::move(program), wake);
     SDL_StartTextInput();
-    WindowLoop loop(program_name, *window, host, [&] {
-      audio.emplace();
+    WindowLoop loop(program_name, options.capture_dir, *window, host, [&] {
+      audio.emplace(options.muted ? 0 : options.volume_percent);
       host.use_audio(&*audio);
     });
     StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "console/program.h"
+#include "hosts/common/command_line.h"
 
 namespace console {
 
 // Runs the program in a window titled with its name; returns the exit status (0 after a normal
-// end, the error code after an error stop, non-zero when no display can be opened).
-int run_in_window(const char* program_name, Program program);
+// end, the error code after an error stop, non-zero when no display can be opened). The options
+// give the window's start (size, full screen), the speaker's volume and the capture folder.
+int run_in_window(const char* program_name, Program program, const WindowOptions& options = {});
 
 }  // namespace console

@@ -34,7 +34,8 @@ bool is_xrgb32(const SDL_Surface* surface) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const char* title, std::string& error) {
+std::unique_ptr<Window> Window::open(const char* title, const WindowOptions& options,
+                                     std::string& error) {
   // The pictures are at most 720x400 and change at most 70 times a second, so the window's own
   // framebuffer and a nearest-neighbour scaler that redraws only what changed show them at little
   // cost; a GPU renderer would load a GL driver (on a machine without a GPU a software GL with a
@@ -43,8 +44,14 @@ std::unique_ptr<Window> Window::open(const char* title, std::string& error) {
   int width = 0;
   int height = 0;
   initial_size(width, height);
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, SDL_WINDOW_RESIZABLE);
+  if (options.width > 0 && options.height > 0) {
+    width = options.width;
+    height = options.height;
+  }
+  const Uint32 flags = SDL_WINDOW_RESIZABLE |
+                       (options.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
+  SDL_Window* window =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window == nullptr) {
     error = SDL_GetError();
     return nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/command_line.h"
 #include "hosts/common/geometry.h"
 #include "pc/render.h"
 
@@ -15,9 +16,11 @@ namespace console {
 
 class Window {
  public:
-  // Opens a window titled with the program's name, sized to 960x720 or what fits the screen;
-  // nullptr with the reason in error when no window can be opened.
-  static std::unique_ptr<Window> open(const char* title, std::string& error);
+  // Opens a window titled with the program's name, sized as the options say (by default 960x720
+  // or what fits the screen), in full screen if they say so; nullptr with the reason in error
+  // when no window can be opened.
+  static std::unique_ptr<Window> open(const char* title, const WindowOptions& options,
+                                      std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

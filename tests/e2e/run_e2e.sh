@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs a real executable in a window on a private Xvfb, as a user would, and checks it step by step.
 #
-#   run_e2e.sh <executable> <steps...>
+#   run_e2e.sh [--arg=ARGUMENT]... [--capture-dir] <executable> <steps...>
 #   run_e2e.sh --no-display <executable>
+#
+# --arg=ARGUMENT passes one argument to the program. --capture-dir starts it with
+# "--capture-dir captures" (a fresh folder beside its working directory), where shot then looks.
 #
 # Steps, in order:
 #   NAME              press a key (xdotool key names: 1, Return, Escape, Up, KP_Up, shift+a, ...)
@@ -67,6 +70,16 @@ if [ "${1:-}" = "--no-display" ]; then
   no_display "$2"
   exit 0
 fi
+arguments=()
+capture_dir=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --arg=*) arguments+=("${1#--arg=}") ;;
+    --capture-dir) capture_dir=captures; arguments+=(--capture-dir captures) ;;
+    *) break ;;
+  esac
+  shift
+done
 [ $# -ge 1 ] || { echo "usage: $0 <executable> <steps...>" >&2; exit 2; }
 exe=$(realpath "$1")
 shift
@@ -82,7 +95,7 @@ cleanup() {
   fi
   stop_private_xvfb
   if [ -n "${E2E_KEEP_DIR:-}" ]; then
-    mkdir -p "$E2E_KEEP_DIR" && cp "$work"/*.png "$E2E_KEEP_DIR"/ 2>/dev/null || true
+    mkdir -p "$E2E_KEEP_DIR" && cp "$work"/*.png "$work"/captures/*.png "$E2E_KEEP_DIR"/ 2>/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -90,7 +103,9 @@ trap cleanup EXIT
 start_private_xvfb || fail "no X server"
 
 cd "$work"
-"$exe" >"$work/stdout" 2>"$work/stderr" &
+[ -z "$capture_dir" ] || mkdir "$capture_dir"
+shots_in=$work/$capture_dir
+"$exe" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 window=$(wait_for_window "$name") || fail "no window named $name appeared"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -110,7 +125,7 @@ for step in "$@"; do
       previous=$picture
       xdotool key --clearmodifiers ctrl+F5
       shots=$((shots + 1))
-      picture=$work/$(printf '%s-%04d.png' "$name" "$shots")
+      picture=$shots_in/$(printf '%s-%04d.png' "$name" "$shots")
       for _ in $(seq 50); do [ -s "$picture" ] && break; sleep 0.1; done
       [ -s "$picture" ] || fail "no screenshot $(basename "$picture") was saved"
       sleep 0.2  # written in full

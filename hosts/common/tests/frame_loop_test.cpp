@@ -64,7 +64,7 @@ TEST(FrameLoop, ABlinkingTextScreenIsRedrawnAtEachBlinkPhase) {
   display.cell(0, 0).attribute = 0x07;  // no blink, no cursor: nothing to wake for
   host.present(display, Presentation::now);
   EXPECT_EQ(loop.step(phase_change + kNanosPerSecond), FrameLoop::kNoDeadline);
-  EXPECT_FALSE(blinks(display));
+  EXPECT_FALSE(shows_blinking(display));
 }
 
 TEST(FrameLoop, APictureTakenForAScreenshotIsStillShown) {

@@ -59,10 +59,10 @@ Picture read_png(const fs::path& path) {
   return p;
 }
 
-TEST(ScreenshotName, NumbersHaveFourDigits) {
-  EXPECT_EQ(screenshot_name("saverpick", 1), "saverpick-0001.png");
-  EXPECT_EQ(screenshot_name("promofest", 42), "promofest-0042.png");
-  EXPECT_EQ(screenshot_name("wirebox", 9999), "wirebox-9999.png");
+TEST(CaptureName, NumbersHaveFourDigits) {
+  EXPECT_EQ(capture_name("saverpick", 1, "png"), "saverpick-0001.png");
+  EXPECT_EQ(capture_name("promofest", 42, "gif"), "promofest-0042.gif");
+  EXPECT_EQ(capture_name("wirebox", 9999, "wav"), "wirebox-9999.wav");
 }
 
 TEST_F(ScreenshotFolder, SavesThePictureAtItsSizeUnderTheFirstFreeNumber) {

@@ -1,0 +1,254 @@
+#include "hosts/common/command_line.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace console {
+namespace {
+
+enum class Kind { flag, value };
+enum class Use { any, window, headless };
+
+struct OptionSpec {
+  std::string_view name;
+  Kind kind;
+  Use use;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", Kind::flag, Use::any},          {"--version", Kind::flag, Use::any},
+    {"--fullscreen", Kind::flag, Use::window}, {"--window", Kind::value, Use::window},
+    {"--scale", Kind::value, Use::window},     {"--mute", Kind::flag, Use::window},
+    {"--volume", Kind::value, Use::window},    {"--capture-dir", Kind::value, Use::window},
+    {"--headless", Kind::flag, Use::any},      {"--keys", Kind::value, Use::headless},
+    {"--seconds", Kind::value, Use::headless}, {"--start-time", Kind::value, Use::headless},
+    {"--png", Kind::value, Use::headless},     {"--gif", Kind::value, Use::headless},
+    {"--wav", Kind::value, Use::headless},
+};
+
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+constexpr double kMaxSeconds = 86400;
+
+const OptionSpec* find_option(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
+// A whole decimal integer in [low, high].
+std::optional<int> parse_int(std::string_view text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
+      value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<double> parse_seconds(std::string_view text) {
+  double value = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !(value >= 0) ||
+      value > kMaxSeconds) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> parse_time_of_day(std::string_view text) {
+  const std::size_t first = text.find(':');
+  const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+  if (second == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto h = parse_int(text.substr(0, first), 0, 23);
+  const auto m = parse_int(text.substr(first + 1, second - first - 1), 0, 59);
+  const auto s = parse_int(text.substr(second + 1), 0, 59);
+  if (!h || !m || !s || first > 2 || second - first - 1 > 2 || text.size() - second - 1 > 2) {
+    return std::nullopt;
+  }
+  return *h * 3600 + *m * 60 + *s;
+}
+
+// Applies one option's value; returns what a bad value should have been, or nothing when good.
+std::optional<std::string> apply(std::string_view name, std::string_view value, CommandLine& c) {
+  if (name == "--window") {
+    const std::size_t x = value.find('x');
+    const auto w = parse_int(value.substr(0, x), kMinWindowSide, kMaxWindowSide);
+    const auto h = x == std::string_view::npos
+                       ? std::nullopt
+                       : parse_int(value.substr(x + 1), kMinWindowSide, kMaxWindowSide);
+    if (!w || !h) {
+      return "WIDTHxHEIGHT in pixels, each from 64 to 16384";
+    }
+    c.window.width = *w;
+    c.window.height = *h;
+  } else if (name == "--scale") {
+    if (value != "nearest") {
+      return "one of: nearest";
+    }
+    c.window.scale = ScaleMode::nearest;
+  } else if (name == "--volume") {
+    const auto v = parse_int(value, 0, 100);
+    if (!v) {
+      return "a whole number from 0 to 100";
+    }
+    c.window.volume_percent = *v;
+  } else if (name == "--seconds") {
+    const auto s = parse_seconds(value);
+    if (!s) {
+      return "seconds from 0 to 86400";
+    }
+    c.headless.seconds = *s;
+  } else if (name == "--start-time") {
+    const auto t = parse_time_of_day(value);
+    if (!t) {
+      return "a time of day HH:MM:SS";
+    }
+    c.headless.start_seconds = *t;
+  } else if (value.empty()) {
+    return "not empty";
+  } else if (name == "--capture-dir") {
+    c.window.capture_dir = std::string(value);
+  } else if (name == "--keys") {
+    c.headless.keys = std::string(value);
+  } else if (name == "--png") {
+    c.headless.png = std::string(value);
+  } else if (name == "--gif") {
+    c.headless.gif = std::string(value);
+  } else if (name == "--wav") {
+    c.headless.wav = std::string(value);
+  }
+  return std::nullopt;
+}
+
+CommandLine error(std::string text) {
+  CommandLine c;
+  c.action = CommandLine::Action::error;
+  c.error = std::move(text);
+  return c;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CommandLine c;
+  bool headless = false;
+  std::string_view window_option;    // the first option that only the window takes
+  std::string_view headless_option;  // the first option that only headless runs take
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionSpec* spec = argument.starts_with("--") ? find_option(name) : nullptr;
+    if (spec == nullptr) {
+      if (argument == "-h") {
+        c.action = CommandLine::Action::help;
+        return c;
+      }
+      return error(argument.starts_with("-") ? "unknown option '" + std::string(name) + "'"
+                                             : "unexpected argument '" + std::string(argument) +
+                                                   "' (the program takes options only)");
+    }
+    if (spec->kind == Kind::flag && equals != std::string_view::npos) {
+      return error(std::string(name) + " takes no value");
+    }
+    if (spec->use == Use::window && window_option.empty()) {
+      window_option = spec->name;
+    } else if (spec->use == Use::headless && headless_option.empty()) {
+      headless_option = spec->name;
+    }
+    if (name == "--help") {
+      c.action = CommandLine::Action::help;
+      return c;
+    }
+    if (name == "--version") {
+      c.action = CommandLine::Action::version;
+      return c;
+    }
+    if (spec->kind == Kind::flag) {
+      headless = headless || name == "--headless";
+      c.window.full_screen = c.window.full_screen || name == "--fullscreen";
+      c.window.muted = c.window.muted || name == "--mute";
+      continue;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return error(std::string(name) + " needs a value");
+    }
+    if (const auto wanted = apply(name, value, c)) {
+      return error("bad value '" + std::string(value) + "' for " + std::string(name) + " (" +
+                   *wanted + ")");
+    }
+  }
+  if (headless && !window_option.empty()) {
+    return error(std::string(window_option) + " is for the window, not for --headless runs");
+  }
+  if (!headless && !headless_option.empty()) {
+    return error(std::string(headless_option) + " needs --headless");
+  }
+  c.action = headless ? CommandLine::Action::headless : CommandLine::Action::window;
+  return c;
+}
+
+std::string usage_error(std::string_view program, std::string_view error) {
+  return std::string(program) + ": " + std::string(error) + "; try '" + std::string(program) +
+         " --help'";
+}
+
+std::string help_text(std::string_view program, std::string_view program_help) {
+  const std::string name(program);
+  std::string text = "Usage: " + name + " [OPTION]...\n" + std::string(program_help);
+  if (!text.ends_with('\n')) {
+    text += '\n';
+  }
+  text +=
+      "\n"
+      "Window options:\n"
+      "  --fullscreen           start in full screen\n"
+      "  --window WIDTHxHEIGHT  the window's size at start (default 960x720, or what fits)\n"
+      "  --scale MODE           how the picture is scaled to the window: nearest\n"
+      "  --mute                 keep the speaker silent\n"
+      "  --volume 0-100         the speaker's loudness in percent (default 100)\n"
+      "  --capture-dir DIR      where screenshots go (default: the working directory)\n"
+      "\n"
+      "Headless runs (no window, no sound device; virtual time, as fast as the machine allows):\n"
+      "  --headless             run without a window\n"
+      "  --keys SCRIPT          keys to type: text, named keys in braces ({Enter} {Esc} {Tab}\n"
+      "                         {Backspace} {Space} {Up} {Down} {Left} {Right} {Home} {End}\n"
+      "                         {PgUp} {PgDn} {Ins} {Del} {F1}-{F12} {Ctrl+A}-{Ctrl+Z}),\n"
+      "                         {wait SECONDS} between them, {{ for a brace\n"
+      "  --seconds N            the time budget in seconds (default 10)\n"
+      "  --start-time HH:MM:SS  the clock at start (default 00:00:00)\n"
+      "  --png FILE             save the last picture\n"
+      "  --gif FILE             record the pictures as an animated GIF\n"
+      "  --wav FILE             record the speaker as a WAV (48 kHz, 16-bit mono)\n"
+      "\n"
+      "  --help                 show this text\n"
+      "  --version              show the program's name and version\n"
+      "\n"
+      "Host keys (in the window; the program never sees them):\n"
+      "  Alt+Enter              full screen on and off\n"
+      "  Ctrl+F5                save the picture as " +
+      name +
+      "-NNNN.png in the capture folder\n"
+      "\n"
+      "Exit status:\n"
+      "  0                      a normal end, the window closed, or a headless run's time used up\n"
+      "  1                      no window could be opened, or a headless capture not written\n"
+      "  2                      a bad command line or key script\n"
+      "  other                  the code of an error stop (its message goes to standard error)\n";
+  return text;
+}
+
+}  // namespace console

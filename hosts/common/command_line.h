@@ -1,0 +1,57 @@
+// The command line every program takes, parsed in one place for every host: the window's options,
+// headless runs, --help and --version. Parsing only reads the arguments; checking that folders
+// exist and running things is the caller's part.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// How the picture is scaled to the window.
+enum class ScaleMode { nearest };
+
+struct WindowOptions {
+  bool full_screen = false;
+  int width = 0;  // the window's size at start; 0 for the default (960x720 or what fits)
+  int height = 0;
+  ScaleMode scale = ScaleMode::nearest;
+  bool muted = false;
+  int volume_percent = 100;
+  // Where screenshots and recordings go; empty for the working directory at start.
+  std::filesystem::path capture_dir;
+};
+
+struct HeadlessOptions {
+  std::string keys;  // the key script as given
+  double seconds = 10;
+  int start_seconds = 0;  // the clock at start, in seconds since midnight
+  std::filesystem::path png;
+  std::filesystem::path gif;
+  std::filesystem::path wav;
+};
+
+struct CommandLine {
+  enum class Action { window, headless, help, version, error };
+  Action action = Action::window;
+  WindowOptions window;
+  HeadlessOptions headless;
+  std::string error;  // for Action::error: what is wrong, in one line
+};
+
+// Reads the arguments after the program's name. --help and --version end the reading; the first
+// problem found makes an error.
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The text of --help: usage, the program's own keys (its summary and key lines as declared with
+// the program), the options, the host keys and the exit statuses.
+std::string help_text(std::string_view program, std::string_view program_help);
+
+// The one line for a command-line error, with the hint to --help.
+std::string usage_error(std::string_view program, std::string_view error);
+
+// The exit status for a bad command line or key script.
+inline constexpr int kUsageExitStatus = 2;
+
+}  // namespace console

@@ -1,0 +1,41 @@
+// Sound recordings: 16-bit mono PCM samples streamed into a WAV file, whose header gets its sizes
+// when the recording ends. The file appears under its name only once it is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/common/capture_file.h"
+
+namespace console {
+
+class WavRecorder {
+ public:
+  // Starts writing into the capture's temporary file; a file that did not open gives a recorder
+  // that has failed already (finish reports why).
+  WavRecorder(CaptureFile file, int sample_rate);
+  WavRecorder(const WavRecorder&) = delete;
+  WavRecorder& operator=(const WavRecorder&) = delete;
+
+  // Appends samples. After a failed write the rest is dropped and finish reports the failure.
+  void add(const std::int16_t* samples, std::size_t count);
+  // Completes the header and gives the file its name; after a failure removes it.
+  CaptureResult finish();
+
+  const std::filesystem::path& path() const { return file_.path(); }
+  bool failed() const { return !error_.empty(); }
+  std::int64_t samples() const { return samples_; }
+
+ private:
+  void write(const void* bytes, std::size_t size);
+
+  CaptureFile file_;
+  int sample_rate_;
+  std::int64_t samples_ = 0;
+  std::string error_;
+  std::vector<std::uint8_t> bytes_;  // the samples of one add as written
+};
+
+}  // namespace console

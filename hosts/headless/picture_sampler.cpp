@@ -1,0 +1,40 @@
+#include "hosts/headless/picture_sampler.h"
+
+#include "hosts/common/clock.h"
+#include "hosts/common/gif_recorder.h"
+
+namespace console {
+
+PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture)
+    : on_picture_(std::move(on_picture)) {
+  host.on_time_passes = [this](const Display& display, std::int64_t from, std::int64_t to) {
+    time_passes(display, from, to);
+  };
+}
+
+void PictureSampler::time_passes(const Display& display, std::int64_t from, std::int64_t to) {
+  const bool blinking = shows_blinking(display);
+  for (std::int64_t t = from; t < to;) {
+    std::int64_t next = to;
+    if (blinking) {
+      const std::uint64_t phase = refreshes_from_cycles(t) / kRefreshesPerBlinkPhase;
+      next = std::min(next, cycles_from_refreshes((phase + 1) * kRefreshesPerBlinkPhase));
+    }
+    // What is shown from t on is the last picture of its slot only if it lasts into the next.
+    if (gif_slot(next) > gif_slot(t)) {
+      sample(display, t);
+    }
+    t = next;
+  }
+}
+
+void PictureSampler::finish(const Display& display, std::int64_t end_cycles) {
+  sample(display, end_cycles);
+}
+
+void PictureSampler::sample(const Display& display, std::int64_t at) {
+  render_into(display, refreshes_from_cycles(at), picture_);
+  on_picture_(picture_, display, at);
+}
+
+}  // namespace console

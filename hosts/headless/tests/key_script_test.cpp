@@ -1,0 +1,72 @@
+// Key scripts: typed text, named keys, waits, and the errors that name what is wrong.
+#include "hosts/headless/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/key_codes.h"
+
+namespace console {
+
+void PrintTo(const ScriptedKey& k, std::ostream* out) {
+  *out << "{" << int{k.key.code} << "," << int{k.key.scan} << " at " << k.at_cycles << "}";
+}
+
+namespace {
+
+struct ScriptCase {
+  const char* script;
+  std::vector<ScriptedKey> keys;
+};
+
+TEST(KeyScript, TextNamedKeysAndWaits) {
+  const std::int64_t s = kPitHz;
+  const std::vector<ScriptCase> cases = {
+      {"4{Enter}", {{0, char_key('4')}, {0, char_key(13)}}},
+      {"{wait 1.5}a{wait 2}{ESC}",
+       {{seconds_to_cycles(1.5), char_key('a')}, {s * 35 / 10, char_key(27)}}},
+      {"{PgDn}{pgup}{Right}{Home}{End}{Del}{Ins}",
+       {{0, extended_key(scan::kPageDown)},
+        {0, extended_key(scan::kPageUp)},
+        {0, extended_key(scan::kRight)},
+        {0, extended_key(scan::kHome)},
+        {0, extended_key(scan::kEnd)},
+        {0, extended_key(scan::kDelete)},
+        {0, extended_key(scan::kInsert)}}},
+      {"{F1}{f10}{F12}{Ctrl+c}{Tab}{Backspace}{Space}",
+       {{0, extended_key(59)},
+        {0, extended_key(68)},
+        {0, extended_key(134)},
+        {0, char_key(3)},
+        {0, char_key(9)},
+        {0, char_key(8)},
+        {0, char_key(' ')}}},
+      {"ä°{{}", {{0, char_key(0x84)}, {0, char_key(0xF8)}, {0, char_key('{')}, {0, char_key('}')}}},
+      {"", {}},
+  };
+  for (const ScriptCase& c : cases) {
+    const KeyScript script = parse_key_script(c.script);
+    EXPECT_EQ(script.error, "") << c.script;
+    EXPECT_EQ(script.keys, c.keys) << c.script;
+  }
+}
+
+TEST(KeyScript, ErrorsNameWhatIsWrong) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"4{Entr}", "unknown key name {Entr}"},
+      {"{F13}", "unknown key name {F13}"},
+      {"{Ctrl+1}", "unknown key name {Ctrl+1}"},
+      {"{wait}", "unknown key name {wait}"},
+      {"{wait soon}", "bad time in {wait soon}"},
+      {"{wait -1}", "bad time in {wait -1}"},
+      {"{wait 100000}", "bad time in {wait 100000}"},
+      {"ab{Enter", "unclosed {"},
+      {"x€", "'€' is no character"},
+  };
+  for (const auto& [script, error] : cases) {
+    const std::string message = parse_key_script(script).error;
+    EXPECT_NE(message.find(error), std::string::npos) << script << ": " << message;
+  }
+}
+
+}  // namespace
+}  // namespace console

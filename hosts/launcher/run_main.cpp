@@ -1,0 +1,67 @@
+#include "hosts/launcher/run_main.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "hosts/common/command_line.h"
+#include "hosts/headless/headless_run.h"
+#if FENDRAK_WINDOW
+#include "hosts/sdl/run_in_window.h"
+#endif
+
+namespace console {
+namespace {
+
+int usage(const ProgramInfo& program, const std::string& error) {
+  std::fprintf(stderr, "%s\n", usage_error(program.name, error).c_str());
+  return kUsageExitStatus;
+}
+
+// The capture folder as an absolute path, fixed at start (relative to the working directory the
+// program was started in); empty with the reason in error when it is no folder.
+std::filesystem::path capture_folder(const std::filesystem::path& given, std::string& error) {
+  std::error_code code;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(given.empty() ? std::filesystem::path(".") : given, code);
+  if (code || !std::filesystem::is_directory(folder, code)) {
+    error = given.empty() ? "the working directory is gone (give --capture-dir)"
+                          : "--capture-dir '" + given.string() + "' is no folder";
+    return {};
+  }
+  return folder.lexically_normal();
+}
+
+}  // namespace
+
+int run_main(const ProgramInfo& program, int argc, char** argv) {
+  CommandLine command = parse_command_line(argc, argv);
+  switch (command.action) {
+    case CommandLine::Action::help:
+      std::fputs(help_text(program.name, program.help).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::version:
+      std::printf("%s %s\n", program.name, program.version);
+      return 0;
+    case CommandLine::Action::error:
+      return usage(program, command.error);
+    case CommandLine::Action::headless:
+      return run_headless(program.name, program.entry, command.headless);
+    case CommandLine::Action::window:
+      break;
+  }
+  std::string error;
+  command.window.capture_dir = capture_folder(command.window.capture_dir, error);
+  if (!error.empty()) {
+    return usage(program, error);
+  }
+#if FENDRAK_WINDOW
+  return run_in_window(program.name, program.entry, command.window);
+#else
+  std::fprintf(stderr, "%s: this build has no window; run it with --headless\n", program.name);
+  return 1;
+#endif
+}
+
+}  // namespace console

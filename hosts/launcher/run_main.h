@@ -1,0 +1,19 @@
+// The one entry of every program's main: reads the command line and runs the program in the
+// window, headless, or answers --help and --version.
+#pragma once
+
+#include "console/program.h"
+
+namespace console {
+
+struct ProgramInfo {
+  const char* name;     // the executable's name, also in window titles and capture names
+  const char* version;  // for --version
+  const char* help;     // what the program does and its keys, for --help
+  Program entry;
+};
+
+// Returns the exit status for main.
+int run_main(const ProgramInfo& program, int argc, char** argv);
+
+}  // namespace console

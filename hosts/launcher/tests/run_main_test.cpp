@@ -1,0 +1,156 @@
+// The command line as a user meets it: --help and --version, one line and status 2 for anything
+// wrong, and headless runs whose status is the program's.
+#include "hosts/launcher/run_main.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "console/console.h"
+#include "testing/capture_readers.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kHelp[] = "Shows a test.\n\nKeys:\n  Esc    ends the program\n";
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(Program program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "testprog");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  Outcome o;
+  o.status = run_main({"testprog", "1.0", kHelp, std::move(program)},
+                      static_cast<int>(arguments.size()), argv.data());
+  o.out = ::testing::internal::GetCapturedStdout();
+  o.err = ::testing::internal::GetCapturedStderr();
+  return o;
+}
+
+void never_started() { ADD_FAILURE() << "the program ran"; }
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutRunning) {
+  const Outcome help = run(never_started, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* part :
+       {"Usage: testprog [OPTION]...", "Shows a test.", "Esc    ends the program", "--fullscreen",
+        "--capture-dir DIR", "--headless", "{wait SECONDS}", "Alt+Enter", "testprog-NNNN.png",
+        "Exit status:"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(run(never_started, {"--mute", "-h"}).status, 0);
+  const Outcome version = run(never_started, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "testprog 1.0\n");
+}
+
+TEST(CommandLine, AnythingWrongIsOneLineNamingItAndStatusTwo) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--colour"}, "unknown option '--colour'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"promo"}, "unexpected argument 'promo'"},
+      {{"--window", "800"}, "bad value '800' for --window"},
+      {{"--window=10x10"}, "bad value '10x10' for --window"},
+      {{"--window", "800x600x2"}, "bad value '800x600x2'"},
+      {{"--volume", "101"}, "bad value '101' for --volume (a whole number from 0 to 100)"},
+      {{"--volume=-1"}, "bad value '-1' for --volume"},
+      {{"--scale", "smooth"}, "bad value 'smooth' for --scale (one of: nearest)"},
+      {{"--volume"}, "--volume needs a value"},
+      {{"--mute=yes"}, "--mute takes no value"},
+      {{"--capture-dir", "/no/such/folder"}, "--capture-dir '/no/such/folder' is no folder"},
+      {{"--keys", "{Enter}"}, "--keys needs --headless"},
+      {{"--headless", "--fullscreen"}, "--fullscreen is for the window, not for --headless runs"},
+      {{"--headless", "--seconds", "soon"}, "bad value 'soon' for --seconds"},
+      {{"--headless", "--start-time", "24:00:00"}, "bad value '24:00:00' for --start-time"},
+      {{"--headless", "--start-time", "1:2"}, "bad value '1:2' for --start-time"},
+      {{"--headless", "--keys", "4{Entr}"}, "--keys: unknown key name {Entr}"},
+      {{"--headless", "--png", ""}, "bad value '' for --png"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const Outcome o = run(never_started, arguments);
+    EXPECT_EQ(o.status, 2) << message;
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("testprog: " + message), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("; try 'testprog --help'\n"), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
+}
+
+// Ends with the error code given by the clock's hour at start: the start time reaches the program.
+void stop_with_the_hour() {
+  const int hour = static_cast<int>(timer_seconds() / 3600);
+  if (hour > 0) {
+    error_stop(hour);
+  }
+}
+
+// Stops with error 3 once Esc comes.
+void wait_for_esc() {
+  while (read_key() != "\x1b") {
+    wait_seconds(0.1);
+  }
+  error_stop(3);
+}
+
+TEST(CommandLine, AHeadlessRunEndsWithTheProgramsStatus) {
+  EXPECT_EQ(run(stop_with_the_hour, {"--headless"}).status, 0);
+  const Outcome stopped = run(stop_with_the_hour, {"--headless", "--start-time", "05:30:00"});
+  EXPECT_EQ(stopped.status, 5);
+  EXPECT_NE(stopped.err.find("Error 5"), std::string::npos) << stopped.err;
+  // the time budget runs out before Esc comes: status 0; with Esc in time the program ends itself
+  EXPECT_EQ(run(wait_for_esc, {"--headless", "--seconds", "1", "--keys", "{wait 2}{Esc}"}).status,
+            0);
+  EXPECT_EQ(run(wait_for_esc, {"--headless", "--seconds=3", "--keys={wait 2}{Esc}"}).status, 3);
+}
+
+class CaptureRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("fendrak-launcher-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(CaptureRun, TheBudgetIsTheRecordingsLength) {
+  const std::string gif = (folder_ / "wait.gif").string();
+  EXPECT_EQ(run(wait_for_esc, {"--headless", "--seconds", "2.5", "--gif", gif}).status, 0);
+  const testing::GifMovie movie = testing::read_gif(gif);
+  ASSERT_EQ(movie.error, "");
+  EXPECT_EQ(movie.total_delay_cs(), 250);
+}
+
+// A file that cannot be written is reported before the run, and status 1 says so.
+TEST_F(CaptureRun, AnUnwritablePathIsReportedAndLeavesNoFile) {
+  std::ofstream(folder_ / "plain") << "a file";
+  const std::string below_a_file = (folder_ / "plain" / "run.gif").string();
+  const std::string fine = (folder_ / "run.wav").string();
+  const Outcome o = run(never_started, {"--headless", "--wav", fine, "--gif", below_a_file});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("testprog: " + below_a_file + ": Not a directory"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+}  // namespace
+}  // namespace console
