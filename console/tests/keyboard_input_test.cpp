@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/machine.h"
+#include "hosts/headless/headless_host.h"
 #include "testing/screen_text.h"
 
 namespace console {
@@ -35,13 +35,15 @@ TEST(Keyboard, WaitKeysDropsScanCodesAndBlocksUntilStrokesCome) {
   EXPECT_EQ(host.now(), 9 * kCyclesPerTick);
 }
 
-// Types the keys, then reads one number; returns what input_number gave.
+// Types the keys, one every 1/16 tick (more of them at once would overflow the keyboard buffer),
+// then Enter, and reads one number; returns what input_number gave.
 double typed_number(const std::vector<KeyStroke>& keys) {
+  constexpr std::int64_t kSpacing = kCyclesPerTick / 16;
   HeadlessHost host;
-  for (const KeyStroke key : keys) {
-    host.press(key);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    host.press(keys[i], static_cast<std::int64_t>(i) * kSpacing);
   }
-  host.press(char_key(13));
+  host.press(char_key(13), static_cast<std::int64_t>(keys.size()) * kSpacing);
   double value = -12345;
   host.run([&value] { value = input_number("? "); });
   return value;

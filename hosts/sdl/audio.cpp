@@ -97,6 +97,14 @@ bool SdlAudio::attach(ToneQueue& tones) {
   return true;
 }
 
+void SdlAudio::beep() {
+  if (device_ == 0) {
+    return;
+  }
+  synth_->beep();
+  SDL_PauseAudioDevice(device_, 0);
+}
+
 void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
   audio->synth_->render(reinterpret_cast<std::int16_t*>(stream),

@@ -21,6 +21,8 @@ class SdlAudio {
 
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
   bool attach(ToneQueue& tones);
+  // Sounds the short warning beep of a full keyboard buffer over whatever plays.
+  void beep();
 
  private:
   static void fill(void* self, std::uint8_t* stream, int bytes);
