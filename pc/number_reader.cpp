@@ -52,6 +52,7 @@ NumberReading read_radix(std::string_view text, std::size_t pos, AmpersandForm a
     }
   }
   if (base == 0) {
+    result.length = pos;  // the "&" alone, as when a letter comes without digits
     return result;
   }
   // The digits are all taken even past the overflow, so the rest of the text starts after them.

@@ -59,6 +59,26 @@ TEST(NumberReader, AmpersandNumbersAreSixteenBitWordsInEveryBase) {
   }
 }
 
+TEST(NumberReader, AnAmpersandWithoutDigitsTakesTheSameLengthWhateverFollows) {
+  // The "&" (and a radix letter) are taken; reading only the taken part gives the same reading.
+  const struct {
+    const char* text;
+    AmpersandForm form;
+    std::size_t length;
+  } cases[] = {
+      {"&~FFFF", AmpersandForm::octal_fallback, 1}, {"&~FFFF", AmpersandForm::radix_letter_only, 1},
+      {"&", AmpersandForm::radix_letter_only, 1},   {"&Hx", AmpersandForm::radix_letter_only, 2},
+      {"  &9", AmpersandForm::octal_fallback, 3},
+  };
+  for (const auto& c : cases) {
+    const NumberReading whole = read_number(c.text, c.form);
+    EXPECT_FALSE(whole.has_digit) << c.text;
+    EXPECT_EQ(whole.length, c.length) << c.text;
+    EXPECT_EQ(read_number(std::string(c.text).substr(0, whole.length), c.form).length, c.length)
+        << c.text;
+  }
+}
+
 TEST(NumberReader, DecimalTextsKeepTheirDoubleAndASingleRoundedOnce) {
   constexpr float kMax = std::numeric_limits<float>::max();
   constexpr float kInf = std::numeric_limits<float>::infinity();
