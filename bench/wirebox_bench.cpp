@@ -2,7 +2,7 @@
 // and the wait for the next key, one cycle per scripted "Z".
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstddef>
 
 #include "hosts/headless/headless_host.h"
 #include "wirebox/wirebox.h"
@@ -12,10 +12,12 @@ namespace {
 // A whole run: start-up, the first picture, then one redraw per key.
 void run_cycles(benchmark::State& state) {
   const auto keys = static_cast<std::size_t>(state.range(0));
-  const std::string script(keys, 'Z');
   for (auto _ : state) {
     console::HeadlessHost host;
-    host.type(script);
+    // One key a tick: the keyboard buffer holds only 15 strokes at once.
+    for (std::size_t i = 0; i < keys; ++i) {
+      host.press(console::char_key('Z'), static_cast<std::int64_t>(i) * console::kCyclesPerTick);
+    }
     benchmark::DoNotOptimize(host.run(wirebox::run_wirebox));
   }
   // Seconds per drawn picture, start-up included; the 0-key run shows what start-up costs alone.

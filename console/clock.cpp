@@ -14,8 +14,10 @@ constexpr double kSecondsPerTick = 0.05492549321979919;
 constexpr std::int64_t kAheadLimit = kPitHz / 1000;
 constexpr std::int64_t kBehindLimit = kPitHz / 50;
 
+// Ticks since midnight: the count wraps to 0 at midnight, as the PC's does, so a run that goes
+// past midnight counts the new day from 0.
 std::int64_t tick_count(Machine& m) {
-  return (m.midnight_offset_cycles + m.host->now_cycles()) / kCyclesPerTick;
+  return (m.midnight_offset_cycles + m.host->now_cycles()) / kCyclesPerTick % kTicksPerDay;
 }
 
 }  // namespace

@@ -42,12 +42,13 @@ bool less(std::uint32_t a, std::uint32_t b) {
 
 void trace_ellipse(Machine& m, int cx, int cy, std::uint32_t rx, std::uint32_t ry,
                    std::uint8_t colour) {
+  // K = 100 m^2 must fit 32 bits; the square is exact in 64 bits for any 32-bit radius, and
+  // it is compared before the factor 100 so that nothing wraps on the way (m <= 6553).
   const std::uint64_t larger = std::max(rx, ry);
-  const std::uint64_t k_wide = 100 * larger * larger;
-  if (k_wide > 0xFFFFFFFFu) {
+  if (larger * larger > 0xFFFFFFFFu / 100) {
     return;
   }
-  const auto k = static_cast<std::uint32_t>(k_wide);
+  const auto k = static_cast<std::uint32_t>(100 * larger * larger);
   const std::uint32_t a = (k / rx) / rx;
   const std::uint32_t b = (k / ry) / ry;
   std::uint32_t x = 0;

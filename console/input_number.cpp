@@ -1,5 +1,6 @@
 // The line editor behind input_number: up to 255 characters with Backspace, Left and Esc, echoed
 // at the cursor, then read as a number.
+#include <cmath>
 #include <vector>
 
 #include "console/console.h"
@@ -44,7 +45,7 @@ void unecho(Machine& m, const EchoedChar& echoed) {
 
 }  // namespace
 
-double input_number(std::string_view prompt) {
+float input_number(std::string_view prompt) {
   Machine& m = enter();
   print_text(prompt);
   Text line;
@@ -78,7 +79,13 @@ double input_number(std::string_view prompt) {
   }
   print_text("", LineEnd::yes);
   m.display.cursor_visible = false;
-  return read_number(line, AmpersandForm::radix_letter_only).value;
+  // The answer is a real: the text's value in single precision. Beyond that range, or a "&"
+  // number beyond the 16-bit word, is an overflow.
+  const NumberReading reading = read_number(line, AmpersandForm::radix_letter_only);
+  if (reading.overflow || std::isinf(reading.single)) {
+    error_stop(6);
+  }
+  return reading.single;
 }
 
 }  // namespace console

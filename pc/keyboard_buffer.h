@@ -1,8 +1,11 @@
 // The keyboard buffer: key strokes wait here in first-in-first-out order until the program reads
-// them. The host's thread puts strokes in; the program's thread takes them out.
+// them. The host's thread puts strokes in; the program's thread takes them out. Like the PC's, it
+// holds 15 strokes: a stroke that comes while 15 wait is lost, and the host sounds a short beep.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -25,12 +28,20 @@ inline constexpr KeyStroke char_key(std::uint8_t code) { return {code, 0}; }
 
 class KeyBuffer {
  public:
-  void push(KeyStroke key) {
+  static constexpr std::size_t kCapacity = 15;
+
+  // Appends a stroke; false when the buffer is full, and the stroke is lost.
+  bool push(KeyStroke key) {
     {
       std::lock_guard lock(mutex_);
+      if (keys_.size() >= kCapacity) {
+        ++dropped_;
+        return false;
+      }
       keys_.push_back(key);
     }
     arrived_.notify_all();
+    return true;
   }
   std::optional<KeyStroke> pop() {
     std::lock_guard lock(mutex_);
@@ -44,6 +55,15 @@ class KeyBuffer {
   bool empty() const {
     std::lock_guard lock(mutex_);
     return keys_.empty();
+  }
+  std::size_t size() const {
+    std::lock_guard lock(mutex_);
+    return keys_.size();
+  }
+  // Strokes lost so far because the buffer was full.
+  std::uint64_t dropped() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
   }
   // Waits until a key stroke waits or the deadline passes; true if one waits.
   template <class Clock, class Duration>
@@ -65,6 +85,7 @@ class KeyBuffer {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<KeyStroke> keys_;
+  std::uint64_t dropped_ = 0;
   bool woken_ = false;
 };
 

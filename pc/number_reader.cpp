@@ -23,18 +23,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Radix numbers are 16-bit words when four hex digits hold them (&HFFFF is -1), 32-bit words
-// up to eight; larger ones keep their plain value.
-double radix_value(std::uint64_t value) {
-  if (value <= 0xFFFF) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-  }
-  if (value <= 0xFFFFFFFFu) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  }
-  return static_cast<double>(value);
-}
-
 NumberReading read_radix(std::string_view text, std::size_t pos, AmpersandForm ampersand) {
   NumberReading result;
   int base = 0;
@@ -64,18 +52,24 @@ NumberReading read_radix(std::string_view text, std::size_t pos, AmpersandForm a
     }
   }
   if (base == 0) {
+    result.length = pos;  // the "&" alone, as when a letter comes without digits
     return result;
   }
-  std::uint64_t value = 0;
+  // The digits are all taken even past the overflow, so the rest of the text starts after them.
+  std::uint32_t word = 0;
   while (pos < text.size() && digit_value(text[pos]) < base) {
-    if (value < (std::uint64_t{1} << 40)) {
-      value = value * static_cast<std::uint64_t>(base) +
-              static_cast<std::uint64_t>(digit_value(text[pos]));
+    if (!result.overflow) {
+      word = word * static_cast<std::uint32_t>(base) +
+             static_cast<std::uint32_t>(digit_value(text[pos]));
+      result.overflow = word > 0xFFFF;
     }
     result.has_digit = true;
     ++pos;
   }
-  result.value = result.has_digit ? radix_value(value) : 0;
+  if (result.has_digit && !result.overflow) {
+    result.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(word));
+    result.single = static_cast<float>(result.value);
+  }
   result.length = pos;
   return result;
 }
@@ -115,7 +109,11 @@ NumberReading read_decimal(std::string_view text, std::size_t pos) {
       normal += digits;
     }
   }
-  result.value = result.has_digit ? std::strtod(normal.c_str(), nullptr) : 0;
+  if (result.has_digit) {
+    // Each precision from the text itself, so that the single value is rounded only once.
+    result.value = std::strtod(normal.c_str(), nullptr);
+    result.single = std::strtof(normal.c_str(), nullptr);
+  }
   result.length = pos;
   return result;
 }

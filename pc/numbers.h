@@ -35,7 +35,9 @@ inline std::int16_t to_int16(double value) {
 // Stores an extended-precision intermediate into a single-precision variable.
 inline float to_single(double value) { return static_cast<float>(value); }
 
-// The integer part of a real, truncated toward zero (as used with random numbers).
-inline int int_part(double value) { return static_cast<int>(std::trunc(value)); }
+// The integer part of a real, truncated toward zero (as used with random numbers). It is a real
+// itself, so it holds the part of any value (3e9 and -1e10 too); where a 16-bit integer is
+// needed, it is stored by the rules above.
+inline double int_part(double value) { return std::trunc(value); }
 
 }  // namespace console

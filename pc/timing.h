@@ -11,6 +11,9 @@ namespace console {
 inline constexpr std::int64_t kPitHz = 1193182;
 inline constexpr std::int64_t kCyclesPerTick = 65536;
 inline constexpr std::int64_t kCyclesPerToneUnit = 2048;
+// The tick count goes back to 0 at midnight, after this many ticks (0x1800B0: the day of 86400
+// seconds in whole ticks, 2 ms short).
+inline constexpr std::int64_t kTicksPerDay = 0x1800B0;
 // A deadline that never comes.
 inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 

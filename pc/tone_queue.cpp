@@ -10,10 +10,14 @@ namespace console {
 Tone make_tone(int frequency_hz, double duration_ticks) {
   Tone tone;
   tone.divisor = static_cast<std::uint32_t>(kPitHz / std::max(frequency_hz, 1));
-  // Rounded to whole units, at least one; lengths beyond what 32 bits count are held at the top.
+  // Rounded to whole units, at least one (a length that is no number at all, NaN, is one unit
+  // too); lengths beyond what 32 bits count are held at the top.
   const double units = round_half_even(duration_ticks * 32);
-  tone.units =
-      units >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(std::max(units, 1.0));
+  if (!(units >= 1.0)) {
+    tone.units = 1;
+  } else {
+    tone.units = units >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(units);
+  }
   return tone;
 }
 

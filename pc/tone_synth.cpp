@@ -9,7 +9,24 @@ std::int64_t ToneSynth::cycle_of_sample(std::int64_t sample) const {
   return sample * kPitHz / sample_rate_;
 }
 
+namespace {
+
+// A square wave of the given divisor that starts high at the given cycle.
+std::int16_t square_wave(std::int64_t cycle, std::int64_t start, std::uint32_t divisor) {
+  const std::int64_t phase = (cycle - start) % divisor;
+  return phase < static_cast<std::int64_t>(divisor / 2) ? ToneSynth::kLevel : -ToneSynth::kLevel;
+}
+
+}  // namespace
+
 std::int16_t ToneSynth::level_at(std::int64_t cycle) const {
+  if (cycle < beep_end_cycles_) {
+    return square_wave(cycle, beep_start_cycles_, kBeepDivisor);
+  }
+  return player_ == nullptr ? std::int16_t{0} : tone_level_at(cycle);
+}
+
+std::int16_t ToneSynth::tone_level_at(std::int64_t cycle) const {
   if (!player_->sounding()) {
     return 0;
   }
@@ -20,8 +37,7 @@ std::int16_t ToneSynth::level_at(std::int64_t cycle) const {
   }
   // The timer's output is high for the first half of each count and low for the second; every
   // tone starts its wave afresh, as the speaker's counter is reloaded.
-  const std::int64_t phase = (cycle - tone.start_cycles) % tone.divisor;
-  return phase < static_cast<std::int64_t>(tone.divisor / 2) ? kLevel : -kLevel;
+  return square_wave(cycle, tone.start_cycles, tone.divisor);
 }
 
 void ToneSynth::render(std::int16_t* out, std::size_t count) {
@@ -29,13 +45,20 @@ void ToneSynth::render(std::int16_t* out, std::size_t count) {
   if (queue != nullptr && player_ == nullptr) {
     player_ = std::make_unique<TonePlayer>(*queue);
   }
-  for (std::size_t i = 0; i < count; ++i, ++next_sample_) {
-    if (player_ == nullptr) {
-      out[i] = 0;
-      continue;
+  const std::uint64_t requests = beep_requests_.load(std::memory_order_relaxed);
+  if (requests != beep_requests_seen_) {
+    beep_requests_seen_ = requests;
+    const std::int64_t now = cycle_of_sample(next_sample_);
+    if (now >= beep_end_cycles_) {
+      beep_start_cycles_ = now;
+      beep_end_cycles_ = now + kBeepCycles;
     }
+  }
+  for (std::size_t i = 0; i < count; ++i, ++next_sample_) {
     const std::int64_t cycle = cycle_of_sample(next_sample_);
-    player_->advance_to(cycle);
+    if (player_ != nullptr) {
+      player_->advance_to(cycle);
+    }
     out[i] = level_at(cycle);
   }
 }

@@ -38,10 +38,8 @@ void write_at(int row, int column, std::string_view text) {
   print_text(text);
 }
 
-std::int16_t random_row() { return static_cast<std::int16_t>(1 + int_part(25 * random_number())); }
-std::int16_t random_column() {
-  return static_cast<std::int16_t>(1 + int_part(80 * random_number()));
-}
+std::int16_t random_row() { return to_int16(1 + int_part(25 * random_number())); }
+std::int16_t random_column() { return to_int16(1 + int_part(80 * random_number())); }
 
 std::string repeated(int count, std::string_view glyph) {
   std::string text;

@@ -43,14 +43,15 @@ void step_spoke(Spokes& s, int i) {
   const Point old_end = circle_point(s.spoke_angle[i]);
   draw_line(s.start_x[i], s.start_y[i], old_end.x, old_end.y, 0);
   plot_point(old_end.x, old_end.y, 8);
-  s.start_x[i] = static_cast<std::int16_t>(int_part(640 * random_number()));
-  s.start_y[i] = static_cast<std::int16_t>(int_part(480 * random_number()));
+  s.start_x[i] = to_int16(int_part(640 * random_number()));
+  s.start_y[i] = to_int16(int_part(480 * random_number()));
   s.spoke_angle[i] = to_single(s.spoke_angle[i] + kTurnStep);
   if (s.spoke_angle[i] > kFullTurn) {
     s.spoke_angle[i] = to_single(s.spoke_angle[i] - kFullTurn);
   }
   const Point new_end = circle_point(s.spoke_angle[i]);
-  draw_line(s.start_x[i], s.start_y[i], new_end.x, new_end.y, int_part(16 * random_number()));
+  draw_line(s.start_x[i], s.start_y[i], new_end.x, new_end.y,
+            to_int16(int_part(16 * random_number())));
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ void star_field() {
   std::int16_t cell_char = 0;
   ReferencePace pace(kStarFieldStepsPerSecond);
   while (read_key().empty()) {
-    cell_row = static_cast<std::int16_t>(1 + int_part(25 * random_number()));
-    cell_column = static_cast<std::int16_t>(1 + int_part(80 * random_number()));
+    cell_row = to_int16(1 + int_part(25 * random_number()));
+    cell_column = to_int16(1 + int_part(80 * random_number()));
     locate(cell_row, cell_column);
     cell_char = static_cast<std::int16_t>(read_screen_char(cell_row, cell_column));
     // The colour is drawn on every step, also when nothing is written.
-    set_color(1 + int_part(15 * random_number()));
+    set_color(to_int16(1 + int_part(15 * random_number())));
     if (cell_char == 32) {
       if (int_part(1000 * random_number()) == 1) {
         print_code(250);

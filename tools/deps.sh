@@ -4,13 +4,14 @@
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
 #                           giflib
-#   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format
+#   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format,
+#                           and clang with its sanitizer and libFuzzer runtimes for fuzz/
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
   libx11-dev)
 if [ "${1:-build}" = "test" ]; then
-  packages+=(xvfb xdotool x11-utils imagemagick clang-format)
+  packages+=(xvfb xdotool x11-utils imagemagick clang-format clang libclang-rt-dev)
 fi
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build's tests (unit tests, program tests on the headless
 # host and the end-to-end checks of the real executables under Xvfb), the same tests in the
-# sanitizer build (address and undefined behaviour), and the format check. Installs what is
-# missing first.
+# sanitizer build (address and undefined behaviour), each fuzz target for 30 seconds, and the
+# format check. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -31,6 +31,13 @@ run_preset() {
 status=0
 run_preset release || status=1
 run_preset asan || status=1
+echo "=== fuzz"
+if tools/fuzz.sh 30; then
+  summary+=("fuzz: every target ran 30 s without a fault")
+else
+  summary+=("fuzz: a target FAILED (see above)")
+  status=1
+fi
 echo "=== format"
 tools/check_format.sh || status=1
 

@@ -22,6 +22,9 @@ double convert_item(std::string_view item) {
   if (!reading.has_digit) {
     console::error_stop(2);
   }
+  if (reading.overflow) {
+    console::error_stop(6);
+  }
   return reading.value;
 }
 

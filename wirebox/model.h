@@ -14,8 +14,9 @@ class DataReader {
  public:
   explicit DataReader(std::string_view text) : text_(text) {}
 
-  // The next item, converted to a number. Stops the program with code 4 at the end of the data
-  // and with code 2 for a quoted item or one without a digit.
+  // The next item, converted to a number. Stops the program with code 4 at the end of the data,
+  // with code 2 for a quoted item or one without a digit, and with code 6 for a "&" number
+  // beyond the 16-bit word.
   double read_data_number();
 
   std::size_t position() const { return position_; }

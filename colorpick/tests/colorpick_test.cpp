@@ -56,22 +56,28 @@ struct Session {
   console::RunResult result;
 };
 
-// Runs the picker with the setup keys waiting at start and the other keys one every two ticks.
-// It runs until Esc or until the time after the last key is used up.
+// Runs the picker with the setup keys typed quickly at start (more than the keyboard buffer
+// holds at once, so one every 1/64 tick) and the other keys one every two ticks. It runs until
+// Esc or until the time after the last key is used up.
 Session run_picker(const std::vector<KeyStroke>& setup, const std::vector<KeyStroke>& keys = {}) {
+  constexpr std::int64_t kSetupSpacing = console::kCyclesPerTick / 64;
   console::HeadlessHost host;
-  for (const KeyStroke key : setup) {
-    host.press(key);
+  for (std::size_t i = 0; i < setup.size(); ++i) {
+    host.press(setup[i], static_cast<std::int64_t>(i) * kSetupSpacing);
   }
+  EXPECT_LT(static_cast<std::int64_t>(setup.size()) * kSetupSpacing, kKeySpacing);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     host.press(keys[i], static_cast<std::int64_t>(i + 1) * kKeySpacing);
   }
   host.time_budget_cycles = static_cast<std::int64_t>(keys.size() + 1) * kKeySpacing;
   Session session;
   host.on_wait = [&session](const console::Display& d, std::int64_t now) {
-    // The state only changes on a key, so the first wait after each key shows it.
-    if (static_cast<std::size_t>(now / kKeySpacing) >= session.pictures.size()) {
+    // The last wait before the next key shows the state after the keys before it.
+    const auto window = static_cast<std::size_t>(now / kKeySpacing);
+    if (window >= session.pictures.size()) {
       session.pictures.push_back(console::render(d, 0));
+    } else {
+      session.pictures.back() = console::render(d, 0);
     }
   };
   session.result = host.run(run_colorpick);

@@ -42,6 +42,35 @@ TEST(Clock, TimerSecondsCountsTicksSinceMidnight) {
   });
 }
 
+// The tick count wraps at midnight, as the PC's does: a run that starts just before it counts the
+// new day from 0, and waits across it last as long as any other. The timer's ticks come
+// 1193182 / 65536 times a second, so the count reaches 0x1800B0 at 86399.853 s.
+TEST(Clock, TimerSecondsWrapsAtMidnight) {
+  const struct {
+    double start;  // seconds since midnight at program start
+    double wait;   // then waited
+    double shown;  // what timer_seconds gives after the wait
+  } cases[] = {
+      {86399.5, 1, 0.604},    {86399.8, 0, 86399.943},   {86399.9, 0, 0},
+      {86399.9, 0.06, 0.055}, {86399.0, 0.5, 86399.613}, {0, 1, 0.989},
+      {43200, 1, 43201.043},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "start " << c.start << " wait " << c.wait);
+    HeadlessHost host;
+    host.start_seconds = c.start;
+    float shown = -1;
+    host.run([&] {
+      wait_seconds(c.wait);
+      shown = timer_seconds();
+    });
+    EXPECT_NEAR(shown, c.shown, 0.01);
+    const auto ticks = static_cast<std::int64_t>(std::nearbyint(c.wait * 18.20648193359375));
+    EXPECT_GT(host.now(), (ticks - 1) * kCyclesPerTick);
+    EXPECT_LE(host.now(), ticks * kCyclesPerTick);
+  }
+}
+
 TEST(Random, SequenceFromSeedZero) {
   HeadlessHost host;
   host.run([] {
@@ -76,8 +105,33 @@ TEST(Numbers, StoringRealsIntoIntegers) {
   std::int16_t kept = 123;
   store_int16(kept, 1e9);
   EXPECT_EQ(kept, 123) << "overflow leaves the old value";
-  EXPECT_EQ(int_part(-2.9), -2);
-  EXPECT_EQ(int_part(24.999), 24);
+}
+
+TEST(Numbers, IntegerPartTruncatesAnyReal) {
+  const struct {
+    double value;
+    double part;
+  } cases[] = {
+      {-2.9, -2},
+      {24.999, 24},
+      {0.999, 0},
+      {-0.5, 0},
+      {32767.9, 32767},
+      {3e9, 3e9},
+      {-1e10, -1e10},
+      {4294967296.7, 4294967296},
+      {-2147483649.5, -2147483649},
+      {1e300, 1e300},
+      {-1e300, -1e300},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(int_part(c.value), c.part) << c.value;
+  }
+  // Stored into a 16-bit integer by the usual rule: beyond its range the variable keeps its value.
+  std::int16_t kept = 7;
+  store_int16(kept, int_part(3e9));
+  EXPECT_EQ(kept, 7);
+  EXPECT_EQ(to_int16(1 + int_part(24.999)), 25);
 }
 
 TEST(Numbers, IntegerDivisionRoundsOperandsAndTruncates) {

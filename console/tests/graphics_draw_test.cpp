@@ -206,4 +206,37 @@ TEST(DrawCircle, SmallRadiiAndTheScreenBorder) {
   EXPECT_EQ(pixel_picture(d, 0, 0, 4, 3), "..6.\n66..\n....\n");
 }
 
+// The trace needs K = 100 m^2 in 32 bits, m the larger radius: up to 6553 a circle is drawn, from
+// 6554 on nothing, at once, whatever the product would wrap to in wider arithmetic (radius
+// 607400100 wraps to a small K in 64 bits, and a trace with that K would be a long diagonal
+// line). Each circle is centred below the screen so that its top point, if drawn, lands on the
+// screen.
+TEST(DrawCircle, RadiiWhoseProductDoesNotFit32BitsDrawNothing) {
+  const struct {
+    int mode;
+    double radius;
+    bool drawn;
+  } cases[] = {
+      {12, 6553, true},   {12, 6553.4, true}, {12, 6553.5, false},    {12, 6554, false},
+      {12, 46341, false}, {12, 65536, false}, {12, 607400100, false}, {12, 4.3e9, false},
+      {12, 1e12, false},  {8, 6553, true},    {8, 6554, false},       {8, 607400100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
+    HeadlessHost host;
+    const Display d = run_calls(host, [&c] {
+      set_screen_mode(c.mode);
+      const int top = c.mode == 12 ? 240 : 100;
+      // The vertical radius in 640x200 is 5/12 of the radius.
+      const double vertical = c.mode == 12 ? c.radius : std::nearbyint(c.radius * 5 / 12);
+      draw_circle(320, top + vertical, c.radius, 14);
+    });
+    const int height = c.mode == 12 ? 480 : 200;
+    EXPECT_EQ(d.pixel(320, height / 2) == 14, c.drawn);
+    if (!c.drawn) {
+      EXPECT_EQ(lit_pixels(d, height), "");
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading keys and the line editor of input_number.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "console/console.h"
@@ -35,13 +36,20 @@ TEST(Keyboard, WaitKeysDropsScanCodesAndBlocksUntilStrokesCome) {
   EXPECT_EQ(host.now(), 9 * kCyclesPerTick);
 }
 
-// Types the keys, then reads one number; returns what input_number gave.
+// Types the keys, one every 1/16 tick (more of them at once would overflow the keyboard buffer),
+// then Enter.
+void type_line(HeadlessHost& host, const std::vector<KeyStroke>& keys) {
+  constexpr std::int64_t kSpacing = kCyclesPerTick / 16;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    host.press(keys[i], static_cast<std::int64_t>(i) * kSpacing);
+  }
+  host.press(char_key(13), static_cast<std::int64_t>(keys.size()) * kSpacing);
+}
+
+// Types the line and reads one number; returns what input_number gave.
 double typed_number(const std::vector<KeyStroke>& keys) {
   HeadlessHost host;
-  for (const KeyStroke key : keys) {
-    host.press(key);
-  }
-  host.press(char_key(13));
+  type_line(host, keys);
   double value = -12345;
   host.run([&value] { value = input_number("? "); });
   return value;
@@ -58,16 +66,63 @@ std::vector<KeyStroke> chars(std::string_view text) {
 TEST(InputNumber, ReadsTheNumberFormsOfATypedLine) {
   const struct {
     const char* typed;
-    double value;
+    float value;
   } cases[] = {
-      {"  12abc", 12}, {"&HFF", 255},  {"&hff", 255},    {"1E2", 100},   {"-3.5", -3.5},
-      {"", 0},         {"abc", 0},     {"+7", 7},        {".5", 0.5},    {"\t 3", 3},
-      {"&O17", 15},    {"&q17", 15},   {"&B101", 5},     {"1.5D1", 15},  {"2e-1", 0.2},
-      {"1E", 1},       {"1,2", 1},     {"&H", 0},        {"&17", 0},     {"&HFFFF", -1},
-      {"- 5", 0},      {"1.2.3", 1.2}, {"40000", 40000}, {"0.5e+1x", 5},
+      {"  12abc", 12}, {"&HFF", 255},   {"&hff", 255},    {"1E2", 100},   {"-3.5", -3.5},
+      {"", 0},         {"abc", 0},      {"+7", 7},        {".5", 0.5},    {"\t 3", 3},
+      {"&O17", 15},    {"&q17", 15},    {"&B101", 5},     {"1.5D1", 15},  {"2e-1", 0.2f},
+      {"1E", 1},       {"1,2", 1},      {"&H", 0},        {"&17", 0},     {"&HFFFF", -1},
+      {"- 5", 0},      {"1.2.3", 1.2f}, {"40000", 40000}, {"0.5e+1x", 5},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(typed_number(chars(c.typed)), c.value) << '"' << c.typed << '"';
+    EXPECT_EQ(typed_number(chars(c.typed)), c.value) << '"' << c.typed << '"';
+  }
+}
+
+TEST(InputNumber, TheAnswerIsASingleRealStoredByTheNumberModel) {
+  const struct {
+    const char* typed;
+    float value;
+    std::int16_t stored;  // into a 16-bit variable that held 99
+  } cases[] = {
+      {"3.49999999", 3.5f, 4},
+      {"2.50000001", 2.5f, 2},
+      {"-2.50000001", -2.5f, -2},
+      {"0.1", 0.1f, 0},
+      {"32767.4", 32767.4f, 32767},
+      {"40000", 40000, 99},  // beyond 16 bits: the variable keeps its value
+      {"3.4028235E38", std::numeric_limits<float>::max(), 99},
+      {"1E-50", 0, 0},
+      {"&H8000", -32768, -32768},
+  };
+  for (const auto& c : cases) {
+    HeadlessHost host;
+    type_line(host, chars(c.typed));
+    float value = -12345;
+    std::int16_t variable = 99;
+    host.run([&] {
+      value = input_number("? ");
+      store_int16(variable, value);
+    });
+    EXPECT_EQ(value, c.value) << c.typed;
+    EXPECT_EQ(variable, c.stored) << c.typed;
+  }
+}
+
+TEST(InputNumber, NumbersBeyondTheSingleRangeOrTheSixteenBitWordStopWithOverflow) {
+  for (const std::string typed :
+       {"3.4028236E38", "-3.4028236E38", "1E39", "1D400", "-1e999", "&H10000", "&HFFFFFFFF",
+        "&H123456789ABCDEF", "&O200000", "&B10000000000000000"}) {
+    HeadlessHost host;
+    type_line(host, chars(typed));
+    bool returned = false;
+    const RunResult result = host.run([&returned] {
+      input_number("? ");
+      returned = true;
+    });
+    EXPECT_FALSE(returned) << typed;
+    EXPECT_TRUE(result.ended) << typed;
+    EXPECT_EQ(result.exit_code, 6) << typed;
   }
 }
 
@@ -90,8 +145,9 @@ TEST(InputNumber, BackspaceLeftAndEscEditTheLine) {
 }
 
 TEST(InputNumber, KeepsAtMost255Characters) {
-  std::string typed(255, '1');
-  EXPECT_EQ(typed_number(chars(typed + "99")), std::stod(typed));
+  // 255 characters that read as 1; the two keys after them would make it 199.
+  const std::string typed = std::string(254, '0') + "1";
+  EXPECT_EQ(typed_number(chars(typed + "99")), 1);
 }
 
 TEST(InputNumber, EchoesAfterThePromptShowsTheCursorOnlyWhileReading) {

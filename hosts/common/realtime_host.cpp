@@ -140,9 +140,12 @@ void RealtimeHost::use_audio(AudioOutput* audio) {
 
 void RealtimeHost::push_key(KeyStroke key) {
   std::lock_guard lock(mutex_);
+  // A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
   if (keys_ != nullptr) {
-    keys_->push(key);
-  } else {
+    if (!keys_->push(key) && audio_ != nullptr) {
+      audio_->beep();
+    }
+  } else if (early_keys_.size() < KeyBuffer::kCapacity) {
     early_keys_.push_back(key);
   }
 }

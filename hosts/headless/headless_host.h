@@ -31,6 +31,8 @@ class HeadlessHost : public Host {
   std::function<void(const Display&, std::int64_t from, std::int64_t to)> on_time_passes;
 
   // Queues key strokes: one per code page 437 character of the text, all from the given time.
+  // A stroke reaches the keyboard buffer at its time; one that finds 15 strokes waiting there is
+  // lost, as on the PC, so scripts that type more than that space their strokes out.
   void type(std::string_view cp437_text, std::int64_t at_cycles = 0);
   void press(KeyStroke key, std::int64_t at_cycles = 0);
 

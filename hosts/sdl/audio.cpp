@@ -98,6 +98,14 @@ bool SdlAudio::attach(ToneQueue& tones) {
   return true;
 }
 
+void SdlAudio::beep() {
+  if (device_ == 0) {
+    return;
+  }
+  synth_->beep();
+  SDL_PauseAudioDevice(device_, 0);
+}
+
 void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
   auto* samples = reinterpret_cast<std::int16_t*>(stream);

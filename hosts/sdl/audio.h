@@ -23,6 +23,8 @@ class SdlAudio : public AudioOutput {
 
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
   bool attach(ToneQueue& tones) override;
+  // Sounds the short warning beep of a full keyboard buffer over whatever plays.
+  void beep();
 
  private:
   static void fill(void* self, std::uint8_t* stream, int bytes);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -34,7 +35,11 @@ TEST(ToneLength, UnitsAndDivisors) {
       {440, 0, 2711, 1},         // no length still sounds one unit
       {1000, 1, 1193, 32},       // one clock tick
       {2000, 2.5 / 32, 596, 2},  // 2.5 units: ties go to the even count
-      {2000, 3.5 / 32, 596, 4}, {32767, 0.5, 36, 16},
+      {2000, 3.5 / 32, 596, 4},
+      {32767, 0.5, 36, 16},
+      {440, -3, 2711, 1},  // negative and NaN lengths sound one unit as well
+      {440, std::numeric_limits<double>::quiet_NaN(), 2711, 1},
+      {440, 1e12, 2711, 4294967295u},  // held at what 32 bits count
   };
   for (const Case& c : cases) {
     const Tone tone = make_tone(c.frequency_hz, c.duration_ticks);

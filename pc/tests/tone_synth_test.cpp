@@ -104,5 +104,75 @@ TEST(ToneSynth, QueuedTonesFollowEachOtherWithoutAGap) {
   EXPECT_TRUE(queue.empty());
 }
 
+TEST(ToneSynth, ABurstOfBeepRequestsGivesOneShortBeepEvenWithoutAQueue) {
+  ToneSynth synth(kRate);
+  std::vector<std::int16_t> samples = render(synth, 1024);
+  for (int i = 0; i < 100; ++i) {
+    synth.beep();  // a flood of lost strokes between two blocks
+  }
+  std::vector<std::int16_t> more = render(synth, 2 * 512);
+  synth.beep();  // while the first beep sounds: nothing more
+  samples.insert(samples.end(), more.begin(), more.end());
+  more = render(synth, kRate / 2);
+  samples.insert(samples.end(), more.begin(), more.end());
+  const std::vector<Sounding> first = soundings(samples);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].first, 1024);
+  const double beep_samples = static_cast<double>(ToneSynth::kBeepCycles) * kRate / kPitHz;
+  EXPECT_NEAR(static_cast<double>(first[0].length), beep_samples, 1.0);
+  const std::vector<std::int16_t> beep(samples.begin() + first[0].first,
+                                       samples.begin() + first[0].first + first[0].length);
+  const double expected = static_cast<double>(kPitHz) / ToneSynth::kBeepDivisor;
+  EXPECT_NEAR(measured_frequency(beep), expected, expected * 0.01);
+
+  synth.beep();  // after it has ended: a second beep
+  EXPECT_EQ(soundings(render(synth, kRate / 2)).size(), 1u);
+}
+
+TEST(ToneSynth, ABeepLeavesTheTimingOfTheQueuedTonesAlone) {
+  // The same tones rendered with and without a beep in the middle of the second one: outside the
+  // beep every sample is the same, and the queue empties at the same sample.
+  auto play = [](bool with_beep, std::int64_t& emptied_at) {
+    ToneQueue queue;
+    for (const int hz : {440, 1000, 220}) {
+      queue.try_push(make_tone(hz, 3));
+    }
+    ToneSynth synth(kRate);
+    synth.attach(queue);
+    std::vector<std::int16_t> samples;
+    emptied_at = -1;
+    for (int block = 0; block < 60; ++block) {
+      if (with_beep && block == 12) {
+        synth.beep();
+      }
+      std::vector<std::int16_t> more(512);
+      synth.render(more.data(), more.size());
+      samples.insert(samples.end(), more.begin(), more.end());
+      if (emptied_at < 0 && queue.empty()) {
+        emptied_at = synth.samples_done();
+      }
+    }
+    return samples;
+  };
+  std::int64_t plain_end = 0;
+  std::int64_t beeped_end = 0;
+  const std::vector<std::int16_t> plain = play(false, plain_end);
+  const std::vector<std::int16_t> beeped = play(true, beeped_end);
+  EXPECT_EQ(plain_end, beeped_end);
+  EXPECT_GT(plain_end, 0);
+  const auto beep_first = static_cast<std::size_t>(12 * 512);
+  const auto beep_last =
+      beep_first + static_cast<std::size_t>(ToneSynth::kBeepCycles * kRate / kPitHz) + 1;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] != beeped[i]) {
+      ASSERT_GE(i, beep_first) << "sample " << i;
+      ASSERT_LE(i, beep_last) << "sample " << i;
+      ++differing;
+    }
+  }
+  EXPECT_GT(differing, 0u);  // the beep is heard over the tone
+}
+
 }  // namespace
 }  // namespace console

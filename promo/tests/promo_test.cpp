@@ -246,6 +246,27 @@ TEST(Promo, EscEndsAfterItsFrameAndTheTickWait) {
   EXPECT_EQ(d.cell(0, 0), (Cell{' ', 7}));
 }
 
+TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
+  // 1,000 paging keys within a third of a second (a held key or a stuck host), then Esc once the
+  // flood is over. Only 15 strokes can wait, the rest are lost, so Esc is read within a second
+  // and not after a thousand page redraws.
+  constexpr int kFlood = 1000;
+  const std::int64_t flood_end = kPitHz / 3;
+  HeadlessHost host;
+  for (int i = 0; i < kFlood; ++i) {
+    const KeyStroke key = i % 2 == 0 ? extended_key(scan::kPageDown) : char_key(' ');
+    host.press(key, ticks(0.5) + flood_end * i / kFlood);
+  }
+  const std::int64_t esc_at = ticks(0.5) + flood_end + kPitHz;
+  host.press(char_key(27), esc_at);
+  const RunResult result = host.run(promo::run_promo);
+  EXPECT_TRUE(result.ended);
+  EXPECT_GT(host.now(), esc_at);
+  EXPECT_LE(host.now() - esc_at, kPitHz)
+      << "ended " << static_cast<double>(host.now() - esc_at) / kPitHz << " s after Esc";
+  EXPECT_GE(machine().keys.dropped(), static_cast<std::uint64_t>(kFlood - 30));
+}
+
 struct FrameFacts {
   std::int64_t now = 0;
   int flash = -1;         // the one colour of rows 0-4, or -1

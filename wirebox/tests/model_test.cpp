@@ -187,12 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"-1\r\x1a", 9},                  // negative count
                     ErrorCase{"1\r1,2,32768,4,5,6\r\x1a", 6},  // beyond 16 bits
                     ErrorCase{"1\r1,2,-32769,4,5,6\r\x1a", 6},
-                    ErrorCase{"1\r1,2,&H10000,4,5,6\r\x1a", 6}, ErrorCase{"1e6\r\x1a", 6}));
+                    ErrorCase{"1\r1,2,&H10000,4,5,6\r\x1a", 6}, ErrorCase{"1e6\r\x1a", 6},
+                    // "&" words beyond 16 bits in every base, however they would wrap
+                    ErrorCase{"1\r1,2,&HFFFFFFFF,4,5,6\r\x1a", 6},
+                    ErrorCase{"1\r1,2,&H123456789ABCDEF,4,5,6\r\x1a", 6},
+                    ErrorCase{"1\r1,2,&O200000,4,5,6\r\x1a", 6},
+                    ErrorCase{"1\r1,2,&B10000000000000000,4,5,6\r\x1a", 6},
+                    ErrorCase{"1\r1,2,&200000,4,5,6\r\x1a", 6}));
 
 TEST(LoadModel, LimitsOfSixteenBitsAreKept) {
   DataReader reader("1\r32767,-32768,-32767.5,32766.5,&HFFFF,&O77777\r\x1a");
   EXPECT_EQ(edges_of(load_model(reader)),
             (std::vector<Edge>{{32767, -32768, -32768, 32766, -1, 32767}}));
+  DataReader words("1\r&H00008000,&177777,&B1111111111111111,&Q100000,&h7fff,&0\r\x1a");
+  EXPECT_EQ(edges_of(load_model(words)), (std::vector<Edge>{{-32768, -1, -1, -32768, 32767, 0}}));
 }
 
 }  // namespace

@@ -24,10 +24,12 @@ struct ViewerRun {
   std::vector<Display> pictures;  // what the screen showed at each wait for a key
 };
 
-ViewerRun run_with_keys(const std::vector<KeyStroke>& keys) {
+// Runs the viewer with the keys typed the given time apart; all waiting at start by default (the
+// keyboard buffer holds 15 of them).
+ViewerRun run_with_keys(const std::vector<KeyStroke>& keys, std::int64_t spacing_cycles = 0) {
   console::HeadlessHost host;
-  for (const KeyStroke& key : keys) {
-    host.press(key);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    host.press(keys[i], static_cast<std::int64_t>(i) * spacing_cycles);
   }
   ViewerRun run;
   host.on_wait = [&run](const Display& d, std::int64_t) { run.pictures.push_back(d); };
@@ -136,7 +138,7 @@ TEST(Viewer, FourStepsDarkenEdgeTwo) {
 }
 
 TEST(Viewer, FullTurnStaysInsideTheFrameAndOffTheHintRow) {
-  const ViewerRun run = run_with_keys(typed(std::string(63, 'Z')));
+  const ViewerRun run = run_with_keys(typed(std::string(63, 'Z')), console::kCyclesPerTick);
   ASSERT_EQ(run.pictures.size(), 64u);
   for (const Display& d : run.pictures) {
     for (int y = 1; y < 479; ++y) {

@@ -28,6 +28,21 @@ TEST(RealtimeHost, KeysTypedBeforeTheProgramAttachedArriveInOrder) {
   EXPECT_EQ(keys.pop(), std::nullopt);
 }
 
+TEST(RealtimeHost, AFloodOfKeysQueuesAtMostFifteen) {
+  RealtimeHost host(nullptr);
+  for (int i = 0; i < 10'000; ++i) {
+    host.push_key(char_key('a'));  // before the program attached its buffer
+  }
+  KeyBuffer keys;
+  host.attach(keys);
+  EXPECT_EQ(keys.size(), KeyBuffer::kCapacity);
+  for (int i = 0; i < 10'000; ++i) {
+    host.push_key(char_key('b'));
+  }
+  EXPECT_EQ(keys.size(), KeyBuffer::kCapacity);
+  EXPECT_EQ(keys.pop(), char_key('a'));
+}
+
 TEST(RealtimeHost, SleepRunsToItsTimeUnlessAKeyMayEndIt) {
   RealtimeHost host(nullptr);
   KeyBuffer keys;

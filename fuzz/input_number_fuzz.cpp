@@ -1,0 +1,71 @@
+// input_number on arbitrary key strokes, then Enter, in a mode and at a cursor place the input
+// chooses: the line editor never leaves the screen or its 255 characters, and the answer is a
+// finite single-precision real, or the program stops with the overflow code.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "console/console.h"
+#include "console/machine.h"
+#include "fuzz/fuzz_check.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/render.h"
+
+namespace {
+
+// Byte 0 (or 0xE0, the grey keys' prefix) and the byte after it make a key without a character;
+// every other byte is a character key.
+std::vector<console::KeyStroke> strokes(const std::uint8_t* data, std::size_t size) {
+  std::vector<console::KeyStroke> keys;
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((data[i] == 0 || data[i] == 0xE0) && i + 1 < size) {
+      keys.push_back(console::extended_key(data[++i]));
+    } else {
+      keys.push_back(console::char_key(data[i]));
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  static constexpr int kModes[] = {0, 8, 12};
+  const int mode = kModes[data[0] % 3];
+  const int row = 1 + data[1] % 25;
+  const int column = 1 + data[1] / 4 % 80;
+  std::vector<console::KeyStroke> keys = strokes(data + 2, size - 2);
+  keys.push_back(console::char_key(13));
+
+  console::HeadlessHost host;
+  host.time_budget_cycles = 10 * console::kPitHz;
+  // A typist's pace, so the keyboard buffer never overflows.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    host.press(keys[i], static_cast<std::int64_t>(i) * (console::kCyclesPerTick / 16));
+  }
+  bool returned = false;
+  float value = 0;
+  console::Picture picture;
+  const console::RunResult result = host.run([&] {
+    console::set_screen_mode(mode);
+    console::locate(row, column);
+    value = console::input_number("? ");
+    returned = true;
+    const console::Machine& m = console::machine();
+    FUZZ_CHECK(!m.display.cursor_visible);
+    FUZZ_CHECK(m.cursor_row >= 1 && m.cursor_row <= console::text_rows(m));
+    FUZZ_CHECK(m.cursor_column >= 1 && m.cursor_column <= 80);
+    console::render_into(m.display, 0, picture);
+  });
+  FUZZ_CHECK(result.ended);
+  FUZZ_CHECK(result.exit_code == 0 || result.exit_code == 6);
+  FUZZ_CHECK(returned == (result.exit_code == 0));
+  if (returned) {
+    FUZZ_CHECK(std::isfinite(value));
+  }
+  return 0;
+}
