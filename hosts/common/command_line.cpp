@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/host_keys.h"
+
 namespace console {
 namespace {
 
@@ -220,7 +222,8 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --scale MODE           how the picture is scaled to the window: nearest\n"
       "  --mute                 keep the speaker silent\n"
       "  --volume 0-100         the speaker's loudness in percent (default 100)\n"
-      "  --capture-dir DIR      where screenshots go (default: the working directory)\n"
+      "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
+      "                         directory)\n"
       "\n"
       "Headless runs (no window, no sound device; virtual time, as fast as the machine allows):\n"
       "  --headless             run without a window\n"
@@ -237,16 +240,23 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --help                 show this text\n"
       "  --version              show the program's name and version\n"
       "\n"
-      "Host keys (in the window; the program never sees them):\n"
-      "  Alt+Enter              full screen on and off\n"
-      "  Ctrl+F5                save the picture as " +
-      name +
-      "-NNNN.png in the capture folder\n"
+      "Host keys (in the window; the program never sees them; captures go to the capture "
+      "folder):\n";
+  for (const HostKeyHelp& key : kHostKeyHelp) {
+    std::string what(key.what);
+    if (const std::size_t at = what.find("{program}"); at != std::string::npos) {
+      what.replace(at, std::string_view("{program}").size(), name);
+    }
+    text += "  " + std::string(key.keys) + std::string(23 - key.keys.size(), ' ') + what + "\n";
+  }
+  text +=
       "\n"
       "Exit status:\n"
       "  0                      a normal end, the window closed, or a headless run's time used up\n"
-      "  1                      no window could be opened, or a headless capture not written\n"
+      "  1                      no window could be opened, the display closed, or a headless\n"
+      "                         capture not written\n"
       "  2                      a bad command line or key script\n"
+      "  129, 130, 143          ended by SIGHUP, SIGINT or SIGTERM (128 + the signal)\n"
       "  other                  the code of an error stop (its message goes to standard error)\n";
   return text;
 }

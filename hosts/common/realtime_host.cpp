@@ -61,8 +61,46 @@ void RealtimeHost::attach(KeyBuffer& keys) {
   }
 }
 
-std::int64_t RealtimeHost::elapsed_nanos() const {
+std::int64_t RealtimeHost::real_nanos() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+}
+
+std::int64_t RealtimeHost::elapsed_nanos() const {
+  const std::int64_t real = real_nanos();
+  std::lock_guard lock(clock_mutex_);
+  return (paused_since_ >= 0 ? paused_since_ : real) - paused_total_;
+}
+
+void RealtimeHost::pause() {
+  const std::int64_t real = real_nanos();
+  std::lock_guard lock(clock_mutex_);
+  if (paused_since_ < 0) {
+    paused_since_ = real;
+  }
+}
+
+void RealtimeHost::resume() {
+  const std::int64_t real = real_nanos();
+  {
+    std::lock_guard lock(clock_mutex_);
+    if (paused_since_ >= 0) {
+      paused_total_ += real - paused_since_;
+      paused_since_ = -1;
+    }
+  }
+  // The lock orders the wake-up after a sleeper's look at the pause.
+  { std::lock_guard lock(mutex_); }
+  closed_.notify_all();
+}
+
+bool RealtimeHost::paused() const {
+  std::lock_guard lock(clock_mutex_);
+  return paused_since_ >= 0;
+}
+
+RealtimeHost::Clock::time_point RealtimeHost::real_time_of(std::int64_t program_nanos) const {
+  std::lock_guard lock(clock_mutex_);
+  return start_ + std::chrono::nanoseconds(program_nanos + paused_total_);
 }
 
 std::int64_t RealtimeHost::now_cycles() { return cycles_from_nanos(elapsed_nanos()); }
@@ -77,21 +115,25 @@ void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
   const bool wake_on_key = end == SleepEnd::deadline_or_key;
   while (true) {
     stop_if_closing();
-    const auto now = Clock::now();
-    const std::int64_t now_ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
+    if (paused()) {
+      // The program's clock stands still: nothing ends the sleep but resuming or closing.
+      std::unique_lock lock(mutex_);
+      closed_.wait(lock, [this] { return closing_.load() || !paused(); });
+      continue;
+    }
+    const std::int64_t now_ns = elapsed_nanos();
     if (cycles_from_nanos(now_ns) >= cycles || (wake_on_key && !keys_->empty())) {
       return;
     }
     const std::int64_t until_ns =
         cycles == kForever ? now_ns + kLongestSleepNanos
                            : std::min(nanos_from_cycles(cycles), now_ns + kLongestSleepNanos);
-    const auto deadline = start_ + std::chrono::nanoseconds(until_ns);
+    const auto deadline = real_time_of(until_ns);
     if (wake_on_key) {
       keys_->wait_until(deadline);
     } else {
       std::unique_lock lock(mutex_);
-      closed_.wait_until(lock, deadline, [this] { return closing_.load(); });
+      closed_.wait_until(lock, deadline, [this] { return closing_.load() || paused(); });
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "hosts/common/sample_tap.h"
 
 namespace console {
 
@@ -21,6 +22,15 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
   // Takes over the tone queue and plays it; false when there is nothing to play on.
   virtual bool attach(ToneQueue& tones) = 0;
+  // Sounds the short warning beep of a full keyboard buffer over whatever plays.
+  virtual void beep() = 0;
+  // Silences the output (the speaker goes on playing, unheard) or makes it heard again.
+  virtual void set_muted(bool muted) = 0;
+  // Holds the output where it is while the program's clock stands still, or lets it go on.
+  virtual void set_paused(bool paused) = 0;
+  // From now on, every sample the speaker gives goes to the tap as well (before mute and volume);
+  // nullptr ends that. Returns the sample rate, or 0 when there is nothing playing to record.
+  virtual int record_into(SampleTap* tap) = 0;
 };
 
 class RealtimeHost : public Host {
@@ -52,8 +62,13 @@ class RealtimeHost : public Host {
   // The audio output, or nullptr when there is none.
   void use_audio(AudioOutput* audio);
   Clock::time_point start() const { return start_; }
-  // Nanoseconds since the program started.
+  // The program's clock: nanoseconds since it started, less the time it was paused.
   std::int64_t elapsed_nanos() const;
+  // Stops the program's clock (its sleeps go on until resume) and starts it again where it
+  // stood, so a program resumes exactly where it was.
+  void pause();
+  void resume();
+  bool paused() const;
   void push_key(KeyStroke key);
   // Copies the latest display into shown if a new one came since the last call.
   bool take_display(Display& shown);
@@ -62,6 +77,9 @@ class RealtimeHost : public Host {
 
  private:
   void stop_if_closing();
+  std::int64_t real_nanos() const;
+  // The moment the program's clock shows the given time, if it is not paused before.
+  Clock::time_point real_time_of(std::int64_t program_nanos) const;
 
   const std::function<void()> wake_;
   const Clock::time_point start_ = Clock::now();
@@ -70,6 +88,10 @@ class RealtimeHost : public Host {
   std::atomic<bool> closing_{false};
   std::atomic<bool> wake_pending_{false};
   std::atomic<bool> audio_wanted_{false};
+
+  mutable std::mutex clock_mutex_;  // guards the pause records
+  std::int64_t paused_total_ = 0;   // nanoseconds paused before, in all
+  std::int64_t paused_since_ = -1;  // real nanoseconds at which the pause began, or -1
 
   std::mutex mutex_;                // guards everything below
   std::condition_variable closed_;  // also tells of the audio output being there

@@ -71,7 +71,8 @@ SDL_AudioDeviceID open_device(void* userdata, SDL_AudioCallback callback, SDL_Au
 
 }  // namespace
 
-SdlAudio::SdlAudio(int volume_percent) : volume_percent_(std::clamp(volume_percent, 0, 100)) {
+SdlAudio::SdlAudio(int volume_percent, bool muted)
+    : volume_percent_(std::clamp(volume_percent, 0, 100)), muted_(muted) {
   SDL_AudioSpec obtained{};
   std::string error;
   device_ = open_device(this, &SdlAudio::fill, obtained, error);
@@ -94,8 +95,32 @@ bool SdlAudio::attach(ToneQueue& tones) {
     return false;
   }
   synth_->attach(tones);
-  SDL_PauseAudioDevice(device_, 0);
+  started_ = true;
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
   return true;
+}
+
+void SdlAudio::set_muted(bool muted) { muted_ = muted; }
+
+void SdlAudio::set_paused(bool paused) {
+  paused_ = paused;
+  if (device_ != 0 && started_) {
+    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  }
+}
+
+int SdlAudio::record_into(SampleTap* tap) {
+  if (device_ == 0) {
+    return 0;
+  }
+  // The callback reads the tap under the device's lock, so it never sees one that has gone.
+  SDL_LockAudioDevice(device_);
+  tap_ = tap;
+  SDL_UnlockAudioDevice(device_);
+  // A recording runs from its start, silence included.
+  started_ = true;
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+  return synth_->sample_rate();
 }
 
 void SdlAudio::beep() {
@@ -103,7 +128,8 @@ void SdlAudio::beep() {
     return;
   }
   synth_->beep();
-  SDL_PauseAudioDevice(device_, 0);
+  started_ = true;
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
 }
 
 void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
@@ -111,7 +137,12 @@ void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
   audio->synth_->render(samples, count);
-  if (audio->volume_percent_ < 100) {
+  if (SampleTap* tap = audio->tap_.load()) {
+    tap->put(samples, count);
+  }
+  if (audio->muted_) {
+    std::fill_n(samples, count, std::int16_t{0});
+  } else if (audio->volume_percent_ < 100) {
     // The synthesiser's levels stay well inside 16 bits, and scaling only makes them smaller.
     for (std::size_t i = 0; i < count; ++i) {
       samples[i] = static_cast<std::int16_t>(samples[i] * audio->volume_percent_ / 100);

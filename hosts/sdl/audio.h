@@ -2,6 +2,7 @@
 // before SDL shuts down; the device's callback plays the console's tone queue by sample time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -16,7 +17,7 @@ class SdlAudio : public AudioOutput {
   // Opens the audio device, paused, playing at the volume in percent (0 is silent). Without a
   // device, says so once on standard error and the programs run silently (the console then
   // times the tones by the clock alone).
-  explicit SdlAudio(int volume_percent = 100);
+  explicit SdlAudio(int volume_percent = 100, bool muted = false);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -24,13 +25,20 @@ class SdlAudio : public AudioOutput {
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
   bool attach(ToneQueue& tones) override;
   // Sounds the short warning beep of a full keyboard buffer over whatever plays.
-  void beep();
+  void beep() override;
+  void set_muted(bool muted) override;
+  void set_paused(bool paused) override;
+  int record_into(SampleTap* tap) override;
 
  private:
   static void fill(void* self, std::uint8_t* stream, int bytes);
 
   std::uint32_t device_ = 0;
   int volume_percent_;
+  std::atomic<bool> muted_;
+  std::atomic<SampleTap*> tap_{nullptr};
+  std::atomic<bool> started_{false};  // the device plays (a tone, a beep or a recording came)
+  std::atomic<bool> paused_{false};
   std::unique_ptr<ToneSynth> synth_;
 };
 

@@ -90,10 +90,26 @@ HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
     return HostKey::toggle_full_screen;
   }
-  if (key == SDLK_F5 && (modifiers & KMOD_CTRL) != 0) {
-    return HostKey::screenshot;
+  if (key == SDLK_PAUSE) {
+    return HostKey::pause;
   }
-  return HostKey::none;
+  if ((modifiers & KMOD_CTRL) == 0) {
+    return HostKey::none;
+  }
+  switch (key) {
+    case SDLK_F5:
+      return HostKey::screenshot;
+    case SDLK_F6:
+      return HostKey::record_sound;
+    case SDLK_F7:
+      return HostKey::record_video;
+    case SDLK_F8:
+      return HostKey::mute;
+    case SDLK_F9:
+      return HostKey::quit;
+    default:
+      return HostKey::none;
+  }
 }
 
 std::optional<KeyStroke> key_stroke_for(SDL_Keycode key, std::uint16_t modifiers) {

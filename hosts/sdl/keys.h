@@ -10,13 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/host_keys.h"
 #include "pc/keyboard_buffer.h"
 
 namespace console {
 
-enum class HostKey { none, toggle_full_screen, screenshot };
-
-// Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot; the program never sees them.
+// The host key of a key-down event (hosts/common/host_keys.h); the program never sees them.
 HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers);
 
 // The stroke a key-down event gives, or nothing when the key is a modifier alone, is unknown to the

@@ -10,16 +10,20 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "hosts/common/capture_file.h"
 #include "hosts/common/clock.h"
 #include "hosts/common/frame_loop.h"
+#include "hosts/common/gif_recorder.h"
 #include "hosts/common/program_thread.h"
 #include "hosts/common/realtime_host.h"
 #include "hosts/common/screenshot.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
@@ -76,20 +80,24 @@ void catch_lost_x11_display() {
 
 class WindowLoop {
  public:
-  // open_audio is called once, after the first frame or when the program waits for the device.
-  WindowLoop(const char* program_name, std::filesystem::path capture_dir, Window& window,
-             RealtimeHost& host, std::function<void()> open_audio)
+  // open_audio is called once, after the first frame or when the program waits for the device;
+  // it gives the audio output.
+  WindowLoop(const char* program_name, const WindowOptions& options, Window& window,
+             RealtimeHost& host, std::function<AudioOutput*()> open_audio)
       : program_name_(program_name),
-        capture_dir_(capture_dir.empty() ? std::filesystem::current_path() : capture_dir),
+        capture_dir_(options.capture_dir.empty() ? std::filesystem::current_path()
+                                                 : options.capture_dir),
         window_(window),
         host_(host),
         frames_(host, [this](const Picture& picture) { show(picture); }),
-        open_audio_(std::move(open_audio)) {
+        open_audio_(std::move(open_audio)),
+        muted_(options.muted) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
   }
 
   ~WindowLoop() {
+    stop_recordings();
     if (trace_) {
       std::fprintf(stderr, "host: %llu frames shown\n",
                    static_cast<unsigned long long>(frames_.frames()));
@@ -110,14 +118,32 @@ class WindowLoop {
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
   void show(const Picture& picture);
+  void act(HostKey key);
   void save_screenshot_now();
+  void toggle_sound_recording();
+  void toggle_video_recording();
+  void toggle_pause();
+  void drain_sound();
+  void stop_recordings();
+  // Says what happened in the window's title for a few seconds (or, with lasting, until the next
+  // notice); a failure also goes to standard error.
+  void notice(const std::string& text, bool lasting = false);
+  void failure(const std::string& text);
+  std::int64_t now_cycles() const { return cycles_from_nanos(host_.elapsed_nanos()); }
 
   const char* program_name_;
   const std::filesystem::path capture_dir_;
   Window& window_;
   RealtimeHost& host_;
   FrameLoop frames_;
-  std::function<void()> open_audio_;
+  std::function<AudioOutput*()> open_audio_;
+  AudioOutput* audio_ = nullptr;
+  bool muted_ = false;
+  SampleTap sound_tap_;
+  std::vector<std::int16_t> sound_buffer_;
+  std::optional<WavRecorder> sound_recording_;
+  std::optional<GifRecorder> video_recording_;
+  std::optional<RealtimeHost::Clock::time_point> notice_until_;
   bool trace_ = false;
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
@@ -130,8 +156,13 @@ void WindowLoop::run(const ProgramThread& program) {
     const std::int64_t now = host_.elapsed_nanos();
     const std::int64_t deadline = frames_.step(now);
     if (open_audio_ && (frames_.frames() > 0 || host_.audio_wanted())) {
-      open_audio_();
+      audio_ = open_audio_();
       open_audio_ = nullptr;
+    }
+    drain_sound();
+    if (notice_until_ && RealtimeHost::Clock::now() >= *notice_until_) {
+      notice_until_.reset();
+      window_.set_title(host_.paused() ? std::string(program_name_) + ": paused" : program_name_);
     }
     if (program.done() && !waiting_for_key_) {
       if (!program.result().message.empty()) {
@@ -143,15 +174,24 @@ void WindowLoop::run(const ProgramThread& program) {
       }
       waiting_for_key_ = true;
     }
-    SDL_Event event;
-    bool got = false;
-    if (deadline == FrameLoop::kNoDeadline) {
-      got = SDL_WaitEvent(&event) != 0;
-    } else {
-      const std::int64_t wait_ms =
-          std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
-      got = SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
+    // While paused the program's clock stands still, so only events and notices end a wait.
+    std::int64_t wait_ms = -1;
+    if (deadline != FrameLoop::kNoDeadline && !host_.paused()) {
+      wait_ms = std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
     }
+    if (notice_until_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - RealtimeHost::Clock::now());
+      wait_ms = std::clamp<std::int64_t>(left.count(), 0,
+                                         wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
+    }
+    if (sound_recording_) {
+      // The recorded samples are written out at least ten times a second.
+      wait_ms = wait_ms < 0 ? 100 : std::min<std::int64_t>(wait_ms, 100);
+    }
+    SDL_Event event;
+    const bool got = wait_ms < 0 ? SDL_WaitEvent(&event) != 0
+                                 : SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
     if (got) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) {
@@ -163,6 +203,9 @@ void WindowLoop::run(const ProgramThread& program) {
 
 void WindowLoop::show(const Picture& picture) {
   window_.show(picture);
+  if (video_recording_) {
+    video_recording_->add(picture, palette_of(frames_.shown()), now_cycles());
+  }
   if (trace_ && frames_.frames() == 0) {
     std::fprintf(stderr, "host: first frame at %lld ns\n",
                  static_cast<long long>(realtime_nanos()));
@@ -203,13 +246,13 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const HostKey host_key = host_key_for(sym, key.keysym.mod);
   if (host_key != HostKey::none) {
-    if (key.repeat == 0 && host_key == HostKey::toggle_full_screen) {
-      window_.toggle_full_screen();
-      frames_.redraw();
-    } else if (key.repeat == 0 && host_key == HostKey::screenshot) {
-      save_screenshot_now();
+    if (key.repeat == 0) {
+      act(host_key);
     }
     return;
+  }
+  if (host_.paused()) {
+    return;  // the program takes no keys while its time stands still
   }
   if (waiting_for_key_) {
     quit_ = quit_ || !is_modifier_key(sym);
@@ -220,13 +263,155 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   }
 }
 
+void WindowLoop::act(HostKey key) {
+  switch (key) {
+    case HostKey::toggle_full_screen:
+      window_.toggle_full_screen();
+      frames_.redraw();
+      break;
+    case HostKey::screenshot:
+      save_screenshot_now();
+      break;
+    case HostKey::record_sound:
+      toggle_sound_recording();
+      break;
+    case HostKey::record_video:
+      toggle_video_recording();
+      break;
+    case HostKey::mute:
+      muted_ = !muted_;
+      if (audio_ != nullptr) {
+        audio_->set_muted(muted_);
+      }
+      notice(muted_ ? "muted" : "sound on");
+      break;
+    case HostKey::quit:
+      quit_ = true;
+      host_.close();
+      break;
+    case HostKey::pause:
+      toggle_pause();
+      break;
+    case HostKey::none:
+      break;
+  }
+}
+
 void WindowLoop::save_screenshot_now() {
   const Picture shot = frames_.picture_at(host_.elapsed_nanos());
   const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
-  // A failure is reported once; the same failure again says nothing new.
-  if (!result.error.empty() && reported_.insert(result.error).second) {
+  if (result.error.empty()) {
+    notice("saved " + result.path.filename().string());
+  } else if (reported_.insert(result.error).second) {
+    // A failure is reported once on standard error; the same failure again says nothing new.
     std::fprintf(stderr, "screenshot: %s\n", result.error.c_str());
+    notice("screenshot failed: " + result.error);
   }
+}
+
+void WindowLoop::toggle_sound_recording() {
+  if (sound_recording_) {
+    audio_->record_into(nullptr);
+    drain_sound();
+    const CaptureResult result = sound_recording_->finish();
+    sound_recording_.reset();
+    if (result.error.empty()) {
+      notice("saved " + result.path.filename().string());
+    } else {
+      failure("recording failed: " + result.error);
+    }
+    return;
+  }
+  if (audio_ == nullptr && open_audio_) {
+    audio_ = open_audio_();
+    open_audio_ = nullptr;
+  }
+  CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_, "wav");
+  if (!file.is_open()) {
+    failure("recording failed: " + file.error());
+    return;
+  }
+  const std::string name = file.path().filename().string();
+  sound_tap_.take(sound_buffer_);  // nothing of an earlier recording is left in the tap
+  const int rate = audio_ != nullptr ? audio_->record_into(&sound_tap_) : 0;
+  if (rate == 0) {
+    failure("no audio device: nothing to record");
+    return;  // the temporary file goes with its CaptureFile
+  }
+  sound_recording_.emplace(std::move(file), rate);
+  notice("recording " + name);
+}
+
+void WindowLoop::drain_sound() {
+  if (!sound_recording_) {
+    return;
+  }
+  sound_tap_.take(sound_buffer_);
+  sound_recording_->add(sound_buffer_.data(), sound_buffer_.size());
+}
+
+void WindowLoop::toggle_video_recording() {
+  if (video_recording_) {
+    const CaptureResult result = video_recording_->finish(now_cycles());
+    video_recording_.reset();
+    if (result.error.empty()) {
+      notice("saved " + result.path.filename().string());
+    } else {
+      failure("recording failed: " + result.error);
+    }
+    return;
+  }
+  CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_, "gif");
+  if (!file.is_open()) {
+    failure("recording failed: " + file.error());
+    return;
+  }
+  const std::string name = file.path().filename().string();
+  const std::int64_t start = now_cycles();
+  video_recording_.emplace(std::move(file), start);
+  // The first frame is the picture as it is now; later ones come as the screen shows them.
+  video_recording_->add(frames_.picture_at(host_.elapsed_nanos()), palette_of(frames_.shown()),
+                        start);
+  notice("recording " + name);
+}
+
+void WindowLoop::toggle_pause() {
+  if (host_.paused()) {
+    host_.resume();
+    if (audio_ != nullptr) {
+      audio_->set_paused(false);
+    }
+    notice("resumed");
+  } else {
+    host_.pause();
+    if (audio_ != nullptr) {
+      audio_->set_paused(true);
+    }
+    notice("paused", true);
+  }
+}
+
+void WindowLoop::stop_recordings() {
+  if (sound_recording_) {
+    toggle_sound_recording();
+  }
+  if (video_recording_) {
+    toggle_video_recording();
+  }
+}
+
+void WindowLoop::notice(const std::string& text, bool lasting) {
+  window_.set_title(std::string(program_name_) + ": " + text);
+  if (lasting) {
+    notice_until_.reset();
+  } else {
+    notice_until_ = RealtimeHost::Clock::now() + std::chrono::seconds(3);
+  }
+}
+
+void WindowLoop::failure(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", program_name_, text.c_str());
+  notice(text);
 }
 
 // SDL falls back to drivers that open no visible window (an off-screen one among them); a
@@ -283,9 +468,10 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
     RealtimeHost host(wake);
     ProgramThread program_thread(host, std::move(program), wake);
     SDL_StartTextInput();
-    WindowLoop loop(program_name, options.capture_dir, *window, host, [&] {
-      audio.emplace(options.muted ? 0 : options.volume_percent);
+    WindowLoop loop(program_name, options, *window, host, [&]() -> AudioOutput* {
+      audio.emplace(options.volume_percent, options.muted);
       host.use_audio(&*audio);
+      return &*audio;
     });
     StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
     loop.run(program_thread);

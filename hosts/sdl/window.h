@@ -33,6 +33,7 @@ class Window {
   // The window must be drawn in full at the next show (it was resized or uncovered).
   void invalidate() { full_redraw_ = true; }
   void toggle_full_screen();
+  void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
  private:
   explicit Window(SDL_Window* window) : window_(window) {}

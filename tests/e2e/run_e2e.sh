@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a real executable in a window on a private Xvfb, as a user would, and checks it step by step.
 #
-#   run_e2e.sh [--arg=ARGUMENT]... [--capture-dir] <executable> <steps...>
+#   run_e2e.sh [--arg=ARGUMENT]... [--env=VAR=VALUE]... [--capture-dir] <executable> <steps...>
 #   run_e2e.sh --no-display <executable>
 #
-# --arg=ARGUMENT passes one argument to the program. --capture-dir starts it with
+# --arg=ARGUMENT passes one argument to the program; --env=VAR=VALUE sets an environment variable. --capture-dir starts it with
 # "--capture-dir captures" (a fresh folder beside its working directory), where shot then looks.
 #
 # Steps, in order:
@@ -15,6 +15,10 @@
 #   shot              Ctrl+F5, then take the screenshot the program saved as the current picture
 #   window            capture the window as shown on the screen as the current picture
 #   changed           the current picture differs from the one before
+#   unchanged         ... is the same as the one before
+#   exists:FILE       the program has written FILE (in the capture folder, waits up to 5 s)
+#   gif-frames:FILE:N the GIF FILE has at least N frames
+#   wav-sound:FILE:S  the WAV FILE lasts S seconds or more and is not all silence
 #   size:WxH          the current picture is W by H pixels
 #   has:RRGGBB        the current picture has at least one pixel of that colour
 #   lacks:RRGGBB      ... has none
@@ -71,10 +75,12 @@ if [ "${1:-}" = "--no-display" ]; then
   exit 0
 fi
 arguments=()
+environment=()
 capture_dir=
 while [ $# -gt 0 ]; do
   case $1 in
     --arg=*) arguments+=("${1#--arg=}") ;;
+    --env=*) environment+=("${1#--env=}") ;;
     --capture-dir) capture_dir=captures; arguments+=(--capture-dir captures) ;;
     *) break ;;
   esac
@@ -105,7 +111,7 @@ start_private_xvfb || fail "no X server"
 cd "$work"
 [ -z "$capture_dir" ] || mkdir "$capture_dir"
 shots_in=$work/$capture_dir
-"$exe" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr" &
+env "${environment[@]}" "$exe" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 window=$(wait_for_window "$name") || fail "no window named $name appeared"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -134,6 +140,33 @@ for step in "$@"; do
       previous=$picture
       picture=$work/window-$RANDOM.png
       import -window "$window" "$picture" || fail "cannot capture the window"
+      ;;
+    unchanged)
+      [ -n "${previous:-}" ] || fail "unchanged needs two pictures"
+      differing=$(compare -metric AE "$previous" "$picture" null: 2>&1 || true)
+      [ "${differing%% *}" = "0" ] || fail "the picture has changed ($differing pixels)"
+      ;;
+    exists:*)
+      file=$shots_in/${step#exists:}
+      for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
+      [ -s "$file" ] || fail "no file ${step#exists:} was written"
+      ;;
+    gif-frames:*)
+      arg=${step#gif-frames:}
+      frames=$(identify "$shots_in/${arg%%:*}" | wc -l)
+      [ "$frames" -ge "${arg#*:}" ] || fail "${arg%%:*} has $frames frames, expected ${arg#*:} or more"
+      echo "$frames frames"
+      ;;
+    wav-sound:*)
+      arg=${step#wav-sound:}
+      python3 - "$shots_in/${arg%%:*}" "${arg#*:}" <<'PY' || fail "${arg%%:*} holds no sound of ${arg#*:} s"
+import array, sys, wave
+with wave.open(sys.argv[1]) as w:
+    seconds = w.getnframes() / w.getframerate()
+    samples = array.array("h", w.readframes(w.getnframes()))
+print(f"{seconds:.2f} s, peak {max(map(abs, samples), default=0)}")
+sys.exit(0 if seconds >= float(sys.argv[2]) and any(samples) else 1)
+PY
       ;;
     changed)
       [ -n "${previous:-}" ] || fail "changed needs two pictures"

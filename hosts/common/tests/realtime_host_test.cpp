@@ -163,3 +163,30 @@ TEST(RealtimeHost, ClockStartsAtZeroAndCountsFromLocalMidnight) {
 
 }  // namespace
 }  // namespace console
+
+namespace console {
+namespace {
+
+TEST(RealtimeHost, WhilePausedTheClockStandsStillAndSleepsWaitThenGoOnWithoutAJump) {
+  RealtimeHost host(nullptr);
+  KeyBuffer keys;
+  host.attach(keys);
+  host.pause();
+  const std::int64_t at_pause = host.now_cycles();
+  const std::int64_t due = at_pause + kPitHz / 100;  // 10 ms of the program's time
+  auto sleeper =
+      std::async(std::launch::async, [&] { host.sleep_until(due, SleepEnd::deadline_or_key); });
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(host.now_cycles(), at_pause);  // the clock has not moved
+  EXPECT_EQ(sleeper.wait_for(0s), std::future_status::timeout);
+  host.resume();
+  const bool woke = sleeper.wait_for(5s) == std::future_status::ready;
+  host.close();
+  ASSERT_TRUE(woke);
+  // The program's time goes on from where it stood: the 60 ms of pause are not in it.
+  EXPECT_LT(host.now_cycles() - at_pause, kPitHz / 20);
+  EXPECT_FALSE(host.paused());
+}
+
+}  // namespace
+}  // namespace console

@@ -76,7 +76,7 @@ TEST(SdlKeys, CharacterKeysAndModifiersAloneGiveNoStrokeOnKeyDown) {
   EXPECT_FALSE(is_modifier_key(SDLK_ESCAPE));
 }
 
-TEST(SdlKeys, HostKeysAreAltEnterAndCtrlF5Only) {
+TEST(SdlKeys, HostKeysAreAltEnterCtrlF5ToF9AndPause) {
   EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), HostKey::toggle_full_screen);
   EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), HostKey::toggle_full_screen);
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), HostKey::screenshot);
@@ -84,7 +84,16 @@ TEST(SdlKeys, HostKeysAreAltEnterAndCtrlF5Only) {
   EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_NONE), HostKey::none);
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_NONE), HostKey::none);
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LALT), HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LCTRL), HostKey::record_sound);
+  EXPECT_EQ(host_key_for(SDLK_F7, KMOD_RCTRL), HostKey::record_video);
+  EXPECT_EQ(host_key_for(SDLK_F8, KMOD_LCTRL), HostKey::mute);
+  EXPECT_EQ(host_key_for(SDLK_F9, KMOD_LCTRL), HostKey::quit);
+  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_NONE), HostKey::pause);
+  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_LALT), HostKey::pause);
+  EXPECT_EQ(host_key_for(SDLK_F4, KMOD_LCTRL), HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), HostKey::none);
   EXPECT_EQ(key_stroke_for(SDLK_F5, KMOD_NONE), extended_key(63));
+  EXPECT_EQ(key_stroke_for(SDLK_F6, KMOD_LALT), extended_key(109));  // Alt+F6 reaches the program
 }
 
 TEST(SdlKeys, TypedTextBecomesCodePage437) {
