@@ -21,6 +21,8 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
   // Takes over the tone queue and plays it; false when there is nothing to play on.
   virtual bool attach(ToneQueue& tones) = 0;
+  // Muted, the tones go on being played (and taken off the queue) in silence.
+  virtual void set_muted(bool /*muted*/) {}
 };
 
 class RealtimeHost : public Host {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace console {
@@ -101,6 +102,15 @@ void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
   audio->synth_->render(reinterpret_cast<std::int16_t*>(stream),
                         static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  if (audio->muted_) {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+  }
+}
+
+std::unique_ptr<AudioOutput> open_sdl_audio() {
+  // The host handles the stop signals itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return std::make_unique<SdlAudio>();
 }
 
 }  // namespace console

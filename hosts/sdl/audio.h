@@ -2,6 +2,7 @@
 // before SDL shuts down; the device's callback plays the console's tone queue by sample time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -22,12 +23,17 @@ class SdlAudio : public AudioOutput {
 
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
   bool attach(ToneQueue& tones) override;
+  void set_muted(bool muted) override { muted_ = muted; }
 
  private:
   static void fill(void* self, std::uint8_t* stream, int bytes);
 
+  std::atomic<bool> muted_{false};
   std::uint32_t device_ = 0;
   std::unique_ptr<ToneSynth> synth_;
 };
+
+// The speaker on the audio device for a host without a window (SDL's audio alone).
+std::unique_ptr<AudioOutput> open_sdl_audio();
 
 }  // namespace console
