@@ -179,11 +179,8 @@ void TerminalLoop::fit_to(TerminalSize size) {
   too_small_ = too_small;
   if (too_small) {
     // One line that says what is needed; the program waits until the terminal is larger.
-    std::string line = std::string(name_) + " needs a terminal of at least 80x25 characters; this one is " +
-                       std::to_string(size.columns) + "x" + std::to_string(size.rows) + ".";
-    if (line.size() > static_cast<std::size_t>(size.columns)) {
-      line.resize(static_cast<std::size_t>(size.columns));
-    }
+    const std::string line = std::string(name_) + ": make the terminal at least 80x25 (it is " +
+                             std::to_string(size.columns) + "x" + std::to_string(size.rows) + ")";
     out_ += "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + line + "\x1b[?2026l";
     writer_.invalidate();
     image_shown_ = false;
