@@ -24,10 +24,9 @@ struct ModelCell {
 
 // The 16 colours as the VGA shows them, by ANSI colour index (0 black, 1 red, 4 blue, ...).
 inline std::uint32_t ansi_colour(int index) {
-  constexpr std::uint32_t kColours[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA,
-                                          0xAA00AA, 0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555,
-                                          0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF,
-                                          0xFFFFFF};
+  constexpr std::uint32_t kColours[16] = {
+      0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+      0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
   return kColours[index & 15];
 }
 
@@ -102,8 +101,10 @@ class TerminalModel {
   static char32_t decode(std::string_view s, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(s[i++]);
     int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu
-                                                                                     : lead;
+    char32_t c = extra == 3   ? lead & 0x07u
+                 : extra == 2 ? lead & 0x0Fu
+                 : extra == 1 ? lead & 0x1Fu
+                              : lead;
     for (; extra > 0 && i < s.size(); --extra) {
       c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3Fu);
     }

@@ -22,8 +22,8 @@ std::vector<std::vector<Share>> shares(int source, int target) {
     const std::int64_t end = begin + source;
     for (auto j = static_cast<int>(begin / target); j < source && std::int64_t{j} * target < end;
          ++j) {
-      const std::int64_t overlap = std::min(end, std::int64_t{j + 1} * target) -
-                                   std::max(begin, std::int64_t{j} * target);
+      const std::int64_t overlap =
+          std::min(end, std::int64_t{j + 1} * target) - std::max(begin, std::int64_t{j} * target);
       if (overlap > 0) {
         result[static_cast<std::size_t>(i)].push_back({j, overlap});
       }
@@ -110,8 +110,7 @@ void half_block_cells(const Picture& picture, int columns, int rows, std::vector
     for (int x = 0; x < frame.width; ++x) {
       const std::uint32_t upper = scaled[static_cast<std::size_t>(2 * row * frame.width + x)];
       const std::uint32_t lower = scaled[static_cast<std::size_t>((2 * row + 1) * frame.width + x)];
-      TermCell& cell =
-          cells[static_cast<std::size_t>((top_row + row) * columns + frame.x + x)];
+      TermCell& cell = cells[static_cast<std::size_t>((top_row + row) * columns + frame.x + x)];
       cell = upper == lower ? TermCell{U' ', upper, lower} : TermCell{U'▀', upper, lower};
     }
   }

@@ -17,7 +17,7 @@ constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 constexpr std::array<std::uint32_t, 16> kVgaColours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-constexpr std::array<std::uint8_t, 16> kAnsiOfVga = {0, 4, 2, 6, 1, 5, 3, 7,
+constexpr std::array<std::uint8_t, 16> kAnsiOfVga = {0, 4,  2,  6,  1, 5,  3,  7,
                                                      8, 12, 10, 14, 9, 13, 11, 15};
 
 int red(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
@@ -57,8 +57,8 @@ std::uint32_t palette256_rgb(std::uint32_t index) {
 }
 
 std::uint32_t nearest_palette256(std::uint32_t rgb) {
-  const int cube = 16 + 36 * nearest_level(red(rgb)) + 6 * nearest_level(green(rgb)) +
-                   nearest_level(blue(rgb));
+  const int cube =
+      16 + 36 * nearest_level(red(rgb)) + 6 * nearest_level(green(rgb)) + nearest_level(blue(rgb));
   std::uint32_t best = static_cast<std::uint32_t>(cube);
   int best_distance = distance(rgb, palette256_rgb(best));
   const int average = (red(rgb) + green(rgb) + blue(rgb)) / 3;

@@ -60,7 +60,8 @@ std::string sixel_image(const Picture& picture, int x_repeat, int y_repeat) {
   std::vector<std::uint32_t> colours;
   std::vector<std::uint8_t> index(picture.pixels.size());
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const auto [it, added] = registers.try_emplace(picture.pixels[i], static_cast<int>(colours.size()));
+    const auto [it, added] =
+        registers.try_emplace(picture.pixels[i], static_cast<int>(colours.size()));
     if (added) {
       colours.push_back(picture.pixels[i]);
     }

@@ -18,9 +18,7 @@ constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36
                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 TerminalInput key(KeyStroke stroke) { return {TerminalInput::Kind::key, stroke, {}, {}}; }
-TerminalInput host(TerminalHostKey which) {
-  return {TerminalInput::Kind::host_key, {}, which, {}};
-}
+TerminalInput host(TerminalHostKey which) { return {TerminalInput::Kind::host_key, {}, which, {}}; }
 
 // The numbers of a sequence's parameters ("1;5" gives 1 and 5); missing ones are 0.
 std::vector<int> numbers(std::string_view parameters) {
@@ -127,7 +125,8 @@ void KeyParser::feed(std::string_view bytes, std::int64_t now, std::vector<Termi
       case State::csi_bracket:
         state_ = State::ground;
         if (byte >= 'A' && byte <= 'E') {  // the Linux console's F1-F5
-          out.push_back(key(extended_key(function_key_scan(byte - 'A' + 1, FunctionKeySet::plain))));
+          out.push_back(
+              key(extended_key(function_key_scan(byte - 'A' + 1, FunctionKeySet::plain))));
         }
         break;
       case State::ss3:

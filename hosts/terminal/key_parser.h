@@ -59,7 +59,7 @@ class KeyParser {
   State state_ = State::ground;
   std::int64_t now_ = 0;
   std::int64_t escape_at_ = 0;  // when the sequence being read began
-  std::string sequence_;  // parameters of the sequence being read
+  std::string sequence_;        // parameters of the sequence being read
   char32_t code_point_ = 0;
   int utf8_left_ = 0;
 };

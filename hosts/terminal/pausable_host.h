@@ -40,8 +40,8 @@ class PausableHost : public Host {
   std::condition_variable changed_;
   int reasons_ = 0;
   bool closing_ = false;
-  std::int64_t held_since_ = 0;    // real-time host cycles at which the current hold began
-  std::int64_t stood_still_ = 0;   // cycles of all holds that ended
+  std::int64_t held_since_ = 0;   // real-time host cycles at which the current hold began
+  std::int64_t stood_still_ = 0;  // cycles of all holds that ended
 };
 
 }  // namespace console

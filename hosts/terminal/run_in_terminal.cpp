@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -149,6 +150,11 @@ class TerminalLoop {
   void show_image(const Picture& picture);
   void flush();
 
+ public:
+  // Notes the loop's figures on standard error when FENDRAK_HOST_TRACE is 1.
+  void report_trace() const;
+
+ private:
   const char* name_;
   TerminalSession& session_;
   RealtimeHost& host_;
@@ -170,6 +176,11 @@ class TerminalLoop {
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;
   std::uint32_t kitty_id_ = 0;
+  // For the trace (FENDRAK_HOST_TRACE=1): bytes written, and the time from a key stroke read to
+  // the next write, which shows the change the key made.
+  std::uint64_t bytes_written_ = 0;
+  std::int64_t key_waiting_since_ = -1;
+  std::vector<std::int64_t> key_latencies_;
 };
 
 void TerminalLoop::fit_to(TerminalSize size) {
@@ -223,8 +234,8 @@ void TerminalLoop::show_image(const Picture& picture) {
     image_shown_ = true;
   }
   const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
-  out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" +
-          std::to_string(frame.x + 1) + "H";
+  out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" + std::to_string(frame.x + 1) +
+          "H";
   if (protocol_ == GraphicsProtocol::sixel) {
     // 640x200 and 320x200 lines twice, 320 columns twice, for the 4:3 shape.
     const int y_repeat = picture.height <= 200 ? 2 : 1;
@@ -244,9 +255,32 @@ void TerminalLoop::show_image(const Picture& picture) {
 }
 
 void TerminalLoop::flush() {
-  if (!out_.empty()) {
-    session_.write_all(out_);
-    out_.clear();
+  if (out_.empty()) {
+    return;
+  }
+  session_.write_all(out_);
+  bytes_written_ += out_.size();
+  out_.clear();
+  if (key_waiting_since_ >= 0) {
+    key_latencies_.push_back(host_.elapsed_nanos() - key_waiting_since_);
+    key_waiting_since_ = -1;
+  }
+}
+
+void TerminalLoop::report_trace() const {
+  if (env("FENDRAK_HOST_TRACE") != "1") {
+    return;
+  }
+  std::vector<std::int64_t> sorted = key_latencies_;
+  std::sort(sorted.begin(), sorted.end());
+  std::fprintf(stderr, "host: %llu frames, %llu bytes written in %.3f s\n",
+               static_cast<unsigned long long>(frames_.frames()),
+               static_cast<unsigned long long>(bytes_written_),
+               static_cast<double>(host_.elapsed_nanos()) / 1e9);
+  if (!sorted.empty()) {
+    std::fprintf(stderr, "host: key to written change: median %.3f ms, max %.3f ms (%zu keys)\n",
+                 static_cast<double>(sorted[sorted.size() / 2]) / 1e6,
+                 static_cast<double>(sorted.back()) / 1e6, sorted.size());
   }
 }
 
@@ -254,6 +288,9 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
   for (const TerminalInput& input : inputs) {
     if (input.kind == TerminalInput::Kind::key) {
       host_.push_key(input.key);
+      if (key_waiting_since_ < 0) {
+        key_waiting_since_ = host_.elapsed_nanos();
+      }
     } else if (input.kind == TerminalInput::Kind::host_key) {
       switch (input.host_key) {
         case TerminalHostKey::quit:
@@ -286,8 +323,7 @@ void TerminalLoop::run(const std::atomic<bool>& program_done,
     inputs_.clear();
     parser_.expire(now_, inputs_);
     take_input(inputs_);
-    const std::int64_t frame_deadline =
-        too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
+    const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
     if (program_done || quit_ || session_.failed()) {
       break;
     }
@@ -301,8 +337,8 @@ void TerminalLoop::run(const std::atomic<bool>& program_done,
       timeout_ms = static_cast<int>(
           std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000));
     }
-    pollfd fds[3] = {{session_.input_fd(), POLLIN, 0}, {wake.fd(), POLLIN, 0},
-                     {resize.fd(), POLLIN, 0}};
+    pollfd fds[3] = {
+        {session_.input_fd(), POLLIN, 0}, {wake.fd(), POLLIN, 0}, {resize.fd(), POLLIN, 0}};
     if (poll(fds, 3, timeout_ms) < 0) {
       continue;  // a signal; the flags say what it was
     }
@@ -378,8 +414,9 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
     }
     terminal_closed = loop.terminal_closed();
     session.set_farewell(loop.farewell());
+    session.restore();
+    loop.report_trace();
   }
-  session.restore();
   if (result.ended) {
     status = result.exit_code;
   }

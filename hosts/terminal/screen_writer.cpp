@@ -138,8 +138,8 @@ void ScreenWriter::move_to(int row, int column, const std::vector<Shown>& wanted
           fits = pen_background_known_ && cell.background == pen_background_ &&
                  (is_blank(cell.glyph) ||
                   (pen_foreground_known_ && cell.foreground == pen_foreground_));
-          fits = fits && gap.size() + static_cast<std::size_t>(utf8_length(cell.glyph)) <
-                             best.size();
+          fits =
+              fits && gap.size() + static_cast<std::size_t>(utf8_length(cell.glyph)) < best.size();
           append_utf8(cell.glyph, gap);
         }
         if (fits && gap.size() < best.size()) {

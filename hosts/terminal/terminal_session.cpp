@@ -30,7 +30,8 @@ void on_resize(int) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int input_fd, int output_fd) : input_(input_fd), output_(output_fd) {
+TerminalSession::TerminalSession(int input_fd, int output_fd)
+    : input_(input_fd), output_(output_fd) {
   if (tcgetattr(input_, &saved_) != 0) {
     error_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return;

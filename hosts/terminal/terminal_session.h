@@ -3,12 +3,12 @@
 // stop, a signal, a failed write). Also the terminal's size and the window-size signal.
 #pragma once
 
+#include <termios.h>
+
 #include <atomic>
 #include <csignal>
 #include <string>
 #include <string_view>
-
-#include <termios.h>
 
 namespace console {
 

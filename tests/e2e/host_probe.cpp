@@ -1,6 +1,7 @@
-// A tiny program for checking the window and terminal hosts from outside: it shows a line, then writes every
-// key stroke it reads to standard output as hex bytes ("00 48" for Up, "84" for ä). "x" stops it
-// with error code 5 (the message stays on the screen until a key), Esc ends it normally.
+// A tiny program for checking the window and terminal hosts from outside: it shows a line, then
+// writes every key stroke it reads to standard output as hex bytes ("00 48" for Up, "84" for ä).
+// "x" stops it with error code 5 (the message stays on the screen until a key), Esc ends it
+// normally.
 #include <cstdio>
 #include <cstring>
 

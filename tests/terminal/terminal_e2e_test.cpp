@@ -269,9 +269,8 @@ TEST(Terminal, AGraphicsProgramShowsHalfBlocksOfThePictureScaledByArea) {
 TEST(Terminal, ASmallTerminalGetsOneLineAndTheProgramWaitsForALargerOne) {
   PaneRun run(SAVERPICK_PROGRAM, 60, 20, {kTrueColour});
   ASSERT_TRUE(Tmux::wait_for([&] {
-    return run.tmux().capture().rfind(
-               "saverpick: make the terminal at least 80x25 (it is 60x20)", 0) ==
-           0;
+    return run.tmux().capture().rfind("saverpick: make the terminal at least 80x25 (it is 60x20)",
+                                      0) == 0;
   })) << run.tmux().capture();
   run.tmux().resize(80, 25);
   ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); })) << run.tmux().capture();

@@ -42,8 +42,7 @@ class Tmux {
  public:
   // Starts the command (through sh) in a detached session of width x height cells.
   Tmux(int width, int height, const std::string& command)
-      : socket_("fendrak-e2e-" + std::to_string(getpid()) + "-" + std::to_string(next_id()))
-  {
+      : socket_("fendrak-e2e-" + std::to_string(getpid()) + "-" + std::to_string(next_id())) {
     std::string line = tmux() + " new-session -d -s e2e -x " + std::to_string(width) + " -y " +
                        std::to_string(height);
     line += " " + quoted(command);
@@ -87,7 +86,9 @@ class Tmux {
     static int id = 0;
     return ++id;
   }
-  std::string tmux() const { return std::string(TMUX_PROGRAM) + " -L " + socket_ + " -f /dev/null"; }
+  std::string tmux() const {
+    return std::string(TMUX_PROGRAM) + " -L " + socket_ + " -f /dev/null";
+  }
 
   std::string socket_;
 };

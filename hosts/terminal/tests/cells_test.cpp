@@ -9,10 +9,10 @@ namespace {
 TEST(TextCells, GlyphsColoursAndBlinkAsTheVgaShowsThem) {
   Display d;
   load_standard_colours(d);
-  d.cell(0, 0) = {0x01, 0x1E};  // ☺ yellow on blue
-  d.cell(0, 1) = {0x00, 0x07};  // code 0 shows blank
-  d.cell(0, 2) = {'B', 0xC4};   // blinking red on red... background 4
-  d.cell(0, 3) = {0xB0, 0x08};  // ░ dark grey
+  d.cell(0, 0) = {0x01, 0x1E};            // ☺ yellow on blue
+  d.cell(0, 1) = {0x00, 0x07};            // code 0 shows blank
+  d.cell(0, 2) = {'B', 0xC4};             // blinking red on red... background 4
+  d.cell(0, 3) = {0xB0, 0x08};            // ░ dark grey
   d.dac[d.palette_map[8]] = {63, 0, 63};  // a program's own colour 8
   std::vector<TermCell> cells;
   text_cells(d, 0, cells);
@@ -60,8 +60,7 @@ TEST(ScaleByArea, EachPixelIsTheAverageOfTheAreaItCovers) {
   EXPECT_EQ(out, std::vector<std::uint32_t>(6, 0x123456));
 
   // 640 columns into 66: the sums of all weights are exact, so a flat picture stays flat.
-  scale_by_area(picture_of(640, 200, std::vector<std::uint32_t>(640 * 200, 0xAA5500)), 66, 50,
-                out);
+  scale_by_area(picture_of(640, 200, std::vector<std::uint32_t>(640 * 200, 0xAA5500)), 66, 50, out);
   EXPECT_EQ(out, std::vector<std::uint32_t>(66 * 50, 0xAA5500));
 }
 

@@ -34,8 +34,7 @@ TEST(Images, SixelBandsWithRunsAndRepeats) {
               0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000};
   // Red: rows 0-1 everywhere (bits 1 + 2 = 3) and rows 2-3 in the last column (15): "!4BN".
   // Blue: rows 2-3 in the first four columns (4 + 8 = 12): "!4K", the empty end left out.
-  EXPECT_EQ(sixel_image(p, 1, 2),
-            "\x1bP0;1q\"1;1;5;4#0;2;100;0;0#1;2;0;0;100#0!4BN$#1!4K-\x1b\\");
+  EXPECT_EQ(sixel_image(p, 1, 2), "\x1bP0;1q\"1;1;5;4#0;2;100;0;0#1;2;0;0;100#0!4BN$#1!4K-\x1b\\");
   // Columns twice: 10 wide.
   EXPECT_EQ(sixel_image(p, 2, 2),
             "\x1bP0;1q\"1;1;10;4#0;2;100;0;0#1;2;0;0;100#0!8BNN$#1!8K-\x1b\\");
@@ -84,10 +83,10 @@ TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {
   }
   std::string rgb(320 * 200 * 3, '\0');
   uLongf size = static_cast<uLongf>(rgb.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rgb.data()), &size,
-                       reinterpret_cast<const Bytef*>(packed.data()),
-                       static_cast<uLong>(packed.size())),
-            Z_OK);
+  ASSERT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(rgb.data()), &size,
+                 reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())),
+      Z_OK);
   ASSERT_EQ(size, rgb.size());
   for (std::size_t i = 0; i < p.pixels.size(); i += 997) {
     const std::uint32_t got = static_cast<std::uint8_t>(rgb[3 * i]) << 16 |

@@ -34,18 +34,46 @@ TEST(KeyParser, SequencesOfXtermVtAndTheLinuxConsoleGiveScanCodes) {
     const char* bytes;
     std::uint8_t scan;
   } cases[] = {
-      {"\x1b[A", scan::kUp},        {"\x1b[B", scan::kDown},      {"\x1b[C", scan::kRight},
-      {"\x1b[D", scan::kLeft},      {"\x1bOA", scan::kUp},        {"\x1bOD", scan::kLeft},
-      {"\x1b[H", scan::kHome},      {"\x1b[F", scan::kEnd},       {"\x1bOH", scan::kHome},
-      {"\x1bOF", scan::kEnd},       {"\x1b[1~", scan::kHome},     {"\x1b[4~", scan::kEnd},
-      {"\x1b[7~", scan::kHome},     {"\x1b[8~", scan::kEnd},      {"\x1b[2~", scan::kInsert},
-      {"\x1b[3~", scan::kDelete},   {"\x1b[5~", scan::kPageUp},   {"\x1b[6~", scan::kPageDown},
-      {"\x1bOP", 59},               {"\x1bOS", 62},               {"\x1b[11~", 59},
-      {"\x1b[15~", 63},             {"\x1b[17~", 64},             {"\x1b[21~", 68},
-      {"\x1b[23~", scan::kF11},     {"\x1b[24~", scan::kF12},     {"\x1b[[A", 59},
-      {"\x1b[[E", 63},              {"\x1b[1;5C", scan::kRight},  {"\x1b[1;2P", 84},
-      {"\x1b[15;5~", 98},           {"\x1b[24;3~", 140},          {"\x1b[Z", 15},
-      {"\x1b" "x", 45},              {"\x1bQ", 16},                {"\x1b" "1", 120},
+      {"\x1b[A", scan::kUp},
+      {"\x1b[B", scan::kDown},
+      {"\x1b[C", scan::kRight},
+      {"\x1b[D", scan::kLeft},
+      {"\x1bOA", scan::kUp},
+      {"\x1bOD", scan::kLeft},
+      {"\x1b[H", scan::kHome},
+      {"\x1b[F", scan::kEnd},
+      {"\x1bOH", scan::kHome},
+      {"\x1bOF", scan::kEnd},
+      {"\x1b[1~", scan::kHome},
+      {"\x1b[4~", scan::kEnd},
+      {"\x1b[7~", scan::kHome},
+      {"\x1b[8~", scan::kEnd},
+      {"\x1b[2~", scan::kInsert},
+      {"\x1b[3~", scan::kDelete},
+      {"\x1b[5~", scan::kPageUp},
+      {"\x1b[6~", scan::kPageDown},
+      {"\x1bOP", 59},
+      {"\x1bOS", 62},
+      {"\x1b[11~", 59},
+      {"\x1b[15~", 63},
+      {"\x1b[17~", 64},
+      {"\x1b[21~", 68},
+      {"\x1b[23~", scan::kF11},
+      {"\x1b[24~", scan::kF12},
+      {"\x1b[[A", 59},
+      {"\x1b[[E", 63},
+      {"\x1b[1;5C", scan::kRight},
+      {"\x1b[1;2P", 84},
+      {"\x1b[15;5~", 98},
+      {"\x1b[24;3~", 140},
+      {"\x1b[Z", 15},
+      {"\x1b"
+       "x",
+       45},
+      {"\x1bQ", 16},
+      {"\x1b"
+       "1",
+       120},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(strokes(c.bytes), std::vector<KeyStroke>{extended_key(c.scan)}) << c.bytes + 1;
@@ -53,14 +81,17 @@ TEST(KeyParser, SequencesOfXtermVtAndTheLinuxConsoleGiveScanCodes) {
 }
 
 TEST(KeyParser, TextAndControlBytesGiveThePcCodes) {
-  EXPECT_EQ(strokes("a\xc3\xa4" "3"),
+  EXPECT_EQ(strokes("a\xc3\xa4"
+                    "3"),
             (std::vector<KeyStroke>{char_key('a'), char_key(0x84), char_key('3')}));
   EXPECT_EQ(strokes("\xc3\x9f\xc2\xb0\xe2\x94\x80"),  // ß ° ─
             (std::vector<KeyStroke>{char_key(0xE1), char_key(0xF8), char_key(0xC4)}));
   EXPECT_EQ(strokes("\x03\x01\x1a\r\t\x7f\x08"),
             (std::vector<KeyStroke>{char_key(3), char_key(1), char_key(26), char_key(13),
                                     char_key(9), char_key(8), char_key(8)}));
-  EXPECT_EQ(strokes("\xe2\x82\xac" "b\x80"), std::vector<KeyStroke>{char_key('b')})
+  EXPECT_EQ(strokes("\xe2\x82\xac"
+                    "b\x80"),
+            std::vector<KeyStroke>{char_key('b')})
       << "the euro sign has no glyph, a stray continuation byte is dropped";
 }
 

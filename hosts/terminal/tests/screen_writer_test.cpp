@@ -25,8 +25,8 @@ void expect_shows(const TerminalModel& model, const std::vector<TermCell>& grid,
       const TermCell& want = grid[static_cast<std::size_t>(row * width + column)];
       const testing::ModelCell& got = model.cell(origin_row + row, origin_column + column);
       // A half block in one colour is written as the blank it looks like.
-      const bool one_colour = colour_code(want.foreground, depth) ==
-                              colour_code(want.background, depth);
+      const bool one_colour =
+          colour_code(want.foreground, depth) == colour_code(want.background, depth);
       const char32_t glyph = want.glyph == U'▀' && one_colour ? U' ' : want.glyph;
       ASSERT_EQ(got.glyph, glyph) << row << "," << column;
       ASSERT_EQ(got.background, code_rgb(colour_code(want.background, depth), depth))
@@ -87,10 +87,10 @@ TEST(ScreenWriter, MovesByTheShortestWay) {
     writer.frame(grid, 80, 25, std::nullopt, out);
     return out.substr(8, out.size() - 16);
   };
-  EXPECT_EQ(change({0}), "\x1b[H\x1b[37mx");  // the blank frame set the background
-  EXPECT_EQ(change({0, 2}), "\x1b[Hy x");                 // one blank rewritten beats "\e[C"
-  EXPECT_EQ(change({0, 30}), "\x1b[Hx\x1b[29Cx");         // a long gap is skipped
-  EXPECT_EQ(change({81, 82}), "\x1b[2;2Hxx");             // another row: an absolute move
+  EXPECT_EQ(change({0}), "\x1b[H\x1b[37mx");       // the blank frame set the background
+  EXPECT_EQ(change({0, 2}), "\x1b[Hy x");          // one blank rewritten beats "\e[C"
+  EXPECT_EQ(change({0, 30}), "\x1b[Hx\x1b[29Cx");  // a long gap is skipped
+  EXPECT_EQ(change({81, 82}), "\x1b[2;2Hxx");      // another row: an absolute move
   EXPECT_EQ(change({5, 85}), "\x1b[1;6Hx\x1b[2;6Hx");
   EXPECT_EQ(change({90, 160}), "\x1b[4Cx\r\nx");  // the next row's start by a line feed
 }
@@ -144,7 +144,8 @@ TEST(ScreenWriter, TheTerminalShowsEveryFrameExactly) {
       std::string out;
       writer.frame(grid, 80, 25, std::nullopt, out);
       model.feed(out);
-      SCOPED_TRACE(::testing::Message() << "depth " << static_cast<int>(depth) << " frame " << frame);
+      SCOPED_TRACE(::testing::Message()
+                   << "depth " << static_cast<int>(depth) << " frame " << frame);
       ASSERT_TRUE(model.unknown().empty()) << model.unknown().front();
       expect_shows(model, grid, 80, 25, 1, 2, depth);
     }
