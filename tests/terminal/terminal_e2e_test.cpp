@@ -58,9 +58,10 @@ class PaneRun {
     }
     const std::string inner =
         "echo $$ > " + d + "pid; exec env " + variables + program + " " + argument;
+    // The status file comes last, so that the modes after are there once it is.
     const std::string command = "stty -g > " + d + "before; sh -c " + testing::quoted(inner) +
-                                " 2> " + d + "stderr; echo $? > " + d + "status; stty -g > " + d +
-                                "after; sleep 600";
+                                " 2> " + d + "stderr; s=$?; stty -g > " + d + "after; echo $s > " +
+                                d + "status.new; mv " + d + "status.new " + d + "status; sleep 600";
     for (const char* name : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) {
         env.push_back(std::string(name) + "=" + value);
