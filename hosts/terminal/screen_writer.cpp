@@ -75,6 +75,11 @@ void ScreenWriter::place(int terminal_width, int terminal_height, int origin_row
   known_ = false;
 }
 
+bool ScreenWriter::pen_fits(const Shown& cell) const {
+  return pen_background_known_ && cell.background == pen_background_ &&
+         (is_blank(cell.glyph) || (pen_foreground_known_ && cell.foreground == pen_foreground_));
+}
+
 bool ScreenWriter::looks_same(const Shown& a, const Shown& b) {
   return a.glyph == b.glyph && a.background == b.background &&
          (is_blank(a.glyph) || a.foreground == b.foreground);
@@ -135,9 +140,7 @@ void ScreenWriter::move_to(int row, int column, const std::vector<Shown>& wanted
         bool fits = true;
         for (int c = first; c < column - origin_column_ && fits; ++c) {
           const Shown& cell = wanted[static_cast<std::size_t>(grid_row * width + c)];
-          fits = pen_background_known_ && cell.background == pen_background_ &&
-                 (is_blank(cell.glyph) ||
-                  (pen_foreground_known_ && cell.foreground == pen_foreground_));
+          fits = pen_fits(cell);
           fits =
               fits && gap.size() + static_cast<std::size_t>(utf8_length(cell.glyph)) < best.size();
           append_utf8(cell.glyph, gap);
@@ -187,23 +190,39 @@ void ScreenWriter::frame(const std::vector<TermCell>& cells, int width, int heig
     grid_width_ = width;
     known_ = true;
   }
-  bool drawing = false;
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const std::size_t i = static_cast<std::size_t>(row * width + column);
-      if (!full && looks_same(shown_[i], wanted[i])) {
-        continue;
-      }
-      // The cursor would jump along with the writing; it is hidden while the frame is drawn.
-      if (!drawing && cursor_visible_ == true) {
-        body += "\x1b[?25l";
-        cursor_visible_ = false;
-      }
-      drawing = true;
-      move_to(origin_row_ + row, origin_column_ + column, wanted, width, body);
-      write_cell(wanted[i], body);
-      shown_[i] = wanted[i];
+  // The changed cells go by colours: all that the colours in force can write, in reading order,
+  // then the first cell left sets new colours, and so on. A colour escape costs more than most
+  // moves, so this saves bytes wherever a frame mixes colours.
+  pending_.clear();
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (std::size_t i = 0; i < count && i < wanted.size(); ++i) {
+    if (full || !looks_same(shown_[i], wanted[i])) {
+      pending_.push_back(static_cast<int>(i));
     }
+  }
+  if (!pending_.empty() && cursor_visible_ == true) {
+    body += "\x1b[?25l";  // the cursor would jump along with the writing
+    cursor_visible_ = false;
+  }
+  const auto write_at = [&](int i) {
+    move_to(origin_row_ + i / width, origin_column_ + i % width, wanted, width, body);
+    write_cell(wanted[static_cast<std::size_t>(i)], body);
+    shown_[static_cast<std::size_t>(i)] = wanted[static_cast<std::size_t>(i)];
+  };
+  while (!pending_.empty()) {
+    rest_.clear();
+    for (const int i : pending_) {
+      if (pen_fits(wanted[static_cast<std::size_t>(i)])) {
+        write_at(i);
+      } else {
+        rest_.push_back(i);
+      }
+    }
+    if (!rest_.empty()) {
+      write_at(rest_.front());
+      rest_.erase(rest_.begin());
+    }
+    pending_.swap(rest_);
   }
   if (cursor) {
     std::string place;

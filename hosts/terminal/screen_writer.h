@@ -55,6 +55,8 @@ class ScreenWriter {
     std::uint32_t background = 0;
   };
   static bool looks_same(const Shown& a, const Shown& b);
+  // Whether the colours in force write the cell as it should look.
+  bool pen_fits(const Shown& cell) const;
   void move_to(int row, int column, const std::vector<Shown>& wanted, int width, std::string& out);
   void write_cell(const Shown& cell, std::string& out);
   void set_colours(const Shown& cell, std::string& out);
@@ -77,7 +79,10 @@ class ScreenWriter {
   bool pen_background_known_ = false;
   std::uint32_t pen_foreground_ = 0;
   std::uint32_t pen_background_ = 0;
-  std::vector<Shown> wanted_;  // the frame being written, kept to reuse its storage
+  // The frame being written and the cells still to write, kept to reuse their storage.
+  std::vector<Shown> wanted_;
+  std::vector<int> pending_;
+  std::vector<int> rest_;
 };
 
 // Appends the UTF-8 form of a code point.
