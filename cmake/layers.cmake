@@ -5,7 +5,7 @@
 #   console/       the console operations              pc/ console/
 #   hosts/common/  what every real-time host shares    pc/ console/ hosts/common/
 #   hosts/<name>/  one host                            pc/ console/ hosts/common/ hosts/<name>/
-#   hosts/launcher the programs' command line          the above and hosts/headless/ hosts/sdl/
+#   hosts/launcher the programs' command line          the above and the other hosts/ folders
 #   testing/       screen-picture helpers for tests    pc/ console/ testing/
 #   a program      its own folder and console.h        <folder>/ console/console.h
 # Only hosts/sdl/ may include SDL's headers.
@@ -26,7 +26,7 @@ function(fendrak_check_layers target)
   elseif(folder STREQUAL "testing")
     set(allowed pc/ console/ testing/)
   elseif(folder STREQUAL "hosts/launcher")
-    set(allowed pc/ console/ hosts/common/ hosts/headless/ hosts/sdl/ hosts/launcher/)
+    set(allowed pc/ console/ hosts/common/ hosts/headless/ hosts/terminal/ hosts/sdl/ hosts/launcher/)
   elseif(folder MATCHES "^hosts/")
     set(allowed pc/ console/ hosts/common/ ${folder}/)
   else()

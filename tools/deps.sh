@@ -3,15 +3,15 @@
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
-#                           giflib
+#                           giflib, zlib
 #   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format,
-#                           and clang with its sanitizer and libFuzzer runtimes for fuzz/
+#                           tmux, and clang with its sanitizer and libFuzzer runtimes for fuzz/
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
-  libx11-dev)
+  zlib1g-dev libx11-dev)
 if [ "${1:-build}" = "test" ]; then
-  packages+=(xvfb xdotool x11-utils imagemagick clang-format clang libclang-rt-dev)
+  packages+=(xvfb xdotool x11-utils imagemagick clang-format clang libclang-rt-dev tmux)
 fi
 
 missing=()

@@ -26,7 +26,7 @@ constexpr OptionSpec kOptions[] = {
     {"--headless", Kind::flag, Use::any},      {"--keys", Kind::value, Use::headless},
     {"--seconds", Kind::value, Use::headless}, {"--start-time", Kind::value, Use::headless},
     {"--png", Kind::value, Use::headless},     {"--gif", Kind::value, Use::headless},
-    {"--wav", Kind::value, Use::headless},
+    {"--wav", Kind::value, Use::headless},     {"--terminal", Kind::flag, Use::any},
 };
 
 constexpr int kMinWindowSide = 64;
@@ -142,6 +142,7 @@ CommandLine error(std::string text) {
 CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine c;
   bool headless = false;
+  bool terminal = false;
   std::string_view window_option;    // the first option that only the window takes
   std::string_view headless_option;  // the first option that only headless runs take
   for (int i = 1; i < argc; ++i) {
@@ -176,6 +177,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (spec->kind == Kind::flag) {
       headless = headless || name == "--headless";
+      terminal = terminal || name == "--terminal";
       c.window.full_screen = c.window.full_screen || name == "--fullscreen";
       c.window.muted = c.window.muted || name == "--mute";
       continue;
@@ -193,13 +195,22 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                    *wanted + ")");
     }
   }
+  if (headless && terminal) {
+    return error("--terminal and --headless do not go together");
+  }
+  if (terminal && !window_option.empty() && window_option != "--mute" &&
+      window_option != "--volume") {
+    return error(std::string(window_option) + " is for the window, not for --terminal");
+  }
   if (headless && !window_option.empty()) {
     return error(std::string(window_option) + " is for the window, not for --headless runs");
   }
   if (!headless && !headless_option.empty()) {
     return error(std::string(headless_option) + " needs --headless");
   }
-  c.action = headless ? CommandLine::Action::headless : CommandLine::Action::window;
+  c.action = headless   ? CommandLine::Action::headless
+             : terminal ? CommandLine::Action::terminal
+                        : CommandLine::Action::window;
   return c;
 }
 
@@ -224,6 +235,11 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --volume 0-100         the speaker's loudness in percent (default 100)\n"
       "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
       "                         directory)\n"
+      "\n"
+      "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
+      "  --terminal             run in the terminal the program was started from (with\n"
+      "                         --mute and --volume; Ctrl+] quits, Ctrl+\\ pauses,\n"
+      "                         Ctrl+^ mutes)\n"
       "\n"
       "Headless runs (no window, no sound device; virtual time, as fast as the machine allows):\n"
       "  --headless             run without a window\n"

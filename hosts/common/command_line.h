@@ -33,7 +33,7 @@ struct HeadlessOptions {
 };
 
 struct CommandLine {
-  enum class Action { window, headless, help, version, error };
+  enum class Action { window, terminal, headless, help, version, error };
   Action action = Action::window;
   WindowOptions window;
   HeadlessOptions headless;

@@ -7,7 +7,9 @@
 
 #include "hosts/common/command_line.h"
 #include "hosts/headless/headless_run.h"
+#include "hosts/terminal/run_in_terminal.h"
 #if FENDRAK_WINDOW
+#include "hosts/sdl/audio.h"
 #include "hosts/sdl/run_in_window.h"
 #endif
 
@@ -48,6 +50,15 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
       return usage(program, command.error);
     case CommandLine::Action::headless:
       return run_headless(program.name, program.entry, command.headless);
+    case CommandLine::Action::terminal: {
+      AudioFactory open_audio;
+#if FENDRAK_WINDOW
+      open_audio = [&command] {
+        return open_sdl_audio(command.window.volume_percent, command.window.muted);
+      };
+#endif
+      return run_in_terminal(program.name, program.entry, open_audio);
+    }
     case CommandLine::Action::window:
       break;
   }

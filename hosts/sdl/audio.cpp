@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace console {
@@ -148,6 +149,12 @@ void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
       samples[i] = static_cast<std::int16_t>(samples[i] * audio->volume_percent_ / 100);
     }
   }
+}
+
+std::unique_ptr<AudioOutput> open_sdl_audio(int volume_percent, bool muted) {
+  // The host handles the stop signals itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return std::make_unique<SdlAudio>(volume_percent, muted);
 }
 
 }  // namespace console

@@ -42,4 +42,7 @@ class SdlAudio : public AudioOutput {
   std::unique_ptr<ToneSynth> synth_;
 };
 
+// The speaker on the audio device for a host without a window (SDL's audio alone).
+std::unique_ptr<AudioOutput> open_sdl_audio(int volume_percent, bool muted);
+
 }  // namespace console

@@ -1,10 +1,13 @@
-// A tiny program for checking the window host from outside: it shows a line, then writes every
-// key stroke it reads to standard output as hex bytes ("00 48" for Up, "84" for ä). "x" stops it
-// with error code 5 (the message stays on the screen until a key), Esc ends it normally.
+// A tiny program for checking the window and terminal hosts from outside: it shows a line, then
+// writes every key stroke it reads to standard output as hex bytes ("00 48" for Up, "84" for ä).
+// "x" stops it with error code 5 (the message stays on the screen until a key), Esc ends it
+// normally.
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "hosts/sdl/run_in_window.h"
+#include "hosts/terminal/run_in_terminal.h"
 
 namespace {
 
@@ -34,4 +37,9 @@ void probe() {
 
 }  // namespace
 
-int main() { return console::run_in_window("e2e_host_probe", probe); }
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--terminal") == 0) {
+    return console::run_in_terminal("e2e_host_probe", probe, nullptr);
+  }
+  return console::run_in_window("e2e_host_probe", probe);
+}

@@ -1,0 +1,119 @@
+#include "hosts/terminal/cells.h"
+
+#include "hosts/common/geometry.h"
+#include "pc/cp437.h"
+
+namespace console {
+namespace {
+
+// One source pixel's share of a target pixel along one axis, in units of 1/target of a pixel.
+struct Share {
+  int source = 0;
+  std::int64_t weight = 0;
+};
+
+// For each target pixel i of an axis, the source pixels that [i, i + 1) covers: in units of
+// 1/target, target pixel i spans [i * source, (i + 1) * source), source pixel j [j * target,
+// (j + 1) * target).
+std::vector<std::vector<Share>> shares(int source, int target) {
+  std::vector<std::vector<Share>> result(static_cast<std::size_t>(target));
+  for (int i = 0; i < target; ++i) {
+    const std::int64_t begin = std::int64_t{i} * source;
+    const std::int64_t end = begin + source;
+    for (auto j = static_cast<int>(begin / target); j < source && std::int64_t{j} * target < end;
+         ++j) {
+      const std::int64_t overlap =
+          std::min(end, std::int64_t{j + 1} * target) - std::max(begin, std::int64_t{j} * target);
+      if (overlap > 0) {
+        result[static_cast<std::size_t>(i)].push_back({j, overlap});
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+void text_cells(const Display& d, std::uint64_t refresh, std::vector<TermCell>& cells) {
+  const bool blink_on = (refresh / 16) % 2 == 0;
+  std::uint32_t colours[16];
+  for (int n = 0; n < 16; ++n) {
+    colours[n] = to_rgb(d.colour_of(n));
+  }
+  cells.resize(d.cells.size());
+  for (std::size_t i = 0; i < d.cells.size(); ++i) {
+    const Cell& cell = d.cells[i];
+    const int background = (cell.attribute >> 4) & 7;
+    const bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
+    const int foreground = hidden ? background : cell.attribute & 15;
+    // Code 0 shows as a blank on the PC; the table keeps U+0000 for it.
+    const char32_t glyph = cell.code == 0 ? U' ' : kCp437Glyphs[cell.code];
+    cells[i] = {glyph, colours[foreground], colours[background]};
+  }
+}
+
+std::optional<CellPosition> text_cursor(const Display& d) {
+  if (!d.cursor_visible || d.cursor_row < 0 || d.cursor_row >= kTextRows || d.cursor_column < 0 ||
+      d.cursor_column >= kTextColumns) {
+    return std::nullopt;
+  }
+  return CellPosition{d.cursor_row, d.cursor_column};
+}
+
+void scale_by_area(const Picture& picture, int width, int height,
+                   std::vector<std::uint32_t>& scaled) {
+  scaled.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) {
+    return;
+  }
+  const auto across = shares(picture.width, width);
+  const auto down = shares(picture.height, height);
+  const std::int64_t area = std::int64_t{picture.width} * picture.height;
+  std::vector<std::int64_t> sums(static_cast<std::size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (const Share& row : down[static_cast<std::size_t>(y)]) {
+      const std::uint32_t* line = &picture.pixels[static_cast<std::size_t>(row.source) *
+                                                  static_cast<std::size_t>(picture.width)];
+      for (int x = 0; x < width; ++x) {
+        std::int64_t* sum = &sums[static_cast<std::size_t>(x) * 3];
+        for (const Share& column : across[static_cast<std::size_t>(x)]) {
+          const std::uint32_t p = line[column.source];
+          const std::int64_t w = row.weight * column.weight;
+          sum[0] += w * ((p >> 16) & 0xFF);
+          sum[1] += w * ((p >> 8) & 0xFF);
+          sum[2] += w * (p & 0xFF);
+        }
+      }
+    }
+    for (int x = 0; x < width; ++x) {
+      const std::int64_t* sum = &sums[static_cast<std::size_t>(x) * 3];
+      const auto channel = [area](std::int64_t s) {
+        return static_cast<std::uint32_t>((s + area / 2) / area);
+      };
+      scaled[static_cast<std::size_t>(y * width + x)] =
+          (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
+    }
+  }
+}
+
+void half_block_cells(const Picture& picture, int columns, int rows, std::vector<TermCell>& cells) {
+  cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+               TermCell{U' ', 0, 0});
+  const Rect frame = fit_4_by_3(columns, rows * 2);
+  // The frame starts on a cell's upper half, so each cell holds two pixels of it.
+  const int top_row = frame.y / 2;
+  const int height = frame.height / 2 * 2;
+  std::vector<std::uint32_t> scaled;
+  scale_by_area(picture, frame.width, height, scaled);
+  for (int row = 0; row < height / 2; ++row) {
+    for (int x = 0; x < frame.width; ++x) {
+      const std::uint32_t upper = scaled[static_cast<std::size_t>(2 * row * frame.width + x)];
+      const std::uint32_t lower = scaled[static_cast<std::size_t>((2 * row + 1) * frame.width + x)];
+      TermCell& cell = cells[static_cast<std::size_t>((top_row + row) * columns + frame.x + x)];
+      cell = upper == lower ? TermCell{U' ', upper, lower} : TermCell{U'▀', upper, lower};
+    }
+  }
+}
+
+}  // namespace console

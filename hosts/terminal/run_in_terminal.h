@@ -1,0 +1,23 @@
+// The host for a terminal: the program's screen drawn with characters and colour escapes in the
+// terminal it was started from (a local terminal, an SSH session, a text console), keys read
+// from it, no display server needed.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "console/program.h"
+#include "hosts/common/realtime_host.h"
+
+namespace console {
+
+// Opens the audio device, or gives nullptr (or an output that plays nothing) without one.
+using AudioFactory = std::function<std::unique_ptr<AudioOutput>()>;
+
+// Runs the program in the terminal on standard input and output. Returns the exit status: 0 after
+// a normal end or the quit key, the error code after an error stop (its message printed once the
+// terminal is restored), 128 + the signal's number after SIGTERM, SIGINT or SIGHUP, 1 when the
+// terminal cannot be written, 2 when standard input or output is not a terminal.
+int run_in_terminal(const char* program_name, Program program, const AudioFactory& open_audio);
+
+}  // namespace console

@@ -1,0 +1,91 @@
+// The terminal's screen as a grid of cells, and the shortest bytes that turn what it shows into a
+// new grid: only changed cells are rewritten, the cursor is moved by the shortest escape (or by
+// rewriting a short gap), colours are set only when they change, and each frame is one
+// synchronized update (DEC mode 2026), so a terminal that knows the mode never shows half a frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/colours.h"
+
+namespace console {
+
+struct TermCell {
+  char32_t glyph = U' ';
+  std::uint32_t foreground = 0xAAAAAA;  // 0xRRGGBB
+  std::uint32_t background = 0;
+  friend bool operator==(const TermCell&, const TermCell&) = default;
+};
+
+// A cell of a grid, 0-based.
+struct CellPosition {
+  int row = 0;
+  int column = 0;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// Whether a glyph shows only its background (its foreground colour cannot be seen).
+bool is_blank(char32_t glyph);
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(ColourDepth depth) : depth_(depth) {}
+
+  ColourDepth depth() const { return depth_; }
+
+  // The terminal's size and where the grid's top left cell sits on it (0-based). When they change,
+  // the next frame clears the screen and writes every cell.
+  void place(int terminal_width, int terminal_height, int origin_row, int origin_column);
+  // The screen's content is unknown (another picture was drawn over it): the next frame clears it
+  // and writes every cell.
+  void invalidate() { known_ = false; }
+
+  // Appends the bytes that make the screen show the grid (width x height cells, rows from the
+  // top) and the cursor at its cell or hidden; nothing when the screen shows them already.
+  void frame(const std::vector<TermCell>& cells, int width, int height,
+             std::optional<CellPosition> cursor, std::string& out);
+
+ private:
+  struct Shown {
+    char32_t glyph = U' ';
+    std::uint32_t foreground = 0;  // colour codes
+    std::uint32_t background = 0;
+  };
+  static bool looks_same(const Shown& a, const Shown& b);
+  // Whether the colours in force write the cell as it should look.
+  bool pen_fits(const Shown& cell) const;
+  void move_to(int row, int column, const std::vector<Shown>& wanted, int width, std::string& out);
+  void write_cell(const Shown& cell, std::string& out);
+  void set_colours(const Shown& cell, std::string& out);
+
+  ColourDepth depth_;
+  int terminal_width_ = 80;
+  int terminal_height_ = 25;
+  int origin_row_ = 0;
+  int origin_column_ = 0;
+  bool known_ = false;
+  int grid_width_ = 0;
+  std::vector<Shown> shown_;
+  // The terminal's cursor (terminal coordinates), when known, and its visibility as last set.
+  bool cursor_known_ = false;
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+  std::optional<bool> cursor_visible_;
+  // The colours last set (colour codes), each when known.
+  bool pen_foreground_known_ = false;
+  bool pen_background_known_ = false;
+  std::uint32_t pen_foreground_ = 0;
+  std::uint32_t pen_background_ = 0;
+  // The frame being written and the cells still to write, kept to reuse their storage.
+  std::vector<Shown> wanted_;
+  std::vector<int> pending_;
+  std::vector<int> rest_;
+};
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(char32_t code_point, std::string& out);
+
+}  // namespace console

@@ -1,0 +1,135 @@
+#include "hosts/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace console {
+namespace {
+
+// Alternate screen (with the cursor saved), cursor hidden, default colours, a blank screen.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+// An update that was cut off ends, colours reset, the cursor visible again, the alternate screen
+// left (which brings back the cursor and the screen from before).
+constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+
+std::atomic<int> resize_pipe{-1};
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  const int fd = resize_pipe.load();
+  if (fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(int input_fd, int output_fd)
+    : input_(input_fd), output_(output_fd) {
+  if (tcgetattr(input_, &saved_) != 0) {
+    error_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return;
+  }
+  termios raw = saved_;
+  // Bytes as typed, one at a time, without echo, line editing, signals from keys (Ctrl+C is the
+  // PC's code 3), flow control or output processing.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(input_, TCSADRAIN, &raw) != 0) {
+    error_ = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+    return;
+  }
+  // A terminal that has gone away fails the write instead of killing the process.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &saved_pipe_);
+  active_ = true;
+  write_all(kEnter);
+}
+
+bool TerminalSession::write_all(std::string_view bytes) {
+  while (!bytes.empty() && !failed_) {
+    const ssize_t written = write(output_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        continue;
+      }
+      failed_ = true;
+      write_error_ = std::strerror(errno);
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return !failed_;
+}
+
+TerminalSize TerminalSession::size() const {
+  winsize ws{};
+  if (ioctl(output_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    return {80, 24};
+  }
+  return {ws.ws_col, ws.ws_row};
+}
+
+void TerminalSession::restore() {
+  if (!active_) {
+    return;
+  }
+  active_ = false;
+  std::string leave = farewell_;
+  leave += kLeave;
+  write_all(leave);
+  tcsetattr(input_, TCSADRAIN, &saved_);
+  sigaction(SIGPIPE, &saved_pipe_, nullptr);
+}
+
+ResizeSignal::ResizeSignal() {
+  if (pipe(pipe_) != 0) {
+    pipe_[0] = pipe_[1] = -1;
+    return;
+  }
+  for (const int fd : pipe_) {
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  resize_pipe = pipe_[1];
+  struct sigaction action = {};
+  action.sa_handler = on_resize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &previous_);
+}
+
+ResizeSignal::~ResizeSignal() {
+  if (pipe_[0] < 0) {
+    return;
+  }
+  sigaction(SIGWINCH, &previous_, nullptr);
+  resize_pipe = -1;
+  close(pipe_[0]);
+  close(pipe_[1]);
+}
+
+bool ResizeSignal::take() {
+  bool got = false;
+  char buffer[64];
+  while (pipe_[0] >= 0 && read(pipe_[0], buffer, sizeof buffer) > 0) {
+    got = true;
+  }
+  return got;
+}
+
+}  // namespace console

@@ -1,0 +1,78 @@
+// The terminal a program runs in: its modes saved and set raw, the alternate screen entered, and
+// everything put back as it was when the session ends, however it ends (a normal end, an error
+// stop, a signal, a failed write). Also the terminal's size and the window-size signal.
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+class TerminalSession {
+ public:
+  // Takes over the terminal on the two descriptors; on failure says why in error and leaves the
+  // terminal as it was.
+  TerminalSession(int input_fd, int output_fd);
+  ~TerminalSession() { restore(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // Writes all bytes (waiting while the terminal is slow); false once a write failed, after which
+  // nothing more is written.
+  bool write_all(std::string_view bytes);
+  bool failed() const { return failed_; }
+  // What the failed write said.
+  const std::string& write_error() const { return write_error_; }
+
+  TerminalSize size() const;
+  int input_fd() const { return input_; }
+
+  // Bytes sent before the modes are put back (deleting images the terminal keeps, say).
+  void set_farewell(std::string bytes) { farewell_ = std::move(bytes); }
+  // Puts the terminal back: colours reset, cursor visible in its usual shape, the alternate
+  // screen left, the modes as they were. Runs once; later calls do nothing.
+  void restore();
+
+ private:
+  int input_;
+  int output_;
+  std::string error_;
+  bool active_ = false;
+  bool failed_ = false;
+  std::string write_error_;
+  std::string farewell_;
+  termios saved_{};
+  struct sigaction saved_pipe_ = {};
+};
+
+// SIGWINCH, the terminal's size changing, as a descriptor that becomes readable.
+class ResizeSignal {
+ public:
+  ResizeSignal();
+  ~ResizeSignal();
+  ResizeSignal(const ResizeSignal&) = delete;
+  ResizeSignal& operator=(const ResizeSignal&) = delete;
+
+  int fd() const { return pipe_[0]; }
+  // Empties the descriptor; true if the signal came since the last call.
+  bool take();
+
+ private:
+  int pipe_[2] = {-1, -1};
+  struct sigaction previous_ = {};
+};
+
+}  // namespace console

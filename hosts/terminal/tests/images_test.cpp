@@ -1,0 +1,100 @@
+// Terminal images: sixel bands, kitty chunks, and what the terminal's replies tell.
+#include "hosts/terminal/images.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace console {
+namespace {
+
+TEST(Images, RepliesChooseTheProtocol) {
+  EXPECT_EQ(protocol_from_replies(false, "62;4;22"), GraphicsProtocol::sixel);
+  EXPECT_EQ(protocol_from_replies(false, "1;2"), GraphicsProtocol::half_blocks);
+  EXPECT_EQ(protocol_from_replies(false, "64;1;2;6;9;15;44"), GraphicsProtocol::half_blocks);
+  EXPECT_EQ(protocol_from_replies(true, "1;2"), GraphicsProtocol::kitty);
+  EXPECT_TRUE(acknowledges_query("i=31;OK"));
+  EXPECT_FALSE(acknowledges_query("i=31;EINVAL:bad"));
+}
+
+TEST(Images, Base64) {
+  EXPECT_EQ(base64(""), "");
+  EXPECT_EQ(base64("f"), "Zg==");
+  EXPECT_EQ(base64("fo"), "Zm8=");
+  EXPECT_EQ(base64("foo"), "Zm9v");
+  EXPECT_EQ(base64("foobar"), "Zm9vYmFy");
+}
+
+TEST(Images, SixelBandsWithRunsAndRepeats) {
+  // 5 pixels wide, 2 high: a red top row, a blue bottom row with one red pixel at its end, lines
+  // twice (4 rows, one band).
+  Picture p;
+  p.width = 5;
+  p.height = 2;
+  p.pixels = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
+              0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000};
+  // Red: rows 0-1 everywhere (bits 1 + 2 = 3) and rows 2-3 in the last column (15): "!4BN".
+  // Blue: rows 2-3 in the first four columns (4 + 8 = 12): "!4K", the empty end left out.
+  EXPECT_EQ(sixel_image(p, 1, 2), "\x1bP0;1q\"1;1;5;4#0;2;100;0;0#1;2;0;0;100#0!4BN$#1!4K-\x1b\\");
+  // Columns twice: 10 wide.
+  EXPECT_EQ(sixel_image(p, 2, 2),
+            "\x1bP0;1q\"1;1;10;4#0;2;100;0;0#1;2;0;0;100#0!8BNN$#1!8K-\x1b\\");
+}
+
+TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {
+  Picture p;
+  p.width = 320;
+  p.height = 200;
+  p.pixels.resize(320 * 200);
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+    p.pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;  // does not compress
+  }
+  const std::string out = kitty_image(p, 2, 66, 25);
+  ASSERT_EQ(out.rfind("\x1b_Ga=T,f=24,o=z,q=2,C=1,p=1,s=320,v=200,c=66,r=25,i=2,m=1;", 0), 0u);
+  // Every escape carries at most 4096 bytes of data; together they give the picture back.
+  std::string payload;
+  std::size_t at = 0;
+  int chunks = 0;
+  while ((at = out.find("\x1b_G", at)) != std::string::npos) {
+    const std::size_t data = out.find(';', at) + 1;
+    const std::size_t end = out.find("\x1b\\", data);
+    EXPECT_LE(end - data, 4096u);
+    EXPECT_EQ(out.compare(data - 4, 3, chunks == 0 || end + 2 < out.size() ? "m=1" : "m=0"), 0)
+        << chunks;
+    payload += out.substr(data, end - data);
+    at = end;
+    ++chunks;
+  }
+  EXPECT_GT(chunks, 10);
+  // Decode the base64 and inflate.
+  std::string packed;
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : payload) {
+    if (c == '=') {
+      break;
+    }
+    bits = (bits << 6) | static_cast<std::uint32_t>(digits.find(c));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      packed += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  std::string rgb(320 * 200 * 3, '\0');
+  uLongf size = static_cast<uLongf>(rgb.size());
+  ASSERT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(rgb.data()), &size,
+                 reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())),
+      Z_OK);
+  ASSERT_EQ(size, rgb.size());
+  for (std::size_t i = 0; i < p.pixels.size(); i += 997) {
+    const std::uint32_t got = static_cast<std::uint8_t>(rgb[3 * i]) << 16 |
+                              static_cast<std::uint8_t>(rgb[3 * i + 1]) << 8 |
+                              static_cast<std::uint8_t>(rgb[3 * i + 2]);
+    EXPECT_EQ(got, p.pixels[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace console

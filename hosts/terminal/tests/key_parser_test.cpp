@@ -1,0 +1,153 @@
+// Bytes from a terminal as the PC's key strokes: sequences, UTF-8, control codes, the Esc timeout.
+#include "hosts/terminal/key_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/key_codes.h"
+
+namespace console {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+
+std::vector<TerminalInput> parse(std::string_view bytes, std::int64_t later = 0) {
+  KeyParser parser;
+  std::vector<TerminalInput> out;
+  parser.feed(bytes, 0, out);
+  if (later > 0) {
+    parser.expire(later, out);
+  }
+  return out;
+}
+
+std::vector<KeyStroke> strokes(std::string_view bytes) {
+  std::vector<KeyStroke> keys;
+  for (const TerminalInput& input : parse(bytes, 1000 * kMs)) {
+    EXPECT_EQ(input.kind, TerminalInput::Kind::key);
+    keys.push_back(input.key);
+  }
+  return keys;
+}
+
+TEST(KeyParser, SequencesOfXtermVtAndTheLinuxConsoleGiveScanCodes) {
+  const struct {
+    const char* bytes;
+    std::uint8_t scan;
+  } cases[] = {
+      {"\x1b[A", scan::kUp},
+      {"\x1b[B", scan::kDown},
+      {"\x1b[C", scan::kRight},
+      {"\x1b[D", scan::kLeft},
+      {"\x1bOA", scan::kUp},
+      {"\x1bOD", scan::kLeft},
+      {"\x1b[H", scan::kHome},
+      {"\x1b[F", scan::kEnd},
+      {"\x1bOH", scan::kHome},
+      {"\x1bOF", scan::kEnd},
+      {"\x1b[1~", scan::kHome},
+      {"\x1b[4~", scan::kEnd},
+      {"\x1b[7~", scan::kHome},
+      {"\x1b[8~", scan::kEnd},
+      {"\x1b[2~", scan::kInsert},
+      {"\x1b[3~", scan::kDelete},
+      {"\x1b[5~", scan::kPageUp},
+      {"\x1b[6~", scan::kPageDown},
+      {"\x1bOP", 59},
+      {"\x1bOS", 62},
+      {"\x1b[11~", 59},
+      {"\x1b[15~", 63},
+      {"\x1b[17~", 64},
+      {"\x1b[21~", 68},
+      {"\x1b[23~", scan::kF11},
+      {"\x1b[24~", scan::kF12},
+      {"\x1b[[A", 59},
+      {"\x1b[[E", 63},
+      {"\x1b[1;5C", scan::kRight},
+      {"\x1b[1;2P", 84},
+      {"\x1b[15;5~", 98},
+      {"\x1b[24;3~", 140},
+      {"\x1b[Z", 15},
+      {"\x1b"
+       "x",
+       45},
+      {"\x1bQ", 16},
+      {"\x1b"
+       "1",
+       120},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(strokes(c.bytes), std::vector<KeyStroke>{extended_key(c.scan)}) << c.bytes + 1;
+  }
+}
+
+TEST(KeyParser, TextAndControlBytesGiveThePcCodes) {
+  EXPECT_EQ(strokes("a\xc3\xa4"
+                    "3"),
+            (std::vector<KeyStroke>{char_key('a'), char_key(0x84), char_key('3')}));
+  EXPECT_EQ(strokes("\xc3\x9f\xc2\xb0\xe2\x94\x80"),  // ß ° ─
+            (std::vector<KeyStroke>{char_key(0xE1), char_key(0xF8), char_key(0xC4)}));
+  EXPECT_EQ(strokes("\x03\x01\x1a\r\t\x7f\x08"),
+            (std::vector<KeyStroke>{char_key(3), char_key(1), char_key(26), char_key(13),
+                                    char_key(9), char_key(8), char_key(8)}));
+  EXPECT_EQ(strokes("\xe2\x82\xac"
+                    "b\x80"),
+            std::vector<KeyStroke>{char_key('b')})
+      << "the euro sign has no glyph, a stray continuation byte is dropped";
+}
+
+TEST(KeyParser, EscAloneIsTheEscKeyOnceTheTimeoutPasses) {
+  KeyParser parser;
+  std::vector<TerminalInput> out;
+  parser.feed("\x1b", 0, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(parser.deadline(), KeyParser::kEscTimeoutNanos);
+  parser.expire(KeyParser::kEscTimeoutNanos - 1, out);
+  EXPECT_TRUE(out.empty());
+  parser.expire(KeyParser::kEscTimeoutNanos, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, char_key(27));
+  EXPECT_EQ(parser.deadline(), -1);
+
+  // A sequence split between two reads within the timeout is still one key.
+  out.clear();
+  parser.feed("\x1b[", 100 * kMs, out);
+  parser.feed("6~", 101 * kMs, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, extended_key(scan::kPageDown));
+
+  // Esc twice, then a key after the timeout: two Escs and the key.
+  EXPECT_EQ(strokes("\x1b\x1b"), (std::vector<KeyStroke>{char_key(27), char_key(27)}));
+  out.clear();
+  parser.feed("\x1b", 200 * kMs, out);
+  parser.feed("[", 300 * kMs, out);  // too late to belong to the Esc
+  parser.expire(400 * kMs, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].key, char_key(27));
+  EXPECT_EQ(out[1].key, char_key('['));
+
+  // Split UTF-8 is joined.
+  out.clear();
+  parser.feed("\xc3", 500 * kMs, out);
+  parser.feed("\xb6", 500 * kMs, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, char_key(0x94));  // ö
+}
+
+TEST(KeyParser, HostKeysAndTerminalRepliesAreNotKeys) {
+  const auto inputs = parse("\x1d\x1c\x1e\x1b[?62;4;22c\x1b_Gi=31;OK\x1b\\q\x1b[?1;2c\x1b[I");
+  ASSERT_EQ(inputs.size(), 7u);
+  EXPECT_EQ(inputs[0].host_key, TerminalHostKey::quit);
+  EXPECT_EQ(inputs[1].host_key, TerminalHostKey::pause);
+  EXPECT_EQ(inputs[2].host_key, TerminalHostKey::mute);
+  EXPECT_EQ(inputs[3].kind, TerminalInput::Kind::device_attributes);
+  EXPECT_EQ(inputs[3].text, "62;4;22");
+  EXPECT_EQ(inputs[4].kind, TerminalInput::Kind::graphics_reply);
+  EXPECT_EQ(inputs[4].text, "i=31;OK");
+  EXPECT_EQ(inputs[5].key, char_key('q'));
+  EXPECT_EQ(inputs[6].text, "1;2");
+  // An unknown sequence is dropped whole, and what follows is read as usual.
+  EXPECT_EQ(strokes("\x1b[99;9Xk"), std::vector<KeyStroke>{char_key('k')});
+}
+
+}  // namespace
+}  // namespace console

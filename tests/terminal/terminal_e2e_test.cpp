@@ -1,0 +1,316 @@
+// The real programs in a terminal: each runs with --terminal in a tmux pane; the pane, read back
+// with its colours, must show what the headless host's screen holds after the same keys, cell for
+// cell; the terminal's modes must be as before after every kind of end.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "console/program.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/terminal/cells.h"
+#include "pc/cp437.h"
+#include "saverpick/savers.h"
+#include "testing/terminal_model.h"
+#include "tests/terminal/tmux.h"
+#include "wirebox/wirebox.h"
+
+namespace console {
+namespace {
+
+using testing::ModelCell;
+using testing::TerminalModel;
+using testing::Tmux;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+double seconds_since_midnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A program started in a pane; its standard error, exit status and the terminal's modes before
+// and after (stty -g) land in files of a folder of its own.
+class PaneRun {
+ public:
+  PaneRun(const std::string& program, int width, int height, std::vector<std::string> env,
+          const std::string& argument = "--terminal") {
+    char folder[] = "/tmp/fendrak-terminal-XXXXXX";
+    dir_ = mkdtemp(folder);
+    const std::string d = dir_ + "/";
+    // The variables are set for the program alone: tmux sets TERM for its panes.
+    std::string variables;
+    for (const std::string& e : env) {
+      variables += testing::quoted(e) + " ";
+    }
+    const std::string inner =
+        "echo $$ > " + d + "pid; exec env " + variables + program + " " + argument;
+    // The status file comes last, so that the modes after are there once it is.
+    const std::string command = "stty -g > " + d + "before; sh -c " + testing::quoted(inner) +
+                                " 2> " + d + "stderr; s=$?; stty -g > " + d + "after; echo $s > " +
+                                d + "status.new; mv " + d + "status.new " + d + "status; sleep 600";
+    for (const char* name : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) {
+        env.push_back(std::string(name) + "=" + value);
+      }
+    }
+    tmux_ = std::make_unique<Tmux>(width, height, command);
+  }
+  ~PaneRun() {
+    tmux_.reset();
+    testing::shell("rm -rf " + dir_);
+  }
+
+  Tmux& tmux() const { return *tmux_; }
+  std::string file(const std::string& name) const { return read_file(dir_ + "/" + name); }
+  bool ended() const { return !file("status").empty(); }
+  int status() const { return std::stoi(file("status")); }
+  int pid() const { return std::stoi(file("pid")); }
+
+  TerminalModel pane(int width = 80, int height = 25) const {
+    TerminalModel model(width, height);
+    model.feed_lines(tmux_->capture());
+    return model;
+  }
+  // Waits until two reads of the pane, a moment apart, are the same; returns the last.
+  std::string steady_capture() const {
+    std::string last = tmux_->capture();
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::string now = tmux_->capture();
+      if (now == last) {
+        return now;
+      }
+      last = now;
+    }
+    return last;
+  }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Tmux> tmux_;
+};
+
+// Where the pane differs from the display's text screen: the first different cell, or "".
+// Blanks are compared by their background alone, as nothing shows their foreground.
+std::string text_difference(const TerminalModel& pane, const Display& d) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const Cell& cell = d.cell(row, column);
+      const char32_t glyph = cell.code == 0 ? U' ' : kCp437Glyphs[cell.code];
+      const std::uint32_t foreground = to_rgb(d.colour_of(cell.attribute & 15));
+      const std::uint32_t background = to_rgb(d.colour_of((cell.attribute >> 4) & 7));
+      const ModelCell& got = pane.cell(row, column);
+      const bool blank = glyph == U' ' || glyph == U'\u00A0';
+      if (got.glyph != glyph || got.background != background ||
+          (!blank && got.foreground != foreground)) {
+        std::ostringstream s;
+        s << "row " << row + 1 << " column " << column + 1 << ": pane U+" << std::hex
+          << static_cast<std::uint32_t>(got.glyph) << " " << got.foreground << " on "
+          << got.background << ", display U+" << static_cast<std::uint32_t>(glyph) << " "
+          << foreground << " on " << background;
+        return s.str();
+      }
+    }
+  }
+  return "";
+}
+
+// The text screens a program shows on the headless host: one at every presentation that changed
+// the screen, as the real-time host may show any of them.
+class RecordingHost : public HeadlessHost {
+ public:
+  std::vector<Display> screens;
+  void present(const Display& display, Presentation presentation) override {
+    HeadlessHost::present(display, presentation);
+    if (display.mode == DisplayMode::text_80x25 &&
+        (screens.empty() || screens.back().cells != display.cells)) {
+      Display copy;
+      copy.cells = display.cells;
+      copy.dac = display.dac;
+      copy.palette_map = display.palette_map;
+      screens.push_back(copy);
+    }
+  }
+};
+
+// The headless screens of saverpick after the keys, for each start time the real run may have
+// had: the program seeds its random numbers with the clock tick at its start, which lies between
+// the two times.
+std::vector<Display> saverpick_screens(std::string_view keys, double start_after,
+                                       double start_before, double seconds) {
+  std::vector<Display> all;
+  const double ticks_per_second = static_cast<double>(kPitHz) / kCyclesPerTick;
+  const auto first = static_cast<std::int64_t>(std::floor(start_after * ticks_per_second)) - 1;
+  const auto last = static_cast<std::int64_t>(std::floor(start_before * ticks_per_second)) + 1;
+  for (std::int64_t tick = first; tick <= last; ++tick) {
+    RecordingHost host;
+    host.start_seconds = (static_cast<double>(tick) + 0.5) / ticks_per_second;
+    host.time_budget_cycles = seconds_to_cycles(seconds);
+    host.type(keys);
+    host.run(saverpick::run_saverpick);
+    all.insert(all.end(), host.screens.begin(), host.screens.end());
+  }
+  return all;
+}
+
+constexpr const char* kTrueColour = "COLORTERM=truecolor";
+
+bool shows_prompt(const PaneRun& run) {
+  return run.tmux().capture().find("Welchen Bildschirmschoner starten?") != std::string::npos;
+}
+
+TEST(Terminal, MenuAfterTypingAUmlautAndThreeIsTheHeadlessScreen) {
+  for (const char* term : {"TERM=xterm-256color", "TERM=linux"}) {
+    SCOPED_TRACE(term);
+    // 24-bit colour first, then the 16 colours of a plain terminal: both show the VGA's colours.
+    PaneRun run(SAVERPICK_PROGRAM, 80, 25,
+                {std::string(term) == "TERM=linux" ? "COLORTERM=" : kTrueColour, term});
+    ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+    run.tmux().type_hex("c3 a4 33");  // ä3
+    ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().cursor() == "48,0,1\n"; }))
+        << run.tmux().cursor();
+    TerminalModel pane(80, 25);
+    pane.feed_lines(run.steady_capture());
+
+    HeadlessHost host;
+    host.type("ä3"_cp);
+    host.time_budget_cycles = seconds_to_cycles(1);
+    host.run(saverpick::run_saverpick);
+    EXPECT_EQ(text_difference(pane, host.display()), "");
+    EXPECT_TRUE(host.display().cursor_visible);
+    EXPECT_EQ(host.display().cursor_row, 0);
+    EXPECT_EQ(host.display().cursor_column, 48);
+  }
+}
+
+// A running saver, held by the pause key, shows one of the screens the headless host shows.
+void expect_saver_matches(std::string_view answer, double run_seconds, double record_seconds) {
+  const double before = seconds_since_midnight();
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"});
+  ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+  const double after = seconds_since_midnight();
+  std::string hex;
+  for (const char c : answer) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(c));
+    hex += digits;
+  }
+  run.tmux().type_hex(hex + "0d");
+  std::this_thread::sleep_for(std::chrono::duration<double>(run_seconds));
+  run.tmux().type_hex("1c");  // the pause key
+  TerminalModel pane(80, 25);
+  pane.feed_lines(run.steady_capture());
+  const std::vector<Display> screens =
+      saverpick_screens(std::string(answer) + "\r", before, after, record_seconds);
+  ASSERT_FALSE(screens.empty());
+  std::string closest;
+  for (const Display& screen : screens) {
+    const std::string difference = text_difference(pane, screen);
+    if (difference.empty()) {
+      run.tmux().type_hex("1c 20");  // go on, then any key ends the saver
+      ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+      EXPECT_EQ(run.status(), 0);
+      return;
+    }
+    closest = difference;
+  }
+  ADD_FAILURE() << "the pane matches none of " << screens.size()
+                << " headless screens; last difference " << closest << "\n"
+                << run.tmux().capture();
+}
+
+TEST(Terminal, SaverOnesFirstFramesAreTheHeadlessOnes) { expect_saver_matches("1", 0.6, 3); }
+
+TEST(Terminal, TheCometsShadeFieldIsTheHeadlessOne) { expect_saver_matches("4", 0.5, 3); }
+
+TEST(Terminal, AGraphicsProgramShowsHalfBlocksOfThePictureScaledByArea) {
+  PaneRun run(WIREBOX_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"});
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().capture().find("▀") != std::string::npos; }));
+  TerminalModel pane(80, 25);
+  pane.feed_lines(run.steady_capture());
+
+  HeadlessHost host;
+  host.time_budget_cycles = seconds_to_cycles(1);
+  host.run(wirebox::run_wirebox);
+  std::vector<TermCell> cells;
+  half_block_cells(render(host.display(), 0), 80, 25, cells);
+  int half_blocks = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
+      const ModelCell& got = pane.cell(row, column);
+      ASSERT_EQ(got.glyph, want.glyph) << row << "," << column;
+      ASSERT_EQ(got.background, want.background) << row << "," << column;
+      if (want.glyph == U'▀') {
+        ASSERT_EQ(got.foreground, want.foreground) << row << "," << column;
+        ++half_blocks;
+      }
+    }
+  }
+  EXPECT_GT(half_blocks, 20);
+  run.tmux().type_hex("1b");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  EXPECT_EQ(run.status(), 0);
+}
+
+TEST(Terminal, ASmallTerminalGetsOneLineAndTheProgramWaitsForALargerOne) {
+  PaneRun run(SAVERPICK_PROGRAM, 60, 20, {kTrueColour});
+  ASSERT_TRUE(Tmux::wait_for([&] {
+    return run.tmux().capture().rfind("saverpick: make the terminal at least 80x25 (it is 60x20)",
+                                      0) == 0;
+  })) << run.tmux().capture();
+  run.tmux().resize(80, 25);
+  ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); })) << run.tmux().capture();
+  run.tmux().type_hex("1d");  // the quit key
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.file("before"), run.file("after"));
+}
+
+TEST(Terminal, ModesAreRestoredAfterAnErrorStopAndAfterSigterm) {
+  {
+    PaneRun run(PROBE_PROGRAM, 80, 25, {});
+    ASSERT_TRUE(Tmux::wait_for(
+        [&] { return run.tmux().capture().find("host probe") != std::string::npos; }));
+    run.tmux().type_hex("78");  // x: error code 5
+    ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+    EXPECT_EQ(run.status(), 5);
+    EXPECT_NE(run.file("stderr").find("Error 5"), std::string::npos) << run.file("stderr");
+    EXPECT_EQ(run.file("before"), run.file("after"));
+    // The alternate screen is left and the cursor visible.
+    EXPECT_EQ(run.tmux().cursor().substr(run.tmux().cursor().size() - 2), "1\n");
+  }
+  {
+    PaneRun run(SAVERPICK_PROGRAM, 80, 25, {});
+    ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+    run.tmux().type_hex("32 0d");  // the star field
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(run.pid(), SIGTERM);
+    ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+    EXPECT_EQ(run.status(), 128 + SIGTERM);
+    EXPECT_EQ(run.file("before"), run.file("after"));
+  }
+}
+
+TEST(Terminal, RefusedWithoutATerminal) {
+  const std::string out =
+      testing::shell(std::string(SAVERPICK_PROGRAM) + " --terminal < /dev/null 2>&1; echo $?");
+  EXPECT_EQ(out, "saverpick: --terminal needs a terminal on standard input and output\n2\n");
+}
+
+}  // namespace
+}  // namespace console
