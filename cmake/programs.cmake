@@ -1,5 +1,6 @@
 # The programs: each folder declares its programs here, and that one list feeds the executables,
-# the benchmarks, the end-to-end checks and tools/run.sh (through programs.txt in the build tree).
+# the benchmarks, the end-to-end checks, the installed files and pictures (packaging/, from each
+# program's <name>.info) and tools/run.sh (through programs.txt in the build tree).
 
 # Adds a test executable from the given sources, linked with GoogleTest and the given libraries.
 function(fendrak_add_test name)
@@ -12,6 +13,7 @@ endfunction()
 # fendrak_add_program(<folder> HEADER <header> PROGRAMS <name>=<entry function> ...)
 # Every .cpp of the folder makes the library <folder>_lib; each program named becomes an
 # executable whose main hands the entry function to the host; tests/*.cpp make <folder>_tests.
+# Each program's texts (summary, description, keys, pictures) are in <folder>/<name>.info.
 function(fendrak_add_program folder)
   cmake_parse_arguments(ARG "" "HEADER" "PROGRAMS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -24,6 +26,13 @@ function(fendrak_add_program folder)
     list(GET pair 1 entry)
     set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAMS ${program})
     set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_LIBS ${folder}_lib)
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_HEADERS ${ARG_HEADER})
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_ENTRIES ${entry})
+    set(info ${CMAKE_CURRENT_SOURCE_DIR}/${program}.info)
+    if(NOT EXISTS ${info})
+      message(FATAL_ERROR "${program} needs ${info}: what it shows and its keys")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_INFOS ${info})
     if(FENDRAK_SDL)
       set(PROGRAM_NAME ${program})
       set(PROGRAM_HEADER ${ARG_HEADER})

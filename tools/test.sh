@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build's tests (unit tests, program tests on the headless
-# host and the end-to-end checks of the real executables under Xvfb), the same tests in the
-# sanitizer build (address and undefined behaviour), and the format check. Installs what is
-# missing first.
+# host, the end-to-end checks of the real executables under Xvfb, the installed files and the
+# README's pictures), the same tests in the sanitizer build (address and undefined behaviour), the
+# format check, and the Debian package: built without tests, installed, run and removed again
+# (tools/package.sh --check). Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -33,6 +34,13 @@ run_preset release || status=1
 run_preset asan || status=1
 echo "=== format"
 tools/check_format.sh || status=1
+echo "=== package"
+if tools/package.sh --check; then
+  summary+=("package: built, installed, run and removed")
+else
+  summary+=("package: the check FAILED")
+  status=1
+fi
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
