@@ -1,5 +1,6 @@
 # The programs: each folder declares its programs here, and that one list feeds the executables,
-# the benchmarks, the end-to-end checks and tools/run.sh (through programs.txt in the build tree).
+# the benchmarks, the end-to-end checks, the installed files and pictures (packaging/, from each
+# program's <name>.info) and tools/run.sh (through programs.txt in the build tree).
 
 # Adds a test executable from the given sources, linked with GoogleTest and the given libraries.
 function(fendrak_add_test name)
@@ -11,8 +12,9 @@ endfunction()
 
 # fendrak_add_program(<folder> HEADER <header> PROGRAMS <name>=<entry function> ...)
 # Every .cpp of the folder makes the library <folder>_lib; each program named becomes an
-# executable whose main hands the entry function and the program's help (what it does and its
-# keys, from <name>.help.txt in the folder) to the launcher; tests/*.cpp make <folder>_tests.
+# executable whose main hands the entry function and the program's help to the launcher;
+# tests/*.cpp make <folder>_tests. Each program's texts (summary, description, keys, pictures) are
+# in <folder>/<name>.info; its --help, manual page and desktop entry are made from them.
 function(fendrak_add_program folder)
   cmake_parse_arguments(ARG "" "HEADER" "PROGRAMS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -25,14 +27,16 @@ function(fendrak_add_program folder)
     list(GET pair 1 entry)
     set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAMS ${program})
     set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_LIBS ${folder}_lib)
-    set(help_file ${CMAKE_CURRENT_SOURCE_DIR}/${program}.help.txt)
-    if(NOT EXISTS ${help_file})
-      message(FATAL_ERROR "${program} needs ${help_file}: what it does and its keys, for --help")
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_HEADERS ${ARG_HEADER})
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_ENTRIES ${entry})
+    set(info ${CMAKE_CURRENT_SOURCE_DIR}/${program}.info)
+    if(NOT EXISTS ${info})
+      message(FATAL_ERROR "${program} needs ${info}: what it shows and its keys")
     endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${help_file})
-    file(READ ${help_file} PROGRAM_HELP)
+    set_property(GLOBAL APPEND PROPERTY FENDRAK_PROGRAM_INFOS ${info})
+    fendrak_help_text(${program} ${info} PROGRAM_HELP)
     if(PROGRAM_HELP MATCHES "\\)fendrak_help")
-      message(FATAL_ERROR "${help_file} must not contain \")fendrak_help\"")
+      message(FATAL_ERROR "${info} must not contain \")fendrak_help\"")
     endif()
     set(PROGRAM_NAME ${program})
     set(PROGRAM_HEADER ${ARG_HEADER})
@@ -47,6 +51,34 @@ function(fendrak_add_program folder)
   if(tests AND FENDRAK_TESTS)
     fendrak_add_test(${folder}_tests SOURCES ${tests} LIBS ${folder}_lib host_headless testing)
   endif()
+endfunction()
+
+# The program's part of --help, made from its .info file: the summary, its keys in two columns
+# and how to leave it.
+function(fendrak_help_text program info out)
+  fendrak_read_program_info(${program} ${info} help)
+  set(text "${help_summary}.\n\nKeys:\n")
+  foreach(pair ${help_key})
+    fendrak_split_pair("${pair}" keys effect)
+    string(LENGTH "${keys}" length)
+    if(length LESS 23)
+      math(EXPR pad "23 - ${length}")
+      string(REPEAT " " ${pad} gap)
+    else()
+      string(REPEAT " " 25 gap)
+      set(gap "\n${gap}")  # a long key column gets a line of its own
+    endif()
+    # The key column is kept whole (its blanks held as a stand-in) while the effect is wrapped.
+    string(ASCII 30 blank)
+    string(REPLACE " " "${blank}" head "  ${keys}${gap}")
+    fendrak_wrap("${head}${effect}" 98 25 line)
+    string(REPLACE "${blank}" " " line "${line}")
+    string(APPEND text "${line}\n")
+  endforeach()
+  fendrak_wrap("To leave it: ${help_leave}" 96 0 leave)
+  string(APPEND text "\n${leave}\n")
+  string(REPLACE "${FENDRAK_SEMICOLON}" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Writes the program names, one a line, for the scripts in tools/.

@@ -4,15 +4,27 @@
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
 #                           giflib, zlib
-#   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format,
-#                           tmux, and clang with its sanitizer and libFuzzer runtimes for fuzz/
+#   tools/deps.sh package   compiler, CMake, Ninja, SDL2, libpng, giflib, zlib (no test
+#                           libraries), what cpack
+#                           needs for a Debian package, and what tools/package.sh --check runs
+#   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick,
+#                           clang-format, tmux, and clang with its sanitizer and libFuzzer
+#                           runtimes for fuzz/
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
-  zlib1g-dev libx11-dev)
-if [ "${1:-build}" = "test" ]; then
-  packages+=(xvfb xdotool x11-utils imagemagick clang-format clang libclang-rt-dev tmux)
-fi
+core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
+# dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
+# installed files and runs the installed programs in a private X server.
+package=(dpkg-dev file desktop-file-utils appstream man-db xvfb xdotool x11-utils)
+case ${1:-build} in
+  build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev) ;;
+  package) packages=("${core[@]}" "${package[@]}") ;;
+  test)
+    packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev "${package[@]}" imagemagick
+      clang-format clang libclang-rt-dev tmux)
+    ;;
+  *) echo "deps: unknown set '$1' (build, package, test)" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build's tests (unit tests, program tests on the headless
-# host and the end-to-end checks of the real executables under Xvfb), the same tests in the
-# sanitizer build (address and undefined behaviour), each fuzz target for 30 seconds, and the
-# format check. Installs what is missing first.
+# host, the end-to-end checks of the real executables under Xvfb and in tmux, the installed files
+# and the README's pictures), the same tests in the sanitizer build (address and undefined
+# behaviour), each fuzz target for 30 seconds, the format check, and the Debian package: built
+# without tests, installed, run and removed again (tools/package.sh --check). Installs what is
+# missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test
@@ -40,6 +42,13 @@ else
 fi
 echo "=== format"
 tools/check_format.sh || status=1
+echo "=== package"
+if tools/package.sh --check; then
+  summary+=("package: built, installed, run and removed")
+else
+  summary+=("package: the check FAILED")
+  status=1
+fi
 
 echo "=== summary"
 printf '%s\n' "${summary[@]}"

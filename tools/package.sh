@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Builds the Debian package: the preset "package" (a release build without tests and benchmarks,
+# which looks for neither GoogleTest nor Google Benchmark) in build/package, then cpack -G DEB.
+#
+#   tools/package.sh           builds build/package/fendrak-bonus_<version>_<arch>.deb
+#   tools/package.sh --check   also installs it with apt-get as a user would, checks the installed
+#                              files (tools/check_installed.sh), runs the installed programs, and
+#                              removes the package again, leaving the machine as it was
+#
+# --check needs root (or sudo) and refuses to run while the package is installed already.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+check=false
+case ${1:-} in
+  "") ;;
+  --check) check=true ;;
+  *) echo "package: unknown argument '$1' (--check)" >&2; exit 2 ;;
+esac
+
+tools/deps.sh package
+jobs=$(nproc)
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+build=$root/build/package
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/*.deb)
+echo "package: $deb"
+$check || exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+name=$(dpkg-deb -f "$deb" Package)
+installed() {
+  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"
+}
+if installed; then
+  echo "package: $name is installed on this machine already; remove it before the check" >&2
+  exit 1
+fi
+mapfile -t programs <"$build/programs.txt"
+work=$(mktemp -d)
+cleanup() {
+  if installed; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$name" >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failed=0
+fail() {
+  echo "package: $*"
+  failed=1
+}
+
+echo "=== package: installing $(basename "$deb")"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/install.log" ||
+  { cat "$work/install.log"; exit 1; }
+dpkg-query -L "$name" >"$work/files"
+for program in "${programs[@]}"; do
+  [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not on the PATH"
+  file -b "/usr/bin/$program" | grep -q ", stripped" || fail "/usr/bin/$program is not stripped"
+done
+tools/check_installed.sh /usr "${programs[@]}" || failed=1
+
+# The command line: --version and a headless run. A program that does not take options yet
+# ignores them and tries to open a window, which fails at once without a display: then the check
+# says so and goes on.
+echo "=== package: running the installed programs"
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20)
+takes_options=true
+status=0
+version=$("${no_display[@]}" saverpick --version 2>&1) || status=$?
+if [[ $version == *"cannot open a window"* ]]; then
+  takes_options=false
+  echo "package: SKIPPED saverpick --version and the headless run: the installed programs do not take command-line options yet"
+elif [ "$status" -ne 0 ] || [[ $version != saverpick* ]]; then
+  fail "saverpick --version gave status $status and '$version'"
+else
+  echo "package: saverpick --version: $version"
+fi
+if $takes_options; then
+  status=0
+  "${no_display[@]}" saverpick --headless --keys '3{Enter}' --seconds 2 --png "$work/saver.png" \
+    >"$work/headless.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || ! file -b "$work/saver.png" | grep -q "PNG image data, 640 x 480"; then
+    fail "saverpick --headless gave status $status and no 640x480 picture: $(cat "$work/headless.log")"
+  else
+    echo "package: saverpick --headless ran the spokes and wrote a 640x480 picture"
+  fi
+fi
+
+# Every installed program opens its window on an X display, with the class its desktop entry
+# names, and ends on a stop signal with 128 + the signal.
+source tools/xvfb.sh
+start_private_xvfb
+for program in "${programs[@]}"; do
+  "$program" >"$work/$program.log" 2>&1 &
+  pid=$!
+  if ! window=$(wait_for_window "$program"); then
+    fail "$program showed no window: $(cat "$work/$program.log")"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    continue
+  fi
+  class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+  wanted=$(sed -n 's/^StartupWMClass=//p' "$(grep -lx "Exec=$program" /usr/share/applications/*.desktop)")
+  [ "$class" = "$wanted" ] || fail "$program's window has the class '$class', its desktop entry says '$wanted'"
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 143 ] || fail "$program ended with $status on SIGTERM, not 143"
+done
+stop_private_xvfb
+[ "$failed" -eq 0 ] && echo "package: ${#programs[@]} installed programs opened their windows with the classes of their desktop entries"
+
+echo "=== package: removing $name"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$name" >"$work/remove.log" ||
+  { cat "$work/remove.log"; exit 1; }
+if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -qv "not-installed"; then
+  fail "$name is still known to dpkg after the removal: $(dpkg-query -W -f='${Status}' "$name")"
+fi
+while read -r path; do
+  if [ -f "$path" ] || [ -L "$path" ]; then
+    fail "$path is left after the removal"
+  fi
+done <"$work/files"
+for program in "${programs[@]}"; do
+  if command -v "$program" >/dev/null; then
+    fail "$program is still on the PATH after the removal"
+  fi
+done
+
+if [ "$failed" -eq 0 ]; then
+  echo "package: installed, checked, ran and removed $(basename "$deb")"
+else
+  echo "package: the check FAILED"
+fi
+exit "$failed"

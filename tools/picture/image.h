@@ -1,0 +1,44 @@
+// Pictures as files and the two derived forms the documentation and the desktop need: the 4:3
+// view a monitor shows, and square icons cut out of it. All arithmetic is in integers, so the same
+// input gives the same bytes on every machine.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "pc/render.h"
+
+namespace console {
+
+struct ReadResult {
+  Picture picture;
+  std::string error;  // empty on success
+};
+
+// Reads any 8-bit or 16-bit PNG; alpha is dropped and grey is widened to RGB.
+ReadResult read_png(const std::filesystem::path& path);
+
+// Writes an 8-bit RGB PNG without time stamps or text. Returns the error, empty on success.
+std::string write_png(const std::filesystem::path& path, const Picture& picture);
+
+// Scales by area averaging: every output pixel is the mean of the source area it covers, weighted
+// by how much of each source pixel falls inside it.
+Picture scale_area(const Picture& source, int width, int height);
+
+// The picture as a 4:3 monitor shows it: at least 640 pixels wide (320x200 doubled), the height
+// three quarters of the width (720x400 text becomes 720x540, 640x200 becomes 640x480).
+Picture monitor_view(const Picture& native);
+
+struct Square {
+  int x = 0;
+  int y = 0;
+  int size = 0;
+};
+
+// The part of a picture inside the square; the square must lie within the picture.
+Picture cut(const Picture& picture, const Square& square);
+
+// The number of pixels in which two pictures of the same size differ; -1 when the sizes differ.
+long long differing_pixels(const Picture& a, const Picture& b);
+
+}  // namespace console

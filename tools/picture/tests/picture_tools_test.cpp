@@ -1,0 +1,90 @@
+// The picture tools: area scaling keeps every source pixel's share, the 4:3 view's sizes, icons
+// cut from it, PNG files read back as written, and key scripts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "pc/key_codes.h"
+#include "tools/picture/image.h"
+
+namespace console {
+namespace {
+
+Picture filled(int width, int height, std::uint32_t rgb) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  p.pixels.assign(static_cast<std::size_t>(width * height), rgb);
+  return p;
+}
+
+TEST(ScaleArea, AveragesTheCoveredArea) {
+  // Two columns, black and white, into one: the mean grey.
+  Picture two = filled(2, 1, 0x000000);
+  two.pixels[1] = 0xFFFFFF;
+  EXPECT_EQ(scale_area(two, 1, 1).pixels[0], 0x808080u);
+
+  // 200 rows into 480: each output row of a one-row white stripe gets the share of the stripe it
+  // covers, and the shares add up to the 2.4 rows the stripe becomes.
+  Picture stripe = filled(1, 200, 0x000000);
+  stripe.pixels[7] = 0xFFFFFF;
+  const Picture tall = scale_area(stripe, 1, 480);
+  int total = 0;
+  for (int y = 0; y < 480; ++y) {
+    const int value = static_cast<int>(tall.at(0, y) & 0xFF);
+    EXPECT_TRUE(value == 0 || (y >= 16 && y <= 19)) << "row " << y;
+    total += value;
+  }
+  EXPECT_NEAR(total, 255 * 2.4, 2);
+  EXPECT_EQ(tall.at(0, 17), 0xFFFFFFu);  // rows 17 and 18 lie wholly inside the stripe
+  EXPECT_EQ(tall.at(0, 18), 0xFFFFFFu);
+
+  // Each channel on its own, and a uniform picture stays uniform at any size.
+  const Picture colour = scale_area(filled(7, 3, 0x12A4F0), 5, 11);
+  for (std::uint32_t rgb : colour.pixels) {
+    EXPECT_EQ(rgb, 0x12A4F0u);
+  }
+}
+
+TEST(MonitorView, GivesEveryModeTheShapeOfTheMonitor) {
+  struct Case {
+    int width, height, view_width, view_height;
+  };
+  for (const Case& c : {Case{720, 400, 720, 540}, Case{640, 200, 640, 480},
+                        Case{640, 480, 640, 480}, Case{320, 200, 640, 480}}) {
+    const Picture view = monitor_view(filled(c.width, c.height, 0x55FF55));
+    EXPECT_EQ(view.width, c.view_width) << c.width << "x" << c.height;
+    EXPECT_EQ(view.height, c.view_height) << c.width << "x" << c.height;
+  }
+}
+
+TEST(PictureFiles, ReadBackAsWrittenAndCompared) {
+  Picture picture = filled(5, 3, 0x000000);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    picture.pixels[i] = static_cast<std::uint32_t>(i * 0x0F1E2D);
+  }
+  const Picture square = cut(picture, {1, 0, 3});
+  ASSERT_EQ(square.width, 3);
+  EXPECT_EQ(square.at(0, 0), picture.at(1, 0));
+  EXPECT_EQ(square.at(2, 2), picture.at(3, 2));
+
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("fendrak-picture-" + std::to_string(::getpid()) + ".png");
+  ASSERT_EQ(write_png(path, picture), "");
+  const ReadResult read = read_png(path);
+  std::filesystem::remove(path);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(differing_pixels(read.picture, picture), 0);
+
+  Picture changed = picture;
+  changed.pixels[4] ^= 1;
+  EXPECT_EQ(differing_pixels(changed, picture), 1);
+  EXPECT_EQ(differing_pixels(square, picture), -1);
+
+  EXPECT_NE(read_png(path).error, "");
+  EXPECT_NE(write_png("/nonexistent-folder/x.png", picture), "");
+}
+
+}  // namespace
+}  // namespace console
