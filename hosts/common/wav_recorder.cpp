@@ -57,7 +57,7 @@ void WavRecorder::write(const void* bytes, std::size_t size) {
 }
 
 void WavRecorder::add(const std::int16_t* samples, std::size_t count) {
-  if (!error_.empty()) {
+  if (!error_.empty() || count == 0) {
     return;
   }
   if ((samples_ + static_cast<std::int64_t>(count)) * 2 > kMaxDataBytes) {
