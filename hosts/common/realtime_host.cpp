@@ -71,19 +71,15 @@ std::int64_t RealtimeHost::elapsed_nanos() const {
   return (paused_since_ >= 0 ? paused_since_ : real) - paused_total_;
 }
 
-void RealtimeHost::pause() {
-  const std::int64_t real = real_nanos();
-  std::lock_guard lock(clock_mutex_);
-  if (paused_since_ < 0) {
-    paused_since_ = real;
-  }
-}
-
-void RealtimeHost::resume() {
+void RealtimeHost::hold(HoldReason reason, bool held) {
   const std::int64_t real = real_nanos();
   {
     std::lock_guard lock(clock_mutex_);
-    if (paused_since_ >= 0) {
+    const int bit = static_cast<int>(reason);
+    hold_reasons_ = held ? hold_reasons_ | bit : hold_reasons_ & ~bit;
+    if (hold_reasons_ != 0 && paused_since_ < 0) {
+      paused_since_ = real;
+    } else if (hold_reasons_ == 0 && paused_since_ >= 0) {
       paused_total_ += real - paused_since_;
       paused_since_ = -1;
     }
@@ -91,6 +87,11 @@ void RealtimeHost::resume() {
   // The lock orders the wake-up after a sleeper's look at the pause.
   { std::lock_guard lock(mutex_); }
   closed_.notify_all();
+}
+
+bool RealtimeHost::held(HoldReason reason) const {
+  std::lock_guard lock(clock_mutex_);
+  return (hold_reasons_ & static_cast<int>(reason)) != 0;
 }
 
 bool RealtimeHost::paused() const {

@@ -64,11 +64,15 @@ class RealtimeHost : public Host {
   Clock::time_point start() const { return start_; }
   // The program's clock: nanoseconds since it started, less the time it was paused.
   std::int64_t elapsed_nanos() const;
-  // Stops the program's clock (its sleeps go on until resume) and starts it again where it
-  // stood, so a program resumes exactly where it was.
-  void pause();
-  void resume();
+  // Holds the program for a reason, or lets go: while any reason holds it, its clock stands still
+  // and its sleeps go on, so once let go it resumes exactly where it was. Each reason counts on
+  // its own (the user's pause key; a terminal too small to draw in).
+  enum class HoldReason : std::uint8_t { user = 1, too_small = 2 };
+  void hold(HoldReason reason, bool held);
+  bool held(HoldReason reason) const;
   bool paused() const;
+  void pause() { hold(HoldReason::user, true); }
+  void resume() { hold(HoldReason::user, false); }
   void push_key(KeyStroke key);
   // Copies the latest display into shown if a new one came since the last call.
   bool take_display(Display& shown);
@@ -92,6 +96,7 @@ class RealtimeHost : public Host {
   mutable std::mutex clock_mutex_;  // guards the pause records
   std::int64_t paused_total_ = 0;   // nanoseconds paused before, in all
   std::int64_t paused_since_ = -1;  // real nanoseconds at which the pause began, or -1
+  int hold_reasons_ = 0;
 
   std::mutex mutex_;                // guards everything below
   std::condition_variable closed_;  // also tells of the audio output being there

@@ -23,7 +23,6 @@
 #include "hosts/terminal/cells.h"
 #include "hosts/terminal/images.h"
 #include "hosts/terminal/key_parser.h"
-#include "hosts/terminal/pausable_host.h"
 #include "hosts/terminal/terminal_session.h"
 
 namespace console {
@@ -122,12 +121,11 @@ GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
 
 class TerminalLoop {
  public:
-  TerminalLoop(const char* name, TerminalSession& session, RealtimeHost& host,
-               PausableHost& program_host, AudioOutput* audio, GraphicsProtocol protocol)
+  TerminalLoop(const char* name, TerminalSession& session, RealtimeHost& host, AudioOutput* audio,
+               GraphicsProtocol protocol)
       : name_(name),
         session_(session),
         host_(host),
-        program_host_(program_host),
         audio_(audio),
         protocol_(protocol),
         writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
@@ -158,7 +156,6 @@ class TerminalLoop {
   const char* name_;
   TerminalSession& session_;
   RealtimeHost& host_;
-  PausableHost& program_host_;
   AudioOutput* audio_;
   GraphicsProtocol protocol_;
   ScreenWriter writer_;
@@ -186,7 +183,7 @@ class TerminalLoop {
 void TerminalLoop::fit_to(TerminalSize size) {
   size_ = size;
   const bool too_small = size.columns < kTextColumns || size.rows < kTextRows;
-  program_host_.hold(PausableHost::Reason::too_small, too_small);
+  host_.hold(RealtimeHost::HoldReason::too_small, too_small);
   too_small_ = too_small;
   if (too_small) {
     // One line that says what is needed; the program waits until the terminal is larger.
@@ -297,8 +294,7 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
           quit_ = true;
           break;
         case TerminalHostKey::pause:
-          program_host_.hold(PausableHost::Reason::user,
-                             !program_host_.held(PausableHost::Reason::user));
+          host_.hold(RealtimeHost::HoldReason::user, !host_.held(RealtimeHost::HoldReason::user));
           break;
         case TerminalHostKey::mute:
           muted_ = !muted_;
@@ -376,7 +372,6 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   WakePipe wake;
   RealtimeHost host([&wake] { wake.wake(); });
   host.use_audio(audio.get());
-  PausableHost program_host(host);
 
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   if (!session.ok()) {
@@ -394,11 +389,11 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   int signal_received = 0;
   bool terminal_closed = false;
   {
-    TerminalLoop loop(program_name, session, host, program_host, audio.get(), protocol);
+    TerminalLoop loop(program_name, session, host, audio.get(), protocol);
     loop.take_input(typed);
     ResizeSignal resize;
     std::thread program_thread([&] {
-      result = run_program(program_host, program);
+      result = run_program(host, program);
       program_done = true;
       wake.wake();
     });
@@ -409,7 +404,7 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
       });
       loop.run(program_done, stop_requested, wake, resize);
       signal_received = signals.received();
-      program_host.close();
+      host.close();
       program_thread.join();
     }
     terminal_closed = loop.terminal_closed();

@@ -190,3 +190,34 @@ TEST(RealtimeHost, WhilePausedTheClockStandsStillAndSleepsWaitThenGoOnWithoutAJu
 
 }  // namespace
 }  // namespace console
+
+namespace console {
+namespace {
+
+TEST(RealtimeHost, AHoldLastsWhileAnyReasonHoldsAndClosingEndsIt) {
+  RealtimeHost host(nullptr);
+  KeyBuffer keys;
+  host.attach(keys);
+  host.hold(RealtimeHost::HoldReason::too_small, true);
+  host.pause();
+  host.resume();  // the other reason alone keeps holding
+  EXPECT_TRUE(host.paused());
+  EXPECT_TRUE(host.held(RealtimeHost::HoldReason::too_small));
+  EXPECT_FALSE(host.held(RealtimeHost::HoldReason::user));
+  auto sleeper = std::async(std::launch::async, [&] {
+    try {
+      host.sleep_until(host.now_cycles() + 1, SleepEnd::deadline);
+    } catch (const HostStop&) {
+      return true;
+    }
+    return false;
+  });
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(sleeper.wait_for(0s), std::future_status::timeout);
+  host.close();
+  ASSERT_EQ(sleeper.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(sleeper.get());
+}
+
+}  // namespace
+}  // namespace console
