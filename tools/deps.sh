@@ -3,13 +3,18 @@
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng
-#   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format
+#   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format,
+#                           and the web set with chromium, its driver and Selenium
+#   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev)
-if [ "${1:-build}" = "test" ]; then
-  packages+=(xvfb xdotool x11-utils imagemagick clang-format)
-fi
+web_packages=(cmake ninja-build emscripten node-acorn python3)
+case "${1:-build}" in
+  test) packages+=(xvfb xdotool x11-utils imagemagick clang-format "${web_packages[@]}" chromium
+                   chromium-driver python3-selenium) ;;
+  web) packages=("${web_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
