@@ -3,18 +3,25 @@
 #include <emscripten.h>
 
 // The script side. emscripten imports these under names of their own, so they are called only
-// through the functions below.
-EM_ASYNC_JS(int, fendrak_page_wait, (double ms, int wake_on_key),
-            { return await Module["page"].wait(ms, wake_on_key != = 0); });
+// through the functions below. (The formatter would break the script inside the macros.)
+// clang-format off
+EM_ASYNC_JS(int, fendrak_page_wait, (double ms, int wake_on_key), {
+  return await Module["page"].wait(ms, wake_on_key !== 0);
+});
 
 EM_JS(void, fendrak_page_show,
-      (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h),
-      { Module["page"].show(HEAPU8.buffer, rgba, width, height, x, y, w, h); });
+      (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  Module["page"].show(HEAPU8.buffer, rgba, width, height, x, y, w, h);
+});
 
-EM_JS(int, fendrak_page_audio_rate, (), { return Module["page"].audioRate(); });
+EM_JS(int, fendrak_page_audio_rate, (), {
+  return Module["page"].audioRate();
+});
 
-EM_JS(void, fendrak_page_audio_play, (const std::int16_t* samples, int count),
-      { Module["page"].audioPlay(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
+EM_JS(void, fendrak_page_audio_play, (const std::int16_t* samples, int count), {
+  Module["page"].audioPlay(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+// clang-format on
 
 namespace console::page {
 
