@@ -8,7 +8,9 @@
   const stage = $('stage');
   const list = $('list');
   const canvas = $('canvas');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Desynchronized: the canvas goes to the screen without waiting for the page's next frame,
+  // which also halves what each new picture costs the browser.
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const buttons = [...document.querySelectorAll('#programs button')];
 
   // fendrak_key's answers (hosts/web/web_keys.h, WebKeyAction) and fendrak_run's own codes
@@ -23,7 +25,9 @@
   let module = null;
   let loading = null;
   const passedKeys = new Set();  // keys whose keydown went to the program: their keyup does too
-  const timings = {starts: [], keyLatencies: []};
+  // For measurements: when each program started and first drew, and how long keys took to a
+  // changed picture (to the canvas, and to the frame that shows it).
+  const timings = {starts: [], keyLatencies: [], keyFrames: []};
   let run = null;      // the timing record of the running program
   let keyTime = null;  // when the last key for the program came, until the picture changes
 
@@ -72,10 +76,14 @@
       context.putImageData(image, 0, 0, x, y, w, h);
       const now = performance.now();
       if (run && run.firstPicture === null) {
-        run.firstPicture = now;
+        const shown = run;
+        shown.firstPicture = now;
+        requestAnimationFrame(() => shown.firstFrame = performance.now());
       }
       if (keyTime !== null) {
-        timings.keyLatencies.push(now - keyTime);
+        const since = keyTime;
+        timings.keyLatencies.push(now - since);
+        requestAnimationFrame(() => timings.keyFrames.push(performance.now() - since));
         keyTime = null;
       }
     },
@@ -161,11 +169,19 @@
         say(status, `Sound: ${reason}; the programs run silently.`);
       }
     }
+    // While no tone plays the audio context is held (suspended), as a running one keeps the
+    // audio thread busy; the speaker counts as on all the same.
+    let held = false;
+    let idleTimer = 0;
     function showState() {
       if (!none) {
-        say(status, audio.state === 'running' ? 'Sound: on.' :
-                                                'Sound: off until the first key or click.');
+        say(status, audio.state === 'running' || (held && node) ?
+                        'Sound: on.' : 'Sound: off until the first key or click.');
       }
+    }
+    function hold() {
+      held = true;
+      audio.suspend().catch(() => {});
     }
     // Audio may only start after a key or a click. Making the audio context can take the main
     // thread a tenth of a second, so it is made after the next picture, not in the key's
@@ -176,7 +192,7 @@
         return;
       }
       if (audio) {
-        if (audio.state === 'suspended') {
+        if (audio.state === 'suspended' && !held) {
           audio.resume().catch(() => {});
         }
         return;
@@ -210,7 +226,7 @@
               processorOptions: {keep: Math.round(audio.sampleRate * 0.06)},
             });
             node.connect(audio.destination);
-            return audio.resume();
+            hold();
           })
           .then(showState, (error) => {
             node = null;
@@ -221,9 +237,15 @@
       unlock,
       rate: () => (audio && !none ? audio.sampleRate : 0),
       play(samples) {
-        if (!node || audio.state !== 'running') {
+        if (!node) {
           return;  // not started yet: the tones pass in silence
         }
+        if (held) {
+          held = false;
+          audio.resume().catch(() => {});
+        }
+        clearTimeout(idleTimer);
+        idleTimer = setTimeout(hold, 3000);
         const data = new Float32Array(samples.length);
         for (let i = 0; i < samples.length; ++i) {
           data[i] = samples[i] / 32768;
@@ -283,7 +305,8 @@
 
   // --- Running a program ------------------------------------------------------------------------
 
-  async function start(name) {
+  // Starts a program; chosen is the time of the click or key that chose it.
+  async function start(name, chosen) {
     if (mode !== 'list') {
       return;
     }
@@ -293,7 +316,7 @@
       return;
     }
     mode = 'starting';
-    const started = performance.now();
+    const started = chosen ?? performance.now();
     let loaded;
     try {
       loaded = await loadModule();
@@ -307,7 +330,7 @@
     mode = 'running';
     program = name;
     closing = false;
-    run = {program: name, start: started, firstPicture: null};
+    run = {program: name, start: started, firstPicture: null, firstFrame: null};
     timings.starts.push(run);
     list.hidden = true;
     canvas.hidden = false;
@@ -390,7 +413,7 @@
       buttons[index < 0 ? 0 : (index + step) % buttons.length].focus();
     } else if (event.key === 'Enter' && buttons.indexOf(document.activeElement) < 0) {
       event.preventDefault();
-      start(buttons[0].dataset.program);
+      start(buttons[0].dataset.program, event.timeStamp);
     }
   }
 
@@ -493,7 +516,7 @@
       'This browser cannot run WebAssembly, which the programs are made of, so they cannot start ' +
       'here.';
   for (const button of buttons) {
-    button.addEventListener('click', () => start(button.dataset.program));
+    button.addEventListener('click', (event) => start(button.dataset.program, event.timeStamp));
   }
   $('full-screen').addEventListener('click', toggleFullScreen);
   $('close').addEventListener('click', close);

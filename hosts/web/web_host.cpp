@@ -56,6 +56,37 @@ constexpr std::int64_t kSpeakerLeadNanos = 40'000'000;
 constexpr std::int64_t kSpeakerFeedNanos = 10'000'000;
 constexpr std::size_t kSpeakerChunk = 4096;
 
+// Rows of a picture that changed, and the columns they changed in.
+struct Band {
+  int top = -1;
+  int bottom = -1;
+  int left = 0;
+  int right = -1;
+  void add(int y, Picture::Span span) {
+    if (bottom < 0) {
+      top = y;
+      left = span.left;
+      right = span.right;
+    }
+    bottom = y;
+    left = std::min(left, span.left);
+    right = std::max(right, span.right);
+  }
+};
+// Unchanged rows up to this many stay inside a band: one call for them costs less than two.
+constexpr int kBandGap = 8;
+
+void show_band(const std::vector<std::uint8_t>& rgba, const Band& band, int width, int height) {
+  page::show(rgba.data(), width, height, band.left, band.top, band.right - band.left + 1,
+             band.bottom - band.top + 1);
+}
+
+// A sleep shorter than this yields this long all the same (when no key may end it): every yield
+// costs the browser a timer and the program an unwinding of its stack, and the reference PC's
+// pacing sleeps a millisecond at a time. A paced program catches up after the longer sleep (it
+// may fall 20 ms behind), so it keeps its speed; the picture is shown at the refresh rate anyway.
+constexpr std::int64_t kShortestYieldNanos = 10'000'000;
+
 }  // namespace
 
 bool WebSpeaker::attach(ToneQueue& tones, std::int64_t now_ns) {
@@ -122,7 +153,8 @@ void WebHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
     step(now);
     std::int64_t wake = next_step(now);
     if (cycles != kForever) {
-      wake = std::min(wake, nanos_from_cycles(cycles));
+      const std::int64_t until = nanos_from_cycles(cycles);
+      wake = std::min(wake, wake_on_key ? until : std::max(until, now + kShortestYieldNanos));
     }
     const double ms =
         wake == kForever ? -1.0 : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
@@ -184,20 +216,20 @@ void WebHost::render(std::int64_t now_ns) {
   if (resized) {
     rgba_.assign(static_cast<std::size_t>(width) * height * 4, 255);
   }
-  int left = width;
-  int right = -1;
-  int top = height;
-  int bottom = -1;
+  // The changed rows go to the canvas in bands (rows close together share one), so that an
+  // animation at the top and one at the bottom do not send the still picture between them.
+  Band band;
   for (int y = 0; y < height; ++y) {
     const Picture::Span span =
         resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
     if (span.left > span.right) {
+      if (band.bottom >= 0 && y - band.bottom > kBandGap) {
+        show_band(rgba_, band, width, height);
+        band = Band{};
+      }
       continue;
     }
-    left = std::min(left, span.left);
-    right = std::max(right, span.right);
-    top = std::min(top, y);
-    bottom = y;
+    band.add(y, span);
     for (int x = span.left; x <= span.right; ++x) {
       const std::uint32_t rgb = picture_.at(x, y);
       std::uint8_t* out = &rgba_[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -206,8 +238,8 @@ void WebHost::render(std::int64_t now_ns) {
       out[2] = static_cast<std::uint8_t>(rgb);
     }
   }
-  if (bottom >= 0) {
-    page::show(rgba_.data(), width, height, left, top, right - left + 1, bottom - top + 1);
+  if (band.bottom >= 0) {
+    show_band(rgba_, band, width, height);
   }
   changed_ = false;
   blinking_ = blinks(*display_);

@@ -41,8 +41,11 @@ class Server:
 def start_browser(download_dir=None):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
+    # No network beyond the page's server: the browser's own services stay off.
     for argument in ['--headless=new', '--no-sandbox', '--window-size=1280,960',
-                     '--disable-dev-shm-usage', '--no-first-run', '--disable-extensions']:
+                     '--disable-dev-shm-usage', '--no-first-run', '--disable-extensions',
+                     '--disable-background-networking', '--disable-component-update',
+                     '--disable-sync', '--disable-default-apps', '--metrics-recording-only']:
         options.add_argument(argument)
     if download_dir:
         options.add_experimental_option('prefs', {
