@@ -17,8 +17,10 @@ if [ "$mode" != serve ]; then
   tools/deps.sh web
   # emscripten's JavaScript optimiser finds the acorn parser only through NODE_PATH here.
   export NODE_PATH=/usr/share/nodejs
+  # Release: optimised for speed, which here also gives the smaller module (inlined code needs
+  # less of asyncify's unwinding code); the link step still optimises for size.
   if [ ! -f build/web/build.ninja ]; then
-    emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DFENDRAK_WEB=ON \
+    emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENDRAK_WEB=ON \
       -DFENDRAK_SDL=OFF -DFENDRAK_TESTS=OFF -DFENDRAK_BENCHMARKS=OFF -DFENDRAK_WERROR=ON >/dev/null
   fi
   cmake --build build/web -j "$(nproc)"

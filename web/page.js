@@ -39,27 +39,36 @@
 
   // --- The calls the module makes (hosts/web/web_page.h) --------------------------------------
 
-  let waiting = null;  // the program's wait: {resolve, timer, wakeOnKey}
+  let waiting = null;  // the program's wait: {resolve, timer, frame, wakeOnKey}
   let closing = false;
   let image = null;    // the canvas's pixels as an ImageData over the module's memory
   let imagePointer = 0;
 
   function endWait(value) {
     if (waiting) {
-      const {resolve, timer} = waiting;
+      const {resolve, timer, frame} = waiting;
       clearTimeout(timer);
+      cancelAnimationFrame(frame);
       waiting = null;
       resolve(value);
     }
   }
 
   const pageSide = {
-    wait(ms, wakeOnKey) {
+    // Until the time, a key (if wakeOnKey) or, with toFrame, the next display frame (or a
+    // tenth of a second, where a hidden page has no frames).
+    wait(ms, wakeOnKey, toFrame) {
       if (closing) {
         return Promise.resolve(1);
       }
       return new Promise((resolve) => {
-        waiting = {resolve, wakeOnKey, timer: ms >= 0 ? setTimeout(() => endWait(0), ms) : 0};
+        const timeout = toFrame ? 100 : ms;
+        waiting = {
+          resolve,
+          wakeOnKey,
+          timer: timeout >= 0 ? setTimeout(() => endWait(0), timeout) : 0,
+          frame: toFrame ? requestAnimationFrame(() => endWait(0)) : 0,
+        };
       });
     },
     show(buffer, pointer, width, height, x, y, w, h) {
@@ -160,6 +169,7 @@
     let node = null;
     let none = false;
     let clicksSent = 0;
+    let firstClickSent = null;  // when the first click was handed over
     let sounding = false;
     const status = $('sound');
 
@@ -250,19 +260,22 @@
         for (let i = 0; i < samples.length; ++i) {
           data[i] = samples[i] / 32768;
           const sound = samples[i] !== 0;
-          clicksSent += sound && !sounding ? 1 : 0;
+          if (sound && !sounding) {
+            clicksSent++;
+            firstClickSent ??= performance.now();
+          }
           sounding = sound;
         }
         node.port.postMessage(data, [data.buffer]);
       },
       // The clicks handed to the audio node and those it has played, with their lengths.
       count() {
+        const sent = {sent: clicksSent, firstSent: firstClickSent};
         if (!node) {
-          return Promise.resolve({sent: clicksSent, clicks: 0, lengths: [], rate: 0});
+          return Promise.resolve({...sent, clicks: 0, lengths: [], rate: 0});
         }
         return new Promise((resolve) => {
-          node.port.onmessage = (event) =>
-              resolve({sent: clicksSent, rate: audio.sampleRate, ...event.data});
+          node.port.onmessage = (event) => resolve({...sent, rate: audio.sampleRate, ...event.data});
           node.port.postMessage('count');
         });
       },

@@ -81,10 +81,11 @@ void show_band(const std::vector<std::uint8_t>& rgba, const Band& band, int widt
              band.bottom - band.top + 1);
 }
 
-// A sleep shorter than this yields this long all the same (when no key may end it): every yield
-// costs the browser a timer and the program an unwinding of its stack, and the reference PC's
-// pacing sleeps a millisecond at a time. A paced program catches up after the longer sleep (it
-// may fall 20 ms behind), so it keeps its speed; the picture is shown at the refresh rate anyway.
+// A sleep shorter than this (when no key may end it) yields until the browser's next display
+// frame instead: every yield costs the browser a task and the program an unwinding of its stack,
+// and the reference PC's pacing sleeps a millisecond at a time. A paced program catches up after
+// the longer sleep (it may fall 20 ms behind), so it keeps its speed, and it shows a picture just
+// before each frame; so an animation costs one yield a frame.
 constexpr std::int64_t kShortestYieldNanos = 10'000'000;
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace console::page {
 // Yields to the browser and resumes after ms milliseconds (never when ms < 0), or at once when a
 // key arrives if wake_on_key. Returns false when the page closes the program.
 bool wait(double ms, bool wake_on_key);
+// Yields to the browser until its next display frame.
+bool wait_frame();
 // Puts the part x, y, w, h of the picture (width x height pixels, 4 bytes each) on the canvas.
 void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // The audio output's sample rate, 0 when the page has none.

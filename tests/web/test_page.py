@@ -89,6 +89,7 @@ class ProgramsTest(PageTest):
         self.page.keys('text:ä3')
         self.assert_picture('saverpick', ['text:ä3'])
         # "ä3" reads as no number, which starts the comets; comet A clicks at its bounces.
+        entered = self.page.js('return performance.now()')
         self.page.keys('Enter')
         self.assertTrue(wait_until(lambda: 'on' in self.page.element('sound').text, 5),
                         self.page.element('sound').text)
@@ -101,6 +102,10 @@ class ProgramsTest(PageTest):
         self.assertEqual(count['clicks'], count['sent'], count)
         # Every click is one tone unit of 2048 timer cycles long, or two when two bounces fall in
         # one frame, and plays whole.
+        # The comets keep the reference PC's pace of 70 frames a second: comet A's first bounce,
+        # and click, comes in frame 49, 0.7 s after the start (and the speaker's lead, 40 ms).
+        self.assertGreater(count['firstSent'] - entered, 600, count)
+        self.assertLess(count['firstSent'] - entered, 850, count)
         unit = 2048 * count['rate'] / 1193182
         for length in count['lengths']:
             units = round(length / unit)
