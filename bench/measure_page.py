@@ -136,7 +136,7 @@ def cpu(page, url, seconds):
         if program:
             page.start(program)
             page.keys(*keys)
-        time.sleep(1.5)
+        time.sleep(3)  # past the start, and the browser's optimising of the module
         share = cpu_share(page.driver, seconds)
         print(f'CPU over {seconds:.0f} s, {label:42}  renderer {share["renderer"]:5.2f} %  '
               f'GPU process {share["gpu-process"]:5.2f} %')

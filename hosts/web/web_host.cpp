@@ -152,11 +152,14 @@ void WebHost::sleep_until(std::int64_t cycles, bool wake_on_key) {
       return;
     }
     step(now);
-    std::int64_t wake = next_step(now);
-    if (cycles != kForever) {
-      const std::int64_t until = nanos_from_cycles(cycles);
-      wake = std::min(wake, wake_on_key ? until : std::max(until, now + kShortestYieldNanos));
+    const std::int64_t until = cycles == kForever ? kForever : nanos_from_cycles(cycles);
+    if (!wake_on_key && until - now < kShortestYieldNanos) {
+      if (!page::wait_frame()) {
+        throw HostStop{};
+      }
+      continue;
     }
+    const std::int64_t wake = std::min(next_step(now), until);
     const double ms =
         wake == kForever ? -1.0 : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
     if (!page::wait(ms, wake_on_key)) {
