@@ -345,6 +345,8 @@
     closing = false;
     run = {program: name, start: started, firstPicture: null, firstFrame: null};
     timings.starts.push(run);
+    context.fillStyle = '#000';  // not the last program's picture until the first of this one
+    context.fillRect(0, 0, canvas.width, canvas.height);
     list.hidden = true;
     canvas.hidden = false;
     canvas.focus();
