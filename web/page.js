@@ -233,7 +233,7 @@
             node = new AudioWorkletNode(audio, 'fendrak-speaker', {
               numberOfInputs: 0,
               outputChannelCount: [1],
-              processorOptions: {keep: Math.round(audio.sampleRate * 0.06)},
+              processorOptions: {keep: Math.round(audio.sampleRate * 0.07)},  // the lead and 20 ms
             });
             node.connect(audio.destination);
             hold();

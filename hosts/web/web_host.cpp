@@ -50,9 +50,9 @@ double local_seconds_since_midnight() {
 }
 
 // How far the synthesiser runs ahead of the host's clock, and how often it is fed while tones
-// play: the page holds 40 ms of samples and gets more every 10 ms, so a late timer of the
-// browser does not cut a click.
-constexpr std::int64_t kSpeakerLeadNanos = 40'000'000;
+// play: the page holds 50 ms of samples and gets more at least every display frame, so a late
+// frame of the browser does not cut a click.
+constexpr std::int64_t kSpeakerLeadNanos = 50'000'000;
 constexpr std::int64_t kSpeakerFeedNanos = 10'000'000;
 constexpr std::size_t kSpeakerChunk = 4096;
 

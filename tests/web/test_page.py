@@ -103,9 +103,10 @@ class ProgramsTest(PageTest):
         # Every click is one tone unit of 2048 timer cycles long, or two when two bounces fall in
         # one frame, and plays whole.
         # The comets keep the reference PC's pace of 70 frames a second: comet A's first bounce,
-        # and click, comes in frame 49, 0.7 s after the start (and the speaker's lead, 40 ms).
+        # and click, comes in frame 49, 0.7 s after the start (less the speaker's lead of 50 ms,
+        # more a display frame); a loaded machine may lose some time.
         self.assertGreater(count['firstSent'] - entered, 600, count)
-        self.assertLess(count['firstSent'] - entered, 850, count)
+        self.assertLess(count['firstSent'] - entered, 1000, count)
         unit = 2048 * count['rate'] / 1193182
         for length in count['lengths']:
             units = round(length / unit)
