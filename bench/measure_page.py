@@ -3,7 +3,9 @@
 browser fetches (raw and gzipped), the time from navigation to the page's first picture and from a
 program's start to its first picture (median of 10 each), the CPU the page's renderer process uses
 over 10 seconds at rest, at a program's prompt and with savers animating, and the time from a key
-to the changed picture (median of 20).
+to the changed picture (median of 20). Two baselines of the same browser put the figures in
+proportion: the first picture of a page of one line, and the CPU of a page that only blinks a
+cursor-sized patch of a canvas.
 
     bench/measure_page.py [--site build/web] [--quick]
 """
@@ -13,6 +15,7 @@ import gzip
 import os
 import statistics
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -21,6 +24,23 @@ import page_driver  # noqa: E402
 from page_driver import Page, wait_until  # noqa: E402
 
 EDITION = ['index.html', 'page.js', 'page.css', 'fendrak.js']
+
+# Baselines of the same browser: a page of one line, and a page that only blinks a cursor-sized
+# patch of a 720x400 canvas as the text cursor blinks (every 8 refreshes of 70 Hz).
+BARE_PAGE = '<!doctype html><title>bare</title><p>One line.'
+BLINK_PAGE = '''<!doctype html><title>blink</title>
+<canvas width="720" height="400" style="width:816px;height:612px;image-rendering:pixelated">
+</canvas><script>
+const context = document.querySelector('canvas').getContext('2d',
+    {alpha: false, desynchronized: true});
+const patch = new ImageData(9, 16);
+let on = false;
+setInterval(() => {
+  on = !on;
+  patch.data.fill(on ? 170 : 0);
+  context.putImageData(patch, 414, 0);
+}, 8000 / 70);
+</script>'''
 PROGRAMS = ['saverpick', 'promo', 'promofest', 'wirebox', 'colorpick']
 
 
@@ -46,15 +66,21 @@ def describe(values):
             f'n {len(values)})')
 
 
-def first_pictures(page, url, runs):
+def first_paint(page, url):
+    page.open(url, wait_ready=False)
+    return wait_until(lambda: page.js('''
+        const p = performance.getEntriesByName('first-contentful-paint')[0];
+        return p ? p.startTime : null;'''))
+
+
+def first_pictures(page, url, baseline_url, runs):
     paints = []
+    bare = []
     for _ in range(runs):
-        page.open(url, wait_ready=False)
-        paint = wait_until(lambda: page.js('''
-            const p = performance.getEntriesByName('first-contentful-paint')[0];
-            return p ? p.startTime : null;'''))
-        paints.append(paint)
+        paints.append(first_paint(page, url))
+        bare.append(first_paint(page, baseline_url + 'bare.html'))
     print(f'page: navigation to first picture (first contentful paint)  {describe(paints)}')
+    print(f'baseline, a page of one line: the same                      {describe(bare)}')
     for program in PROGRAMS:
         to_canvas = []
         to_frame = []
@@ -119,7 +145,12 @@ def cpu_share(driver, seconds):
     return shares
 
 
-def cpu(page, url, seconds):
+def cpu(page, url, baseline_url, seconds):
+    page.open(baseline_url + 'blink.html', wait_ready=False)
+    time.sleep(3)
+    share = cpu_share(page.driver, seconds)
+    print(f'CPU over {seconds:.0f} s, {"baseline: a bare page blinking a canvas patch":42}  '
+          f'renderer {share["renderer"]:5.2f} %  GPU process {share["gpu-process"]:5.2f} %')
     cases = [
         ('the list, no program running', None, []),
         ('saverpick at its prompt (cursor blinking)', 'saverpick', []),
@@ -165,16 +196,22 @@ def main():
     args = parser.parse_args()
     site = Path(args.site).resolve()
     sizes(site)
+    baselines = tempfile.TemporaryDirectory()
+    (Path(baselines.name) / 'bare.html').write_text(BARE_PAGE)
+    (Path(baselines.name) / 'blink.html').write_text(BLINK_PAGE)
     server = page_driver.Server(site)
+    baseline_server = page_driver.Server(baselines.name)
     driver = page_driver.start_browser()
     page = Page(driver)
     try:
-        first_pictures(page, server.url, 3 if args.quick else 10)
+        first_pictures(page, server.url, baseline_server.url, 3 if args.quick else 10)
         key_latency(page, server.url, 5 if args.quick else 20)
-        cpu(page, server.url, 3 if args.quick else 10)
+        cpu(page, server.url, baseline_server.url, 3 if args.quick else 10)
     finally:
         driver.quit()
         server.close()
+        baseline_server.close()
+        baselines.cleanup()
 
 
 if __name__ == '__main__':
