@@ -1,5 +1,5 @@
 // The pseudo-random generator: a 32-bit linear congruential sequence.
-#include <bit>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/machine.h"
@@ -14,7 +14,9 @@ double random_number() {
 
 void seed_random(float x) {
   Machine& m = enter();
-  m.seed = std::bit_cast<std::uint32_t>(x);
+  // The float's bits as they are (std::memcpy, as the web build's library has no std::bit_cast).
+  static_assert(sizeof(m.seed) == sizeof(x));
+  std::memcpy(&m.seed, &x, sizeof x);
 }
 
 }  // namespace console

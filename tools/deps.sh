@@ -8,22 +8,25 @@
 #                           libraries), what cpack
 #                           needs for a Debian package, and what tools/package.sh --check runs
 #   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick,
-#                           clang-format, tmux, and clang with its sanitizer and libFuzzer
-#                           runtimes for fuzz/
+#                           clang-format, tmux, clang with its sanitizer and libFuzzer runtimes
+#                           for fuzz/, and the web set with chromium, its driver and Selenium
+#   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python
 set -euo pipefail
 
 core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
 # installed files and runs the installed programs in a private X server.
 package=(dpkg-dev file desktop-file-utils appstream man-db xvfb xdotool x11-utils)
+web=(cmake ninja-build emscripten node-acorn python3)
 case ${1:-build} in
   build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev) ;;
   package) packages=("${core[@]}" "${package[@]}") ;;
   test)
     packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev "${package[@]}" imagemagick
-      clang-format clang libclang-rt-dev tmux)
+      clang-format clang libclang-rt-dev tmux "${web[@]}" chromium chromium-driver python3-selenium)
     ;;
-  *) echo "deps: unknown set '$1' (build, package, test)" >&2; exit 2 ;;
+  web) packages=("${web[@]}") ;;
+  *) echo "deps: unknown set '$1' (build, package, test, web)" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -44,6 +44,18 @@ constexpr std::int64_t cycles_from_refreshes(std::uint64_t refreshes) {
 // Text blink and the cursor blink change only every 8 refreshes, and only a text screen with the
 // cursor on or a blinking cell changes with them.
 inline constexpr std::uint64_t kRefreshesPerBlinkPhase = 8;
+// The time between two scans of the VGA in a mode (60 Hz in 640x480, 70 Hz otherwise).
+constexpr std::int64_t frame_nanos(DisplayMode mode) {
+  return kNanosPerSecond / mode_geometry(mode).refresh_hz;
+}
+
+// The first nanosecond after now (since start) at which the blink phases change.
+constexpr std::int64_t next_blink_change(std::int64_t now_nanos) {
+  const std::uint64_t next_phase = refreshes_from_nanos(now_nanos) / kRefreshesPerBlinkPhase + 1;
+  return static_cast<std::int64_t>(next_phase * kRefreshesPerBlinkPhase) * kNanosPerSecond /
+             kRefreshHz +
+         1;
+}
 inline bool shows_blinking(const Display& d) {
   return d.mode == DisplayMode::text_80x25 &&
          (d.cursor_visible || std::any_of(d.cells.begin(), d.cells.end(), [](const Cell& cell) {

@@ -5,17 +5,6 @@
 #include "hosts/common/clock.h"
 
 namespace console {
-std::int64_t frame_nanos(DisplayMode mode) {
-  return kNanosPerSecond / mode_geometry(mode).refresh_hz;
-}
-
-std::int64_t next_blink_change(std::int64_t now_nanos) {
-  const std::uint64_t next_phase = refreshes_from_nanos(now_nanos) / kRefreshesPerBlinkPhase + 1;
-  return static_cast<std::int64_t>(next_phase * kRefreshesPerBlinkPhase) * kNanosPerSecond /
-             kRefreshHz +
-         1;
-}
-
 FrameLoop::FrameLoop(RealtimeHost& host, std::function<void(const Picture&)> show)
     : host_(host), show_(std::move(show)) {}
 

@@ -8,15 +8,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "hosts/common/clock.h"
 #include "hosts/common/realtime_host.h"
 #include "pc/render.h"
 
 namespace console {
-
-// The time between two scans of the VGA in a mode, in nanoseconds.
-std::int64_t frame_nanos(DisplayMode mode);
-// The first moment after now (nanoseconds since start) at which the blink phases change.
-std::int64_t next_blink_change(std::int64_t now_nanos);
 
 class FrameLoop {
  public:

@@ -1,0 +1,231 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "hosts/common/clock.h"
+#include "hosts/web/web_page.h"
+#include "pc/tone_queue.h"
+
+namespace console {
+namespace {
+
+double local_seconds_since_midnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
+// How far the synthesiser runs ahead of the host's clock, and how often it is fed while tones
+// play: the page holds 50 ms of samples and gets more at least every display frame, so a late
+// frame of the browser does not cut a click.
+constexpr std::int64_t kSpeakerLeadNanos = 50'000'000;
+constexpr std::int64_t kSpeakerFeedNanos = 10'000'000;
+constexpr std::size_t kSpeakerChunk = 4096;
+
+// Rows of a picture that changed, and the columns they changed in.
+struct Band {
+  int top = -1;
+  int bottom = -1;
+  int left = 0;
+  int right = -1;
+  void add(int y, Picture::Span span) {
+    if (bottom < 0) {
+      top = y;
+      left = span.left;
+      right = span.right;
+    }
+    bottom = y;
+    left = std::min(left, span.left);
+    right = std::max(right, span.right);
+  }
+};
+// Unchanged rows up to this many stay inside a band: one call for them costs less than two.
+constexpr int kBandGap = 8;
+
+void show_band(const std::vector<std::uint8_t>& rgba, const Band& band, int width, int height) {
+  page::show(rgba.data(), width, height, band.left, band.top, band.right - band.left + 1,
+             band.bottom - band.top + 1);
+}
+
+// A sleep shorter than this (when no key may end it) yields until the browser's next display
+// frame instead: every yield costs the browser a task and the program an unwinding of its stack,
+// and the reference PC's pacing sleeps a millisecond at a time. A paced program catches up after
+// the longer sleep (it may fall 20 ms behind), so it keeps its speed, and it shows a picture just
+// before each frame; so an animation costs one yield a frame.
+constexpr std::int64_t kShortestYieldNanos = 10'000'000;
+
+}  // namespace
+
+bool WebSpeaker::attach(ToneQueue& tones, std::int64_t now_ns) {
+  const int rate = page::audio_rate();
+  if (rate <= 0) {
+    return false;
+  }
+  tones_ = &tones;
+  synth_ = std::make_unique<ToneSynth>(rate);
+  synth_->attach(tones);
+  origin_ns_ = now_ns;
+  samples_.resize(kSpeakerChunk);
+  return true;
+}
+
+std::int64_t WebSpeaker::target_samples(std::int64_t now_ns) const {
+  const std::int64_t ns = now_ns - origin_ns_ + kSpeakerLeadNanos;
+  const std::int64_t rate = synth_->sample_rate();
+  return ns / kNanosPerSecond * rate + ns % kNanosPerSecond * rate / kNanosPerSecond;
+}
+
+void WebSpeaker::feed(std::int64_t now_ns) {
+  if (synth_ == nullptr) {
+    return;
+  }
+  const std::int64_t target = target_samples(now_ns);
+  // With no tone queued the speaker is silent (the sounding tone keeps its place in the queue
+  // until it has played), so the synthesiser only keeps time and nothing is handed over.
+  const bool silent = tones_->empty();
+  while (synth_->samples_done() < target) {
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(
+        target - synth_->samples_done(), static_cast<std::int64_t>(kSpeakerChunk)));
+    synth_->render(samples_.data(), count);
+    if (!silent) {
+      page::audio_play(samples_.data(), static_cast<int>(count));
+    }
+  }
+}
+
+std::int64_t WebSpeaker::next_feed(std::int64_t now_ns) const {
+  if (synth_ == nullptr || tones_->empty()) {
+    return kForever;
+  }
+  return now_ns + kSpeakerFeedNanos;
+}
+
+WebHost::WebHost()
+    : start_ms_(emscripten_get_now()), start_seconds_(local_seconds_since_midnight()) {}
+
+void WebHost::attach(KeyBuffer& keys) { keys_ = &keys; }
+
+std::int64_t WebHost::elapsed_nanos() const {
+  return static_cast<std::int64_t>((emscripten_get_now() - start_ms_) * 1e6);
+}
+
+std::int64_t WebHost::now_cycles() { return cycles_from_nanos(elapsed_nanos()); }
+
+void WebHost::sleep_until(std::int64_t cycles, SleepEnd end) {
+  const bool wake_on_key = end == SleepEnd::deadline_or_key;
+  while (true) {
+    const std::int64_t now = elapsed_nanos();
+    if (cycles_from_nanos(now) >= cycles || (wake_on_key && !keys_->empty())) {
+      return;
+    }
+    step(now);
+    const std::int64_t until = cycles == kForever ? kForever : nanos_from_cycles(cycles);
+    if (!wake_on_key && until - now < kShortestYieldNanos) {
+      if (!page::wait_frame()) {
+        throw HostStop{};
+      }
+      continue;
+    }
+    const std::int64_t wake = std::min(next_step(now), until);
+    const double ms =
+        wake == kForever ? -1.0 : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
+    if (!page::wait(ms, wake_on_key)) {
+      throw HostStop{};
+    }
+  }
+}
+
+void WebHost::present(const Display& display, Presentation /*presentation*/) {
+  display_ = &display;
+  changed_ = true;
+}
+
+bool WebHost::attach_tones(ToneQueue& tones) { return speaker_.attach(tones, elapsed_nanos()); }
+
+void WebHost::push_key(KeyStroke key) {
+  if (keys_ != nullptr) {
+    keys_->push(key);
+  }
+}
+
+void WebHost::show_last() {
+  if (display_ != nullptr && changed_) {
+    render(elapsed_nanos());
+  }
+}
+
+void WebHost::step(std::int64_t now_ns) {
+  if (display_ != nullptr) {
+    const bool due =
+        changed_ && (!rendered_ || now_ns - last_render_ns_ >= frame_nanos(display_->mode));
+    const bool blink_due =
+        blinking_ && refreshes_from_nanos(now_ns) / kRefreshesPerBlinkPhase != rendered_phase_;
+    if (due || blink_due) {
+      render(now_ns);
+    }
+  }
+  speaker_.feed(now_ns);
+}
+
+std::int64_t WebHost::next_step(std::int64_t now_ns) const {
+  std::int64_t wake = speaker_.next_feed(now_ns);
+  if (changed_ && display_ != nullptr) {
+    wake = std::min(wake, last_render_ns_ + frame_nanos(display_->mode));
+  } else if (blinking_) {
+    wake = std::min(wake, next_blink_change(now_ns));
+  }
+  return wake;
+}
+
+void WebHost::render(std::int64_t now_ns) {
+  const std::uint64_t refresh = refreshes_from_nanos(now_ns);
+  const int old_width = picture_.width;
+  const int old_height = picture_.height;
+  render_into(*display_, refresh, picture_);
+  const int width = picture_.width;
+  const int height = picture_.height;
+  const bool resized = width != old_width || height != old_height;
+  if (resized) {
+    rgba_.assign(static_cast<std::size_t>(width) * height * 4, 255);
+  }
+  // The changed rows go to the canvas in bands (rows close together share one), so that an
+  // animation at the top and one at the bottom do not send the still picture between them.
+  Band band;
+  for (int y = 0; y < height; ++y) {
+    const Picture::Span span =
+        resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
+    if (span.left > span.right) {
+      if (band.bottom >= 0 && y - band.bottom > kBandGap) {
+        show_band(rgba_, band, width, height);
+        band = Band{};
+      }
+      continue;
+    }
+    band.add(y, span);
+    for (int x = span.left; x <= span.right; ++x) {
+      const std::uint32_t rgb = picture_.at(x, y);
+      std::uint8_t* out = &rgba_[(static_cast<std::size_t>(y) * width + x) * 4];
+      out[0] = static_cast<std::uint8_t>(rgb >> 16);
+      out[1] = static_cast<std::uint8_t>(rgb >> 8);
+      out[2] = static_cast<std::uint8_t>(rgb);
+    }
+  }
+  if (band.bottom >= 0) {
+    show_band(rgba_, band, width, height);
+  }
+  changed_ = false;
+  blinking_ = shows_blinking(*display_);
+  rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
+  last_render_ns_ = now_ns;
+  rendered_ = true;
+}
+
+}  // namespace console

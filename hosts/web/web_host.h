@@ -1,0 +1,81 @@
+// The browser host: the program runs on the page's main thread, and whenever it waits its stack is
+// unwound (emscripten's asyncify) so the browser can go on, until a timer or a key of the page
+// resumes it. Pictures go to the page's canvas at most once a display refresh, speaker samples
+// to the page's audio node; keys come from the page's keyboard events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "console/host.h"
+#include "pc/render.h"
+#include "pc/tone_synth.h"
+
+namespace console {
+
+// The speaker as samples for the page: the synthesiser runs ahead of the host's clock by a
+// little and its samples are handed to the page, which plays them in order. While no tone is
+// queued nothing is handed over (the page plays silence), so an idle program costs nothing.
+class WebSpeaker {
+ public:
+  // Hands over the tone queue; false when the page has no audio output.
+  bool attach(ToneQueue& tones, std::int64_t now_ns);
+  // Synthesises up to the host's time plus the lead and hands the samples over.
+  void feed(std::int64_t now_ns);
+  // When feed has work again: kForever while no tone waits.
+  std::int64_t next_feed(std::int64_t now_ns) const;
+
+ private:
+  std::int64_t target_samples(std::int64_t now_ns) const;
+
+  ToneQueue* tones_ = nullptr;
+  std::unique_ptr<ToneSynth> synth_;
+  std::int64_t origin_ns_ = 0;
+  std::vector<std::int16_t> samples_;
+};
+
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  void attach(KeyBuffer& keys) override;
+  std::int64_t now_cycles() override;
+  double start_seconds_since_midnight() override { return start_seconds_; }
+  // Yields to the page until the time, a key stroke (when the sleep ends on keys) or the page
+  // closing the program, which throws HostStop. Shows due pictures and feeds the speaker on the
+  // way.
+  void sleep_until(std::int64_t cycles, SleepEnd end) override;
+  // Remembers the display; it is shown the next time the program waits.
+  void present(const Display& display, Presentation presentation) override;
+  bool attach_tones(ToneQueue& tones) override;
+
+  // A stroke from the page's keyboard.
+  void push_key(KeyStroke key);
+  // Shows what the display holds now: the program's last picture after its end.
+  void show_last();
+
+ private:
+  std::int64_t elapsed_nanos() const;
+  // Shows the picture if one is due (a new display after a refresh, or a blink phase change)
+  // and feeds the speaker.
+  void step(std::int64_t now_ns);
+  // When step has work again; kForever if only the program can make some.
+  std::int64_t next_step(std::int64_t now_ns) const;
+  void render(std::int64_t now_ns);
+
+  const double start_ms_;
+  const double start_seconds_;
+  KeyBuffer* keys_ = nullptr;
+  const Display* display_ = nullptr;
+  bool changed_ = false;  // presented since the last picture
+  bool blinking_ = false;
+  std::uint64_t rendered_phase_ = 0;
+  std::int64_t last_render_ns_ = 0;
+  bool rendered_ = false;
+  Picture picture_;
+  std::vector<std::uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
+  WebSpeaker speaker_;
+};
+
+}  // namespace console

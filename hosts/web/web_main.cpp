@@ -1,0 +1,66 @@
+// The module's entry points for the page (web/page.js): run a program by name, hand it the
+// page's keys, and tell the message of an error stop.
+#include <emscripten.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/program.h"
+#include "hosts/web/web_host.h"
+#include "hosts/web/web_keys.h"
+#include "hosts/web/web_programs.h"
+
+namespace {
+
+console::WebHost* running = nullptr;
+std::string last_message;
+
+// What fendrak_run returns besides a program's exit status.
+constexpr int kStoppedByPage = -1;
+constexpr int kUnknownProgram = -2;
+constexpr int kAlreadyRunning = -3;
+
+// What fendrak_key returns: the WebKeyAction, or this for a modifier key alone.
+constexpr int kModifierAlone = 4;
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program to its end; the page calls it asynchronously, as it yields whenever the
+// program waits. Returns the exit status (0 after a normal end, the error code after an error
+// stop) or one of the negative codes above.
+EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name) {
+  if (running != nullptr) {
+    return kAlreadyRunning;
+  }
+  const console::WebProgram* program = console::find_web_program(name);
+  if (program == nullptr) {
+    return kUnknownProgram;
+  }
+  console::WebHost host;
+  last_message.clear();
+  running = &host;
+  const console::RunResult result = console::run_program(host, program->entry);
+  running = nullptr;
+  host.show_last();
+  last_message = result.message;
+  return result.ended ? result.exit_code : kStoppedByPage;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* fendrak_message() { return last_message.c_str(); }
+
+// One keydown event of the page: a stroke goes to the running program. Returns what the key is
+// (a WebKeyAction number, or kModifierAlone), so the page knows what to keep from the browser.
+EMSCRIPTEN_KEEPALIVE int fendrak_key(const char* key, const char* code, int modifiers) {
+  if (console::is_web_modifier_key(key)) {
+    return kModifierAlone;
+  }
+  const console::WebKey result = console::web_key({key, code, static_cast<unsigned>(modifiers)});
+  if (result.action == console::WebKeyAction::stroke && running != nullptr) {
+    running->push_key(result.stroke);
+  }
+  return static_cast<int>(result.action);
+}
+
+}  // extern "C"

@@ -1,0 +1,21 @@
+// The calls from the host into the page's script (web/page.js), which hands its side to the
+// module as Module.page when it loads it.
+#pragma once
+
+#include <cstdint>
+
+namespace console::page {
+
+// Yields to the browser and resumes after ms milliseconds (never when ms < 0), or at once when a
+// key arrives if wake_on_key. Returns false when the page closes the program.
+bool wait(double ms, bool wake_on_key);
+// Yields to the browser until its next display frame.
+bool wait_frame();
+// Puts the part x, y, w, h of the picture (width x height pixels, 4 bytes each) on the canvas.
+void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The audio output's sample rate, 0 when the page has none.
+int audio_rate();
+// Hands samples to the audio output, which plays them after those handed over before.
+void audio_play(const std::int16_t* samples, int count);
+
+}  // namespace console::page
