@@ -14,6 +14,18 @@ constexpr int kCellHeight = 16;
 constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
 
+constexpr int kTile = Picture::kTileSize;
+
+// Marks the tiles that columns left..left+width-1 of rows top..top+height-1 touch.
+void mark_tiles(Picture& p, int top, int height, int left, int width) {
+  const int across = p.tiles_across();
+  for (int ty = top / kTile; ty <= (top + height - 1) / kTile; ++ty) {
+    for (int tx = left / kTile; tx <= (left + width - 1) / kTile; ++tx) {
+      p.changed_tiles[static_cast<std::size_t>(ty * across + tx)] = 1;
+    }
+  }
+}
+
 // Widens the changed spans of rows top..top+height-1 to cover columns left..left+width-1.
 void mark_changed(Picture& p, int top, int height, int left, int width) {
   for (int y = top; y < top + height; ++y) {
@@ -24,6 +36,25 @@ void mark_changed(Picture& p, int top, int height, int left, int width) {
       span.left = std::min(span.left, left);
       span.right = std::max(span.right, left + width - 1);
     }
+  }
+  mark_tiles(p, top, height, left, width);
+}
+
+// Converts the pixels of one row from left to end (exclusive) that differ from what was drawn,
+// a tile's width at a time, so that scattered changes convert and mark only their own tiles.
+void convert_changes(const std::uint8_t* now, std::uint8_t* drawn, std::uint32_t* out,
+                     const std::vector<std::uint32_t>& colours, std::size_t left, std::size_t end,
+                     std::uint8_t* tile_marks) {
+  for (std::size_t from = left; from < end;) {
+    const std::size_t to = std::min(end, (from / kTile + 1) * kTile);
+    if (std::memcmp(now + from, drawn + from, to - from) != 0) {
+      for (std::size_t x = from; x < to; ++x) {
+        drawn[x] = now[x];
+        out[x] = colours[now[x]];
+      }
+      tile_marks[from / kTile] = 1;
+    }
+    from = to;
   }
 }
 
@@ -105,8 +136,10 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
       p.pixels[i] = colours[source[i]];
     }
     p.changed.assign(static_cast<std::size_t>(p.height), Picture::Span{0, p.width - 1});
+    std::fill(p.changed_tiles.begin(), p.changed_tiles.end(), std::uint8_t{1});
     return;
   }
+  const auto across = static_cast<std::size_t>(p.tiles_across());
   for (std::size_t row = 0; row < count; row += width) {
     const std::uint8_t* now = source + row;
     std::uint8_t* drawn = &cache.colour_numbers[row];
@@ -121,11 +154,10 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
     while (now[end - 1] == drawn[end - 1]) {
       --end;
     }
-    for (std::size_t x = left; x < end; ++x) {
-      drawn[x] = now[x];
-      p.pixels[row + x] = colours[now[x]];
-    }
-    p.changed[row / width] = {static_cast<int>(left), static_cast<int>(end) - 1};
+    const std::size_t y = row / width;
+    convert_changes(now, drawn, &p.pixels[row], colours, left, end,
+                    &p.changed_tiles[y / kTile * across]);
+    p.changed[y] = {static_cast<int>(left), static_cast<int>(end) - 1};
   }
 }
 
@@ -169,6 +201,8 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
   }
   picture.pixels.resize(size);
   picture.changed.assign(static_cast<std::size_t>(picture.height), Picture::Span{});
+  picture.changed_tiles.assign(
+      static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down()), 0);
   switch (display.mode) {
     case DisplayMode::text_80x25:
       render_text(display, refresh_count, picture);

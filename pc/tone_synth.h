@@ -13,6 +13,10 @@
 
 namespace console {
 
+// How the speaker sounds: through a model of a PC speaker's response (filtered), or as the bare
+// square wave the timer gives (raw).
+enum class SpeakerModel { filtered, raw };
+
 class ToneSynth {
  public:
   // The level of the wave's high half; the low half is its negative, silence is 0.

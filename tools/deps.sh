@@ -6,7 +6,8 @@
 #   tools/deps.sh test      the above plus Xvfb, xdotool, X11 tools, ImageMagick, clang-format
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libx11-dev
+  libxdamage-dev libxtst-dev)
 if [ "${1:-build}" = "test" ]; then
   packages+=(xvfb xdotool x11-utils imagemagick clang-format)
 fi
