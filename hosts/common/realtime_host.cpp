@@ -1,7 +1,9 @@
 #include "hosts/common/realtime_host.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "hosts/common/clock.h"
 
@@ -22,29 +24,101 @@ double local_seconds_since_midnight() {
          std::chrono::duration<double>(fraction).count();
 }
 
-}  // namespace
+constexpr std::size_t kBlock = kDisplayBlockBytes;
 
-void copy_visible(const Display& from, Display& to) {
+// Copies the bytes that differ, a block at a time, and marks those blocks; true when any did.
+bool update_bytes(const void* from, void* to, std::size_t count, std::vector<std::uint8_t>* marks) {
+  const auto* source = static_cast<const std::uint8_t*>(from);
+  auto* target = static_cast<std::uint8_t*>(to);
+  bool changed = false;
+  for (std::size_t at = 0; at < count; at += kBlock) {
+    const std::size_t n = std::min(kBlock, count - at);
+    if (std::memcmp(source + at, target + at, n) != 0) {
+      std::memcpy(target + at, source + at, n);
+      changed = true;
+      if (marks != nullptr) {
+        (*marks)[at / kBlock] = 1;
+      }
+    }
+  }
+  return changed;
+}
+
+// Copies the marked blocks and clears their marks.
+void copy_marked(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
+                 std::vector<std::uint8_t>& marks) {
+  for (std::size_t block = 0; block * kBlock < count; ++block) {
+    if (marks[block] != 0) {
+      const std::size_t at = block * kBlock;
+      std::memcpy(to + at, from + at, std::min(kBlock, count - at));
+      marks[block] = 0;
+    }
+  }
+}
+
+// The memory that shows in a mode.
+std::pair<const std::uint8_t*, std::size_t> visible_memory(const Display& d) {
+  switch (d.mode) {
+    case DisplayMode::text_80x25:
+      return {reinterpret_cast<const std::uint8_t*>(d.cells.data()), sizeof d.cells};
+    case DisplayMode::graphics_640x200:
+      return {d.pixels.data(), kPixelWidth * 200};
+    case DisplayMode::graphics_640x480:
+      return {d.pixels.data(), d.pixels.size()};
+    case DisplayMode::vga_320x200:
+      return {d.vga_memory.data(), d.vga_memory.size()};
+  }
+  return {nullptr, 0};
+}
+
+std::uint8_t* writable_memory(Display& d) {
+  return const_cast<std::uint8_t*>(visible_memory(static_cast<const Display&>(d)).first);
+}
+
+void copy_settings(const Display& from, Display& to) {
   to.mode = from.mode;
   to.dac = from.dac;
   to.palette_map = from.palette_map;
   to.cursor_visible = from.cursor_visible;
   to.cursor_row = from.cursor_row;
   to.cursor_column = from.cursor_column;
-  switch (from.mode) {
-    case DisplayMode::text_80x25:
-      to.cells = from.cells;
-      break;
-    case DisplayMode::graphics_640x200:
-      std::copy_n(from.pixels.begin(), kPixelWidth * 200, to.pixels.begin());
-      break;
-    case DisplayMode::graphics_640x480:
-      to.pixels = from.pixels;
-      break;
-    case DisplayMode::vga_320x200:
-      to.vga_memory = from.vga_memory;
-      break;
+}
+
+template <typename T>
+bool update_value(const T& from, T& to) {
+  if (from == to) {
+    return false;
   }
+  to = from;
+  return true;
+}
+
+}  // namespace
+
+bool update_visible(const Display& from, Display& to, std::vector<std::uint8_t>* marks) {
+  if (marks != nullptr) {
+    marks->resize(visible_memory(from).second / kBlock + 1);
+  }
+  bool changed = update_value(from.mode, to.mode);
+  changed = update_value(from.dac, to.dac) || changed;
+  changed = update_value(from.palette_map, to.palette_map) || changed;
+  if (from.mode == DisplayMode::text_80x25) {
+    changed = update_value(from.cursor_visible, to.cursor_visible) || changed;
+    changed = update_value(from.cursor_row, to.cursor_row) || changed;
+    changed = update_value(from.cursor_column, to.cursor_column) || changed;
+  } else {
+    to.cursor_visible = from.cursor_visible;
+    to.cursor_row = from.cursor_row;
+    to.cursor_column = from.cursor_column;
+  }
+  const auto [memory, size] = visible_memory(from);
+  return update_bytes(memory, writable_memory(to), size, marks) || changed;
+}
+
+void copy_visible(const Display& from, Display& to) {
+  copy_settings(from, to);
+  const auto [memory, size] = visible_memory(from);
+  std::memcpy(writable_memory(to), memory, size);
 }
 
 RealtimeHost::RealtimeHost(std::function<void()> wake)
@@ -74,8 +148,18 @@ void RealtimeHost::stop_if_closing() {
   }
 }
 
+void RealtimeHost::set_asleep_until(std::int64_t nanos, bool ends_on_key) {
+  sleep_ends_on_key_ = ends_on_key;
+  asleep_until_ = nanos;
+}
+
 void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
   const bool wake_on_key = end == SleepEnd::deadline_or_key;
+  struct Awake {
+    RealtimeHost& host;
+    ~Awake() { host.set_asleep_until(kProgramAwake, false); }
+  } awake_after{*this};
+  set_asleep_until(cycles == kForever ? kProgramAsleep : nanos_from_cycles(cycles), wake_on_key);
   while (true) {
     stop_if_closing();
     const auto now = Clock::now();
@@ -100,18 +184,35 @@ void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
 void RealtimeHost::present(const Display& display, Presentation presentation) {
   stop_if_closing();
   const auto now = Clock::now();
+  bool notify = false;
   {
     std::lock_guard lock(mutex_);
     if (presentation == Presentation::when_due && now - last_copy_ < kMinCopyInterval) {
       return;
     }
-    copy_visible(display, latest_);
-    fresh_ = true;
     last_copy_ = now;
+    if (latest_.mode != display.mode) {
+      full_take_ = true;
+    }
+    if (!update_visible(display, latest_, &changed_blocks_) && have_latest_) {
+      return;  // as shown already: nothing to convert or send
+    }
+    have_latest_ = true;
+    fresh_ = true;
+    notify = host_waits_;
   }
-  if (!wake_pending_.exchange(true) && wake_) {
-    wake_();
+  if (notify) {
+    presented_.notify_one();
   }
+}
+
+bool RealtimeHost::wait_for_picture(std::int64_t until_nanos) {
+  std::unique_lock lock(mutex_);
+  host_waits_ = true;
+  presented_.wait_until(lock, start_ + std::chrono::nanoseconds(until_nanos),
+                        [this] { return fresh_ || closing_.load(); });
+  host_waits_ = false;
+  return fresh_;
 }
 
 bool RealtimeHost::attach_tones(ToneQueue& tones) {
@@ -123,7 +224,9 @@ bool RealtimeHost::attach_tones(ToneQueue& tones) {
       if (wake_) {
         wake_();
       }
+      set_asleep_until(kProgramAsleep, false);
       closed_.wait(lock, [this] { return audio_ready_ || closing_.load(); });
+      set_asleep_until(kProgramAwake, false);
     }
     audio = audio_;
   }
@@ -146,15 +249,27 @@ void RealtimeHost::push_key(KeyStroke key) {
   } else {
     early_keys_.push_back(key);
   }
+  // A sleep that ends on keys ends now; until the program sleeps again it counts as running.
+  if (sleep_ends_on_key_) {
+    asleep_until_ = kProgramAwake;
+  }
 }
 
 bool RealtimeHost::take_display(Display& shown) {
   std::lock_guard lock(mutex_);
-  wake_pending_ = false;
   if (!fresh_) {
     return false;
   }
-  copy_visible(latest_, shown);
+  // Only the blocks that changed since the last take, unless the mode changed between.
+  if (full_take_ || shown.mode != latest_.mode) {
+    copy_visible(latest_, shown);
+    std::fill(changed_blocks_.begin(), changed_blocks_.end(), std::uint8_t{0});
+    full_take_ = false;
+  } else {
+    copy_settings(latest_, shown);
+    const auto [memory, size] = visible_memory(std::as_const(latest_));
+    copy_marked(memory, writable_memory(shown), size, changed_blocks_);
+  }
   fresh_ = false;
   return true;
 }
@@ -168,6 +283,7 @@ void RealtimeHost::close() {
     }
   }
   closed_.notify_all();
+  presented_.notify_all();
 }
 
 }  // namespace console

@@ -117,6 +117,58 @@ TEST(RealtimeHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
   EXPECT_EQ(shown.cell(0, 0).code, 'D');
 }
 
+TEST(RealtimeHost, APictureAsShownAlreadyIsNotHandedOverAgain) {
+  RealtimeHost host(nullptr);
+  Display display;
+  display.mode = DisplayMode::graphics_640x480;
+  Display shown;
+  host.present(display, Presentation::now);  // the first picture counts even if blank
+  ASSERT_TRUE(host.take_display(shown));
+  host.present(display, Presentation::now);
+  EXPECT_FALSE(host.take_display(shown));
+  // Changes far apart arrive, each with the blocks around it only.
+  display.pixel(1, 0) = 3;
+  display.pixel(639, 479) = 9;
+  host.present(display, Presentation::now);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.pixels, display.pixels);
+  display.dac[0] = {1, 1, 1};  // a colour alone is a change too
+  host.present(display, Presentation::now);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.dac[0], (Rgb6{1, 1, 1}));
+}
+
+TEST(RealtimeHost, TheHostSeesWhenTheProgramCanPresentAndCanWaitForIt) {
+  RealtimeHost host(nullptr);
+  KeyBuffer keys;
+  host.attach(keys);
+  EXPECT_EQ(host.program_asleep_until(), RealtimeHost::kProgramAwake);
+  auto program = std::async(std::launch::async, [&] {
+    host.sleep_until(kForever, SleepEnd::deadline_or_key);
+    Display display;
+    display.cell(0, 0).code = 'K';
+    host.present(display, Presentation::now);
+    host.sleep_until(host.now_cycles() + kPitHz, SleepEnd::deadline);
+  });
+  while (host.program_asleep_until() == RealtimeHost::kProgramAwake) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(host.program_asleep_until(), RealtimeHost::kProgramAsleep);
+  host.push_key(char_key('k'));
+  EXPECT_TRUE(host.wait_for_picture(host.elapsed_nanos() + 5'000'000'000));
+  Display shown;
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'K');
+  while (host.program_asleep_until() == RealtimeHost::kProgramAwake) {
+    std::this_thread::sleep_for(1ms);
+  }
+  // Sleeping for a second now; a wait for a picture in the meantime runs out.
+  EXPECT_GT(host.program_asleep_until(), host.elapsed_nanos() + 500'000'000);
+  EXPECT_FALSE(host.wait_for_picture(host.elapsed_nanos() + 10'000'000));
+  host.close();
+  EXPECT_THROW(program.get(), HostStop);
+}
+
 TEST(RealtimeHost, CopiesWhatTheModeShows) {
   Display from;
   from.mode = DisplayMode::graphics_640x200;
