@@ -162,10 +162,10 @@ Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int outp
   return fit_4_by_3(output_width, output_height);
 }
 
-void Scaler::configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box) {
+bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box) {
   if (mode == mode_ && picture_width == picture_width_ && picture_height == picture_height_ &&
       box == box_ && x_.output_size() == box.width) {
-    return;
+    return false;
   }
   mode_ = mode;
   picture_width_ = picture_width;
@@ -178,6 +178,7 @@ void Scaler::configure(ScaleMode mode, int picture_width, int picture_height, co
       (mode == ScaleMode::integer && box.width >= picture_width && box.height >= picture_height);
   x_ = nearest ? nearest_axis(picture_width, box.width) : area_axis(picture_width, box.width);
   y_ = nearest ? nearest_axis(picture_height, box.height) : area_axis(picture_height, box.height);
+  return true;
 }
 
 Rect Scaler::output_area(const Rect& area) const {

@@ -54,9 +54,9 @@ Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int outp
 
 class Scaler {
  public:
-  // Prepares for pictures of the given size shown in box (output coordinates). Cheap when
-  // nothing changed since the last call.
-  void configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box);
+  // Prepares for pictures of the given size shown in box (output coordinates); false, and cheap,
+  // when nothing changed since the last call.
+  bool configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box);
   const Rect& box() const { return box_; }
 
   // The output pixels whose values depend on an area of the picture.

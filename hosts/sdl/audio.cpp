@@ -4,15 +4,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "pc/speaker_filter.h"
 
 namespace console {
 namespace {
 
-// Small buffers keep the clicks close to the picture: 512 samples are about 11 ms at 48 kHz.
+// Small buffers keep the clicks close to the picture: 480 samples are 10 ms at 48 kHz.
 constexpr int kSampleRate = 48000;
-constexpr Uint16 kBufferSamples = 512;
+constexpr Uint16 kBufferSamples = 480;
+// The latency beyond what the device's callbacks need: a little room at first, and how far
+// above the need it may grow (a device slower than the clock) before it is set anew.
+constexpr std::int64_t kLatencyRoom = kPitHz / 500;  // 2 ms
+constexpr std::int64_t kLatencySlack = kPitHz / 20;  // 50 ms
+constexpr int kCallbacksPerWindow = 100;             // about a second of leads
 
 // The sound libraries under SDL write their own complaints to standard error when there is no
 // device. They are held back while the device is opened, so that one "audio:" line says what
@@ -22,7 +30,7 @@ class QuietStandardError {
   QuietStandardError() {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
     if (saved_ >= 0 && null >= 0) {
       dup2(null, STDERR_FILENO);
     }
@@ -68,9 +76,14 @@ SDL_AudioDeviceID open_device(void* userdata, SDL_AudioCallback callback, SDL_Au
   return device;
 }
 
+double milliseconds(std::int64_t cycles) { return 1000.0 * static_cast<double>(cycles) / kPitHz; }
+
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio(const DisplaySettings& settings, std::function<std::int64_t()> clock)
+    : verbose_(settings.verbose), clock_(std::move(clock)) {
+  speaker_.model = settings.speaker;
+  speaker_.volume = settings.volume;
   SDL_AudioSpec obtained{};
   std::string error;
   device_ = open_device(this, &SdlAudio::fill, obtained, error);
@@ -78,7 +91,22 @@ SdlAudio::SdlAudio() {
     std::fprintf(stderr, "audio: %s; the speaker stays silent\n", error.c_str());
     return;
   }
-  synth_ = std::make_unique<ToneSynth>(obtained.freq);
+  sample_rate_ = obtained.freq;
+  buffer_samples_ = obtained.samples;
+  const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
+  // A tone queued just after one callback is rendered by the next, which may come a buffer
+  // early when the device fills up ahead.
+  speaker_.latency_cycles = 2 * buffer + kLatencyRoom;
+  latency_cycles_ = speaker_.latency_cycles;
+  if (verbose_) {
+    std::fprintf(stderr,
+                 "audio: %d Hz, %d-sample buffers, speaker %s (high pass %.0f Hz, low pass %.0f "
+                 "Hz), volume %d, tones start %.1f ms after they are queued\n",
+                 sample_rate_, buffer_samples_,
+                 std::string(speaker_model_name(speaker_.model)).c_str(),
+                 SpeakerFilter::kHighPassHz, SpeakerFilter::kLowPassHz, speaker_.volume,
+                 milliseconds(speaker_.latency_cycles));
+  }
 }
 
 SdlAudio::~SdlAudio() {
@@ -92,15 +120,58 @@ bool SdlAudio::attach(ToneQueue& tones) {
   if (device_ == 0) {
     return false;
   }
-  synth_->attach(tones);
+  queue_.store(&tones, std::memory_order_release);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
-  auto* audio = static_cast<SdlAudio*>(self);
-  audio->synth_->render(reinterpret_cast<std::int16_t*>(stream),
-                        static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  static_cast<SdlAudio*>(self)->render(reinterpret_cast<std::int16_t*>(stream),
+                                       static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+// Keeps the latency at least what the callbacks need: a tone queued just after one callback must
+// still be ahead of where the next renders. Raised at once when the need grows; lowered only when
+// it has become far more than needed.
+void SdlAudio::keep_latency_clear(std::int64_t lead) {
+  lead_window_max_ = std::max(lead_window_max_, lead);
+  lead_max_ = std::max(lead_max_, lead);
+  if (++lead_window_count_ == kCallbacksPerWindow) {
+    lead_max_ = lead_window_max_;  // the leads of the last one or two windows count
+    lead_window_max_ = lead;
+    lead_window_count_ = 0;
+  }
+  const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
+  const std::int64_t needed = buffer + std::max<std::int64_t>(lead_max_, 0) + kLatencyRoom / 2;
+  const std::int64_t latency = synth_->latency_cycles();
+  if (latency >= needed && latency <= needed + kLatencySlack) {
+    return;
+  }
+  const std::int64_t wanted = needed + kLatencyRoom;
+  synth_->add_latency(wanted - latency);
+  latency_cycles_ = wanted;
+  ++latency_changes_;
+  if (verbose_) {
+    std::fprintf(stderr, "audio: tones now start %.1f ms after they are queued\n",
+                 milliseconds(wanted));
+  }
+}
+
+void SdlAudio::render(std::int16_t* out, std::size_t count) {
+  const std::int64_t now = clock_();
+  if (synth_ == nullptr) {
+    ToneQueue* queue = queue_.load(std::memory_order_acquire);
+    if (queue == nullptr) {
+      std::fill(out, out + count, std::int16_t{0});
+      return;
+    }
+    speaker_.first_sample_cycle = now;
+    first_sample_cycle_ = now;
+    synth_ = std::make_unique<ToneSynth>(sample_rate_, speaker_);
+    synth_->attach(*queue);
+  }
+  keep_latency_clear(synth_->cycle_of_sample(synth_->samples_done()) - now);
+  synth_->render(out, count);
 }
 
 }  // namespace console

@@ -93,6 +93,9 @@ HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
   if (key == SDLK_F5 && (modifiers & KMOD_CTRL) != 0) {
     return HostKey::screenshot;
   }
+  if (key == SDLK_F6 && (modifiers & KMOD_CTRL) != 0) {
+    return HostKey::cycle_scale_mode;
+  }
   return HostKey::none;
 }
 

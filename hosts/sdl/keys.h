@@ -14,9 +14,10 @@
 
 namespace console {
 
-enum class HostKey { none, toggle_full_screen, screenshot };
+enum class HostKey { none, toggle_full_screen, screenshot, cycle_scale_mode };
 
-// Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot; the program never sees them.
+// Alt+Enter toggles full screen, Ctrl+F5 saves a screenshot, Ctrl+F6 switches to the next
+// scaling mode (sharp, integer, nearest); the program never sees them.
 HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers);
 
 // The stroke a key-down event gives, or nothing when the key is a modifier alone, is unknown to the

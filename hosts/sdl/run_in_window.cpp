@@ -74,6 +74,8 @@ void catch_lost_x11_display() {
   dlclose(x11);
 }
 
+constexpr std::int64_t kFirstPictureLook = 4'000'000;
+
 class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device.
@@ -117,6 +119,7 @@ class WindowLoop {
   FrameLoop frames_;
   std::function<void()> open_audio_;
   bool trace_ = false;
+  bool keys_pushed_ = false;  // in the events just handled
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
@@ -141,20 +144,36 @@ void WindowLoop::run(const ProgramThread& program) {
       }
       waiting_for_key_ = true;
     }
+    // Until the first picture is shown, it is looked for every few milliseconds, so that it
+    // shows the moment the program presents it.
+    const bool first = frames_.frames() == 0 && !program.done();
+    if (first && host_.wait_for_picture(host_.elapsed_nanos() + kFirstPictureLook)) {
+      continue;
+    }
     SDL_Event event;
     bool got = false;
-    if (deadline == FrameLoop::kNoDeadline) {
+    if (first) {
+      got = SDL_PollEvent(&event) != 0;
+    } else if (deadline == FrameLoop::kNoDeadline) {
       got = SDL_WaitEvent(&event) != 0;
     } else {
       const std::int64_t wait_ms =
           std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
       got = SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
     }
+    keys_pushed_ = false;
     if (got) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) {
         handle(event);
       }
+    }
+    // A key usually changes the picture at once: it is shown the moment it is there, without
+    // waiting for the next look.
+    if (keys_pushed_) {
+      const std::int64_t pushed = host_.elapsed_nanos();
+      frames_.expect_picture(pushed);
+      host_.wait_for_picture(pushed + frame_nanos(frames_.mode()));
     }
   }
 }
@@ -183,6 +202,7 @@ void WindowLoop::handle(const SDL_Event& event) {
       }
       for (const KeyStroke key : text_strokes(event.text.text)) {
         host_.push_key(key);
+        keys_pushed_ = true;
       }
       break;
     case SDL_WINDOWEVENT:
@@ -191,6 +211,11 @@ void WindowLoop::handle(const SDL_Event& event) {
         window_.invalidate();
         frames_.redraw();
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      window_.invalidate(event.type == SDL_RENDER_DEVICE_RESET);
+      frames_.redraw();
       break;
     default:
       break;
@@ -206,6 +231,9 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
       frames_.redraw();
     } else if (key.repeat == 0 && host_key == HostKey::screenshot) {
       save_screenshot_now();
+    } else if (key.repeat == 0 && host_key == HostKey::cycle_scale_mode) {
+      window_.set_scale_mode(next_scale_mode(window_.scale_mode()));
+      frames_.redraw();
     }
     return;
   }
@@ -215,6 +243,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   }
   if (auto stroke = key_stroke_for(sym, key.keysym.mod)) {
     host_.push_key(*stroke);
+    keys_pushed_ = true;
   }
 }
 
@@ -250,7 +279,7 @@ void choose_video_drivers() {
 
 }  // namespace
 
-int run_in_window(const char* program_name, Program program) {
+int run_in_window(const char* program_name, Program program, const DisplaySettings& settings) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -259,7 +288,7 @@ int run_in_window(const char* program_name, Program program) {
     return 1;
   }
   std::string error;
-  std::unique_ptr<Window> window = Window::open(program_name, error);
+  std::unique_ptr<Window> window = Window::open(program_name, settings, error);
   if (window == nullptr) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
     SDL_Quit();
@@ -270,6 +299,8 @@ int run_in_window(const char* program_name, Program program) {
   running_program = program_name;
   catch_lost_x11_display();
 
+  // Woken only when the program asks for the audio device and when it ends; new pictures are
+  // looked for at the loop's own times.
   const Uint32 wake_event = SDL_RegisterEvents(1);
   const auto wake = [wake_event] {
     SDL_Event event{};
@@ -283,7 +314,7 @@ int run_in_window(const char* program_name, Program program) {
     ProgramThread program_thread(host, std::move(program), wake);
     SDL_StartTextInput();
     WindowLoop loop(program_name, *window, host, [&] {
-      audio.emplace();
+      audio.emplace(settings, [&host] { return host.now_cycles(); });
       host.use_audio(&*audio);
     });
     StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });

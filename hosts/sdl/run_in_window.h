@@ -1,13 +1,16 @@
 // The host users run: a resizable window showing the display at 4:3, the keyboard, the speaker
-// through the audio device, and host keys (Alt+Enter full screen, Ctrl+F5 screenshot).
+// through the audio device, and host keys (Alt+Enter full screen, Ctrl+F5 screenshot, Ctrl+F6
+// the next scaling mode).
 #pragma once
 
 #include "console/program.h"
+#include "hosts/common/display_settings.h"
 
 namespace console {
 
 // Runs the program in a window titled with its name; returns the exit status (0 after a normal
 // end, the error code after an error stop, non-zero when no display can be opened).
-int run_in_window(const char* program_name, Program program);
+int run_in_window(const char* program_name, Program program,
+                  const DisplaySettings& settings = DisplaySettings{});
 
 }  // namespace console

@@ -76,7 +76,7 @@ TEST(SdlKeys, CharacterKeysAndModifiersAloneGiveNoStrokeOnKeyDown) {
   EXPECT_FALSE(is_modifier_key(SDLK_ESCAPE));
 }
 
-TEST(SdlKeys, HostKeysAreAltEnterAndCtrlF5Only) {
+TEST(SdlKeys, HostKeysAreAltEnterCtrlF5AndCtrlF6Only) {
   EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), HostKey::toggle_full_screen);
   EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), HostKey::toggle_full_screen);
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), HostKey::screenshot);
@@ -85,6 +85,9 @@ TEST(SdlKeys, HostKeysAreAltEnterAndCtrlF5Only) {
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_NONE), HostKey::none);
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LALT), HostKey::none);
   EXPECT_EQ(key_stroke_for(SDLK_F5, KMOD_NONE), extended_key(63));
+  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LCTRL), HostKey::cycle_scale_mode);
+  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_NONE), HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LSHIFT), HostKey::none);
 }
 
 TEST(SdlKeys, TypedTextBecomesCodePage437) {
