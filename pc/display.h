@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,9 @@ inline constexpr int kPixelWidth = 640;
 inline constexpr int kPixelHeightMax = 480;
 inline constexpr int kVgaWidth = 320;
 inline constexpr int kVgaHeight = 200;
+// Display memory is handed from the program to a host, and its changes are told, in blocks of
+// this many bytes.
+inline constexpr std::size_t kDisplayBlockBytes = 256;
 
 struct Display {
   DisplayMode mode = DisplayMode::text_80x25;

@@ -1,6 +1,7 @@
 #include "pc/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pc/vga_data.h"
@@ -40,22 +41,59 @@ void mark_changed(Picture& p, int top, int height, int left, int width) {
   mark_tiles(p, top, height, left, width);
 }
 
-// Converts the pixels of one row from left to end (exclusive) that differ from what was drawn,
-// a tile's width at a time, so that scattered changes convert and mark only their own tiles.
-void convert_changes(const std::uint8_t* now, std::uint8_t* drawn, std::uint32_t* out,
-                     const std::vector<std::uint32_t>& colours, std::size_t left, std::size_t end,
-                     std::uint8_t* tile_marks) {
-  for (std::size_t from = left; from < end;) {
-    const std::size_t to = std::min(end, (from / kTile + 1) * kTile);
-    if (std::memcmp(now + from, drawn + from, to - from) != 0) {
-      for (std::size_t x = from; x < to; ++x) {
-        drawn[x] = now[x];
-        out[x] = colours[now[x]];
-      }
-      tile_marks[from / kTile] = 1;
-    }
-    from = to;
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The first and last byte (in memory order) in which two eight-byte words loaded by load8 differ.
+int first_byte(std::uint64_t diff) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(diff) / 8;
+  } else {
+    return std::countl_zero(diff) / 8;
   }
+}
+int last_byte(std::uint64_t diff) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return 7 - std::countl_zero(diff) / 8;
+  } else {
+    return 7 - std::countr_zero(diff) / 8;
+  }
+}
+
+// Converts the pixels of one row that differ from what was drawn, eight at a time, marks their
+// tiles and returns the row's changed span. Rows of the indexed modes are whole multiples of 8.
+Picture::Span convert_changes(const std::uint8_t* now, std::uint8_t* drawn, std::uint32_t* out,
+                              const std::vector<std::uint32_t>& colours, std::size_t width,
+                              std::uint8_t* tile_marks) {
+  Picture::Span span;
+  for (std::size_t x = 0; x + 8 <= width; x += 8) {
+    // Most of a row is as it was: 32 bytes are looked at in one go first.
+    if (x % 32 == 0 && x + 32 <= width &&
+        ((load8(drawn + x) ^ load8(now + x)) | (load8(drawn + x + 8) ^ load8(now + x + 8)) |
+         (load8(drawn + x + 16) ^ load8(now + x + 16)) |
+         (load8(drawn + x + 24) ^ load8(now + x + 24))) == 0) {
+      x += 24;
+      continue;
+    }
+    const std::uint64_t was = load8(drawn + x);
+    const std::uint64_t is = load8(now + x);
+    if (was == is) {
+      continue;
+    }
+    std::memcpy(drawn + x, now + x, 8);
+    for (std::size_t i = x; i < x + 8; ++i) {
+      out[i] = colours[now[i]];
+    }
+    tile_marks[x / kTile] = 1;
+    if (span.left > span.right) {
+      span.left = static_cast<int>(x) + first_byte(was ^ is);
+    }
+    span.right = static_cast<int>(x) + last_byte(was ^ is);
+  }
+  return span;
 }
 
 // The colours of the 16 colour numbers (any byte is taken by its low four bits).
@@ -123,8 +161,22 @@ void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
 
 // Converts a picture of one byte a pixel through its colours: in full the first time, then only
 // the span of each pixel row that differs from what the picture was drawn from.
+// Whether any block of the given bytes may have changed.
+bool may_have_changed(const std::vector<std::uint8_t>* blocks, std::size_t from, std::size_t to) {
+  if (blocks == nullptr) {
+    return true;
+  }
+  for (std::size_t block = from / kDisplayBlockBytes; block <= (to - 1) / kDisplayBlockBytes;
+       ++block) {
+    if (block >= blocks->size() || (*blocks)[block] != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>& colours,
-                    Picture& p) {
+                    Picture& p, const std::vector<std::uint8_t>* changed_blocks) {
   Picture::Cache& cache = p.cache;
   const std::size_t count = p.pixels.size();
   const auto width = static_cast<std::size_t>(p.width);
@@ -143,21 +195,13 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
   for (std::size_t row = 0; row < count; row += width) {
     const std::uint8_t* now = source + row;
     std::uint8_t* drawn = &cache.colour_numbers[row];
-    if (std::memcmp(now, drawn, width) == 0) {
+    if (!may_have_changed(changed_blocks, row, row + width) ||
+        std::memcmp(now, drawn, width) == 0) {
       continue;
     }
-    std::size_t left = 0;
-    while (now[left] == drawn[left]) {
-      ++left;
-    }
-    std::size_t end = width;
-    while (now[end - 1] == drawn[end - 1]) {
-      --end;
-    }
     const std::size_t y = row / width;
-    convert_changes(now, drawn, &p.pixels[row], colours, left, end,
-                    &p.changed_tiles[y / kTile * across]);
-    p.changed[y] = {static_cast<int>(left), static_cast<int>(end) - 1};
+    p.changed[y] = convert_changes(now, drawn, &p.pixels[row], colours, width,
+                                   &p.changed_tiles[y / kTile * across]);
   }
 }
 
@@ -175,7 +219,8 @@ int line_repeat(DisplayMode mode) {
   return mode == DisplayMode::graphics_640x200 || mode == DisplayMode::vga_320x200 ? 2 : 1;
 }
 
-void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture) {
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture,
+                 const std::vector<std::uint8_t>* changed_blocks) {
   switch (display.mode) {
     case DisplayMode::text_80x25:
       picture.width = 720;
@@ -209,10 +254,10 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
       break;
     case DisplayMode::graphics_640x200:
     case DisplayMode::graphics_640x480:
-      render_indexed(display.pixels.data(), standard_colours(display), picture);
+      render_indexed(display.pixels.data(), standard_colours(display), picture, changed_blocks);
       break;
     case DisplayMode::vga_320x200:
-      render_indexed(display.vga_memory.data(), palette_colours(display), picture);
+      render_indexed(display.vga_memory.data(), palette_colours(display), picture, changed_blocks);
       break;
   }
 }

@@ -29,7 +29,7 @@ struct Picture {
   // the last row and column may be smaller), row by row, each non-zero when the last rendering
   // changed a pixel in it. Lets a window convert and send just the parts that changed, also when
   // the changes of a row lie far apart.
-  static constexpr int kTileSize = 16;
+  static constexpr int kTileSize = 8;
   std::vector<std::uint8_t> changed_tiles;
   int tiles_across() const { return (width + kTileSize - 1) / kTileSize; }
   int tiles_down() const { return (height + kTileSize - 1) / kTileSize; }
@@ -61,7 +61,11 @@ constexpr std::uint32_t to_rgb(Rgb6 c) {
 // the cursor blink (8 on, 8 off).
 Picture render(const Display& display, std::uint64_t refresh_count);
 // Renders into an existing picture, reusing its storage; the result is the same as render's.
-void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture);
+// changed_blocks, when given, tells which blocks of kDisplayBlockBytes of the memory the mode
+// shows may have changed since the last rendering into this picture (non-zero entries); the
+// others are not even compared.
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture,
+                 const std::vector<std::uint8_t>* changed_blocks = nullptr);
 
 // The number of lines a mode's native picture is shown with in a 4:3 frame (640x200 and 320x200
 // lines are shown twice).

@@ -54,7 +54,7 @@ FrameLoop::FrameLoop(RealtimeHost& host, std::function<void(const Picture&)> sho
     : host_(host), show_(std::move(show)) {}
 
 bool FrameLoop::take_display() {
-  if (!host_.take_display(shown_)) {
+  if (!host_.take_display(shown_, &taken_blocks_)) {
     return false;
   }
   have_picture_ = true;
@@ -115,7 +115,8 @@ Picture FrameLoop::picture_at(std::int64_t now) {
 
 void FrameLoop::render(std::int64_t now) {
   const std::uint64_t refresh = refreshes_from_nanos(now);
-  render_into(shown_, refresh, picture_);
+  render_into(shown_, refresh, picture_, &taken_blocks_);
+  std::fill(taken_blocks_.begin(), taken_blocks_.end(), std::uint8_t{0});
   show_(picture_);
   rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
   last_render_ = now;

@@ -63,6 +63,8 @@ class FrameLoop {
   std::function<void(const Picture&)> show_;
   Display shown_;
   Picture picture_;
+  // The blocks of display memory taken since the last rendering: only they can have changed.
+  std::vector<std::uint8_t> taken_blocks_;
   bool have_picture_ = false;
   bool blinking_ = false;
   bool need_render_ = false;

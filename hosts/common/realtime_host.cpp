@@ -10,7 +10,10 @@
 namespace console {
 namespace {
 
-constexpr auto kMinCopyInterval = std::chrono::milliseconds(5);
+// Pictures that may be skipped are copied in this stretch before the host's next look: longer
+// than the longest a running program goes between two presents (the reference PC's work runs
+// at most 4 ms ahead before the program sleeps, presenting first).
+constexpr std::int64_t kLookWindow = 6'000'000;
 // A sleep without end wakes now and then to look again; closing ends it at once anyway.
 constexpr std::int64_t kLongestSleepNanos = kNanosPerSecond;
 
@@ -183,12 +186,15 @@ void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
 
 void RealtimeHost::present(const Display& display, Presentation presentation) {
   stop_if_closing();
-  const auto now = Clock::now();
+  const std::int64_t now = elapsed_nanos();
   bool notify = false;
   {
     std::lock_guard lock(mutex_);
-    if (presentation == Presentation::when_due && now - last_copy_ < kMinCopyInterval) {
-      return;
+    if (presentation == Presentation::when_due && have_latest_) {
+      const std::int64_t window = next_look_ == kNever ? kNever : next_look_ - kLookWindow;
+      if (now < window || last_copy_ >= window) {
+        return;  // the host looks later (a later present will do), or the copy for it is made
+      }
     }
     last_copy_ = now;
     if (latest_.mode != display.mode) {
@@ -207,6 +213,7 @@ void RealtimeHost::present(const Display& display, Presentation presentation) {
 }
 
 bool RealtimeHost::wait_for_picture(std::int64_t until_nanos) {
+  set_next_look(elapsed_nanos());
   std::unique_lock lock(mutex_);
   host_waits_ = true;
   presented_.wait_until(lock, start_ + std::chrono::nanoseconds(until_nanos),
@@ -255,19 +262,30 @@ void RealtimeHost::push_key(KeyStroke key) {
   }
 }
 
-bool RealtimeHost::take_display(Display& shown) {
+bool RealtimeHost::take_display(Display& shown, std::vector<std::uint8_t>* changed) {
   std::lock_guard lock(mutex_);
   if (!fresh_) {
     return false;
+  }
+  const auto [memory, size] = visible_memory(std::as_const(latest_));
+  if (changed != nullptr) {
+    changed->resize(size / kBlock + 1);
   }
   // Only the blocks that changed since the last take, unless the mode changed between.
   if (full_take_ || shown.mode != latest_.mode) {
     copy_visible(latest_, shown);
     std::fill(changed_blocks_.begin(), changed_blocks_.end(), std::uint8_t{0});
     full_take_ = false;
+    if (changed != nullptr) {
+      std::fill(changed->begin(), changed->end(), std::uint8_t{1});
+    }
   } else {
     copy_settings(latest_, shown);
-    const auto [memory, size] = visible_memory(std::as_const(latest_));
+    if (changed != nullptr) {
+      for (std::size_t i = 0; i < changed_blocks_.size() && i < changed->size(); ++i) {
+        (*changed)[i] |= changed_blocks_[i];
+      }
+    }
     copy_marked(memory, writable_memory(shown), size, changed_blocks_);
   }
   fresh_ = false;

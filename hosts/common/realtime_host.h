@@ -39,8 +39,9 @@ class RealtimeHost : public Host {
   double start_seconds_since_midnight() override { return start_seconds_; }
   // Sleeps until the time (never spins); throws HostStop once the host is closing.
   void sleep_until(std::int64_t cycles, SleepEnd end) override;
-  // Copies the display for the host's thread when it differs from the last copy; calls that may
-  // be skipped are skipped within 5 ms of the last copy. Throws HostStop once the host is closing.
+  // Copies the display for the host's thread when it differs from the last copy. Calls that may
+  // be skipped copy only within a few milliseconds before the host's next look, and only once
+  // there. Throws HostStop once the host is closing.
   void present(const Display& display, Presentation presentation) override;
 
   // Speaker tones go to the audio output when there is one. The host's thread provides it once
@@ -58,8 +59,15 @@ class RealtimeHost : public Host {
   std::int64_t elapsed_nanos() const;
   void push_key(KeyStroke key);
   // Copies the latest display into shown if a new one came since the last call (shown is the
-  // display given to the last call, so only what changed since is copied).
-  bool take_display(Display& shown);
+  // display given to the last call, so only what changed since is copied). When changed is
+  // given, marks in it the blocks of the visible memory that were copied (all of them when
+  // everything was), one entry a block of kDisplayBlockBytes.
+  bool take_display(Display& shown, std::vector<std::uint8_t>* changed = nullptr);
+  // When the host's thread looks for a picture next (nanoseconds since start; kNever when only a
+  // key or the program's end wakes it). Pictures that may be skipped are copied only shortly
+  // before that, once: a copy made earlier would be overwritten unseen.
+  void set_next_look(std::int64_t nanos) { next_look_ = nanos; }
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
   // Until when the program sleeps, in nanoseconds since start: kProgramAwake while it runs,
   // kProgramAsleep while it waits for a key (or the audio device) without a deadline. It cannot
   // present a new picture before then, unless the host gives it a key. Read it before
@@ -85,6 +93,7 @@ class RealtimeHost : public Host {
   std::atomic<bool> closing_{false};
   std::atomic<bool> audio_wanted_{false};
   std::atomic<std::int64_t> asleep_until_{kProgramAwake};
+  std::atomic<std::int64_t> next_look_{0};
   std::atomic<bool> sleep_ends_on_key_{false};
 
   std::mutex mutex_;                // guards everything below
@@ -102,7 +111,7 @@ class RealtimeHost : public Host {
   // a change of mode between makes it take everything.
   std::vector<std::uint8_t> changed_blocks_;
   bool full_take_ = true;
-  Clock::time_point last_copy_{};
+  std::int64_t last_copy_ = std::numeric_limits<std::int64_t>::min();  // nanoseconds
 };
 
 // Copies what the display shows in its current mode (the other modes' memory is left alone, so a
@@ -110,7 +119,6 @@ class RealtimeHost : public Host {
 void copy_visible(const Display& from, Display& to);
 // The same, copying only the blocks of kDisplayBlockBytes that differ (and marking them in marks,
 // one entry a block, when given); true when anything that shows differed.
-inline constexpr std::size_t kDisplayBlockBytes = 256;
 bool update_visible(const Display& from, Display& to, std::vector<std::uint8_t>* marks = nullptr);
 
 }  // namespace console

@@ -53,6 +53,20 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t wa) {
   return (rb & 0xFF00FF) | (g & 0x00FF00);
 }
 
+// Two rows blended channel by channel: byte-wise, which the compiler turns into vector code (the
+// fourth byte of 0x00RRGGBB stays 0).
+void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wa,
+                std::uint32_t* out, std::size_t pixels) {
+  const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* po = reinterpret_cast<std::uint8_t*>(out);
+  const auto w1 = static_cast<std::uint16_t>(wa);
+  const auto w2 = static_cast<std::uint16_t>(kOne - wa);
+  for (std::size_t i = 0; i < pixels * 4; ++i) {
+    po[i] = static_cast<std::uint8_t>((pa[i] * w1 + pb[i] * w2 + 128) >> 8);
+  }
+}
+
 // The weighted sum of n pixels, rounded.
 inline std::uint32_t mix(const std::uint32_t* const* pixels, const std::uint16_t* weights, int n) {
   std::uint32_t rb = 0x800080;
@@ -178,7 +192,31 @@ bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, co
       (mode == ScaleMode::integer && box.width >= picture_width && box.height >= picture_height);
   x_ = nearest ? nearest_axis(picture_width, box.width) : area_axis(picture_width, box.width);
   y_ = nearest ? nearest_axis(picture_height, box.height) : area_axis(picture_height, box.height);
+  x_pairs_ = pairs_of(x_);
+  y_pairs_ = pairs_of(y_);
   return true;
+}
+
+Scaler::Pairs Scaler::pairs_of(const ScaleAxis& axis) {
+  Pairs pairs;
+  pairs.usable = std::all_of(axis.count.begin(), axis.count.end(),
+                             [](std::uint16_t n) { return n >= 1 && n <= 2; });
+  if (!pairs.usable) {
+    return pairs;
+  }
+  pairs.whole = true;
+  for (int d = 0; d < axis.output_size(); ++d) {
+    const auto du = static_cast<std::size_t>(d);
+    const int first = axis.first[du];
+    const std::uint32_t weight = axis.weights[static_cast<std::size_t>(axis.offset[du])];
+    pairs.first.push_back(first);
+    pairs.second.push_back(axis.count[du] == 2 ? first + 1 : first);
+    pairs.weight.push_back(axis.count[du] == 2 ? weight : kOne);
+    pairs.whole = pairs.whole && pairs.weight.back() == kOne;
+    pairs.byte_weight.insert(pairs.byte_weight.end(), 4,
+                             static_cast<std::uint16_t>(pairs.weight.back()));
+  }
+  return pairs;
 }
 
 Rect Scaler::output_area(const Rect& area) const {
@@ -196,7 +234,38 @@ Rect Scaler::output_area(const Rect& area) const {
   return {box_.x + x0, box_.y + y0, x1 - x0, y1 - y0};
 }
 
-void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to) const {
+void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to) {
+  if (x_pairs_.whole) {
+    const int* first = x_pairs_.first.data();
+    for (int x = x0; x < x1; ++x) {
+      *to++ = from[first[x]];
+    }
+    return;
+  }
+  if (x_pairs_.usable) {
+    const int* first = x_pairs_.first.data();
+    const int* second = x_pairs_.second.data();
+    const std::uint32_t* weight = x_pairs_.weight.data();
+    // The two pixels of each output pixel gathered first, then blended byte by byte with
+    // per-byte weights, which the compiler turns into vector code (whole pixels blend by 256
+    // to 0: a branch on them would be mispredicted often).
+    const auto n = static_cast<std::size_t>(x1 - x0);
+    firsts_.resize(n);
+    seconds_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      firsts_[i] = from[first[x0 + static_cast<int>(i)]];
+      seconds_[i] = from[second[x0 + static_cast<int>(i)]];
+    }
+    (void)weight;
+    const auto* a = reinterpret_cast<const std::uint8_t*>(firsts_.data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(seconds_.data());
+    const std::uint16_t* w = x_pairs_.byte_weight.data() + 4 * static_cast<std::size_t>(x0);
+    auto* out = reinterpret_cast<std::uint8_t*>(to);
+    for (std::size_t i = 0; i < 4 * n; ++i) {
+      out[i] = static_cast<std::uint8_t>((a[i] * w[i] + b[i] * (kOne - w[i]) + 128) >> 8);
+    }
+    return;
+  }
   const std::uint16_t* weights = x_.weights.data();
   for (int x = x0; x < x1; ++x) {
     const auto xu = static_cast<std::size_t>(x);
@@ -247,14 +316,10 @@ void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
     const int r = y_.first[yu(y)];
     const std::uint16_t* w = y_.weights.data() + y_.offset[yu(y)];
     const int n = y_.count[yu(y)];
-    if (n == 1) {
+    if (n == 1 || (n == 2 && w[0] == kOne)) {
       std::memcpy(to, row(r), width * sizeof(std::uint32_t));
     } else if (n == 2) {
-      const std::uint32_t* a = row(r);
-      const std::uint32_t* b = row(r + 1);
-      for (std::size_t i = 0; i < width; ++i) {
-        to[i] = blend(a[i], b[i], w[0]);
-      }
+      blend_rows(row(r), row(r + 1), w[0], to, width);
     } else {
       const std::uint32_t* pixels[64];
       const int taps = std::min(n, 64);

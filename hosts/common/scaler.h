@@ -66,7 +66,19 @@ class Scaler {
   void scale(const Picture& picture, const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch);
 
  private:
-  void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to) const;
+  void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to);
+
+  // An axis whose output pixels take at most two picture pixels each (any enlarging), packed
+  // for the inner loops: the two pixels (one twice where it is alone) and the first's weight.
+  struct Pairs {
+    bool usable = false;
+    bool whole = false;  // every output pixel takes one picture pixel
+    std::vector<int> first;
+    std::vector<int> second;
+    std::vector<std::uint32_t> weight;
+    std::vector<std::uint16_t> byte_weight;  // the weight once for each byte of the pixel
+  };
+  static Pairs pairs_of(const ScaleAxis& axis);
 
   ScaleMode mode_ = ScaleMode::sharp;
   int picture_width_ = 0;
@@ -74,7 +86,11 @@ class Scaler {
   Rect box_;
   ScaleAxis x_;
   ScaleAxis y_;
-  std::vector<std::uint32_t> rows_;  // picture rows scaled across, for the area being scaled
+  Pairs x_pairs_;
+  Pairs y_pairs_;
+  std::vector<std::uint32_t> rows_;    // picture rows scaled across, for the area being scaled
+  std::vector<std::uint32_t> firsts_;  // a row's first and second pixels, gathered for blending
+  std::vector<std::uint32_t> seconds_;
 };
 
 }  // namespace console

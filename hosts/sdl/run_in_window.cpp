@@ -130,9 +130,13 @@ void WindowLoop::run(const ProgramThread& program) {
   while (!quit_ && !outside_quit_) {
     const std::int64_t now = host_.elapsed_nanos();
     const std::int64_t deadline = frames_.step(now);
+    host_.set_next_look(deadline == FrameLoop::kNoDeadline ? RealtimeHost::kNever : deadline);
     if (open_audio_ && (frames_.frames() > 0 || host_.audio_wanted())) {
       open_audio_();
       open_audio_ = nullptr;
+      // A program that waited for the device goes on now: its pictures are looked for.
+      frames_.expect_picture(host_.elapsed_nanos());
+      continue;
     }
     if (program.done() && !waiting_for_key_) {
       if (!program.result().message.empty()) {

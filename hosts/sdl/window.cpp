@@ -36,16 +36,25 @@ std::unique_ptr<Window> Window::open(const char* title, const DisplaySettings& s
   // The window's framebuffer, not a renderer SDL would pick for it: a GPU renderer is chosen
   // below, only where it is real hardware. SDL's own environment variables still take precedence.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_Window* window =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kMinimumWindowSize.width, kMinimumWindowSize.height,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  Size size{settings.window_width, settings.window_height};
+  const bool from_screen = size.width <= 0 || size.height <= 0;
+  SDL_Rect usable{};
+  const bool screen_known =
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (from_screen) {
+    size = screen_known ? initial_window_size(usable.w, usable.h) : Size{960, 720};
+  }
+  // Created at its size and place at once: moving or resizing a window that is not mapped yet
+  // makes SDL wait for the display server to confirm.
+  SDL_Window* window = SDL_CreateWindow(
+      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window(window, settings));
-  w->size_for_screen();
+  w->fit_device_pixels(size, from_screen && screen_known ? &usable : nullptr);
   w->choose_canvas();
   SDL_ShowWindow(w->window_);
   if (settings.full_screen) {
@@ -62,32 +71,30 @@ Window::~Window() {
   SDL_DestroyWindow(window_);
 }
 
-void Window::size_for_screen() {
-  // Device pixels per window coordinate: more than 1 on screens that scale windows (HiDPI).
+// On a screen that scales windows (HiDPI), window coordinates are larger than device pixels: the
+// window is sized so that its device pixels are the size chosen, a whole multiple of 320x240 of
+// the screen's own pixels.
+void Window::fit_device_pixels(Size size, const SDL_Rect* usable) {
   int points_width = 0;
   int points_height = 0;
   int pixels_width = 0;
   int pixels_height = 0;
   SDL_GetWindowSize(window_, &points_width, &points_height);
   SDL_GetWindowSizeInPixels(window_, &pixels_width, &pixels_height);
-  const double scale =
-      points_width > 0 && pixels_width > points_width ? double(pixels_width) / points_width : 1.0;
+  const double scale = points_width > 0 && pixels_width > points_width
+                           ? static_cast<double>(pixels_width) / points_width
+                           : 1.0;
   const auto points = [scale](int pixels) { return static_cast<int>(pixels / scale + 0.5); };
-  Size size{settings_.window_width, settings_.window_height};
-  SDL_Rect usable{};
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  if (size.width <= 0 || size.height <= 0) {
-    size = {960, 720};
-    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-      size = initial_window_size(static_cast<int>(usable.w * scale),
-                                 static_cast<int>(usable.h * scale));
-    }
-  }
   SDL_SetWindowMinimumSize(window_, points(kMinimumWindowSize.width),
                            points(kMinimumWindowSize.height));
-  SDL_SetWindowSize(window_, points(size.width), points(size.height));
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  if (scale > 1) {
+    if (usable != nullptr) {
+      size = initial_window_size(static_cast<int>(usable->w * scale),
+                                 static_cast<int>(usable->h * scale));
+    }
+    SDL_SetWindowSize(window_, points(size.width), points(size.height));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
   if (settings_.verbose) {
     std::fprintf(stderr, "display: window %dx%d pixels%s\n", size.width, size.height,
                  scale > 1 ? " (a HiDPI screen)" : "");

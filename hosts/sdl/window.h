@@ -42,7 +42,7 @@ class Window {
  private:
   Window(SDL_Window* window, const DisplaySettings& settings);
   void choose_canvas();
-  void size_for_screen();
+  void fit_device_pixels(Size size, const SDL_Rect* usable);
   void set_full_screen_by_hand(bool on);
 
   SDL_Window* window_ = nullptr;

@@ -33,7 +33,8 @@ Picture blank(int width, int height) {
 }
 
 TEST(Geometry, ChangedTilesAreJoinedIntoRuns) {
-  Picture picture = blank(100, 40);  // 7 x 3 tiles, the last column and row smaller
+  constexpr int t = Picture::kTileSize;
+  Picture picture = blank(6 * t + 4, 2 * t + 8);  // 7 x 3 tiles, the last column and row smaller
   picture.changed_tiles.assign(21, 0);
   EXPECT_TRUE(changed_tile_areas(picture).empty());
   const auto mark = [&](int tx, int ty) { picture.changed_tiles[ty * 7 + tx] = 1; };
@@ -44,9 +45,9 @@ TEST(Geometry, ChangedTilesAreJoinedIntoRuns) {
   mark(6, 0);  // the last, narrower column
   mark(4, 2);  // the last, lower row
   EXPECT_EQ(changed_tile_areas(picture),
-            (std::vector<Rect>{{96, 0, 4, 16}, {16, 0, 32, 32}, {64, 32, 16, 8}}));
+            (std::vector<Rect>{{6 * t, 0, 4, t}, {t, 0, 2 * t, 2 * t}, {4 * t, 2 * t, t, 8}}));
   picture.changed_tiles.clear();
-  EXPECT_EQ(changed_tile_areas(picture), (std::vector<Rect>{{0, 0, 100, 40}}));
+  EXPECT_EQ(changed_tile_areas(picture), (std::vector<Rect>{{0, 0, 6 * t + 4, 2 * t + 8}}));
 }
 
 TEST(Geometry, TheFirstWindowIsAWholeMultipleOf320By240ThatFitsTheScreen) {

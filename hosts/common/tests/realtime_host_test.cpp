@@ -92,29 +92,41 @@ TEST(RealtimeHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
   EXPECT_FALSE(waiting.get());
 }
 
-TEST(RealtimeHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
+TEST(RealtimeHost, UnforcedPicturesAreCopiedOnceJustBeforeTheHostLooksForcedOnesAlways) {
   RealtimeHost host(nullptr);
   Display display;
   Display shown;
   EXPECT_FALSE(host.take_display(shown));
   display.cell(0, 0).code = 'A';
-  host.present(display, Presentation::now);
-  display.cell(0, 0).code = 'B';
-  host.present(display, Presentation::when_due);  // within 5 ms of the last copy
+  host.present(display, Presentation::when_due);  // the first picture is always copied
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'A');
-  EXPECT_FALSE(host.take_display(shown));  // nothing new
 
+  // The host looks in a second: a picture that may be skipped is not copied yet ...
+  const std::int64_t look = host.elapsed_nanos() + 1'000'000'000;
+  host.set_next_look(look);
+  display.cell(0, 0).code = 'B';
+  host.present(display, Presentation::when_due);
+  EXPECT_FALSE(host.take_display(shown));
+  // ... but one that must be shown is.
   display.cell(0, 0).code = 'C';
   host.present(display, Presentation::now);
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'C');
 
+  // Looking now (the last copy long enough ago): the first unforced picture is copied, the next
+  // ones not (the copy for this look is made); nor are any while the host does not look at all.
   std::this_thread::sleep_for(10ms);
+  host.set_next_look(host.elapsed_nanos());
   display.cell(0, 0).code = 'D';
+  host.present(display, Presentation::when_due);
+  display.cell(0, 0).code = 'E';
   host.present(display, Presentation::when_due);
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'D');
+  host.set_next_look(RealtimeHost::kNever);
+  host.present(display, Presentation::when_due);
+  EXPECT_FALSE(host.take_display(shown));
 }
 
 TEST(RealtimeHost, APictureAsShownAlreadyIsNotHandedOverAgain) {
