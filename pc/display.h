@@ -39,7 +39,7 @@ inline constexpr int kVgaWidth = 320;
 inline constexpr int kVgaHeight = 200;
 // Display memory is handed from the program to a host, and its changes are told, in blocks of
 // this many bytes.
-inline constexpr std::size_t kDisplayBlockBytes = 256;
+inline constexpr std::size_t kDisplayBlockBytes = 64;
 
 struct Display {
   DisplayMode mode = DisplayMode::text_80x25;

@@ -162,7 +162,9 @@ void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
     RealtimeHost& host;
     ~Awake() { host.set_asleep_until(kProgramAwake, false); }
   } awake_after{*this};
-  set_asleep_until(cycles == kForever ? kProgramAsleep : nanos_from_cycles(cycles), wake_on_key);
+  const std::int64_t sleep_end = cycles == kForever ? kNever : nanos_from_cycles(cycles);
+  copy_deferred(sleep_end);
+  set_asleep_until(cycles == kForever ? kProgramAsleep : sleep_end, wake_on_key);
   while (true) {
     stop_if_closing();
     const auto now = Clock::now();
@@ -184,18 +186,36 @@ void RealtimeHost::sleep_until(std::int64_t cycles, SleepEnd end) {
   }
 }
 
+std::int64_t RealtimeHost::look_window() const {
+  const std::int64_t look = next_look_;
+  return look == kNever ? kNever : look - kLookWindow;
+}
+
 void RealtimeHost::present(const Display& display, Presentation presentation) {
   stop_if_closing();
   const std::int64_t now = elapsed_nanos();
+  const std::int64_t window = look_window();
+  if (presentation == Presentation::when_due && have_latest_ &&
+      (now < window || last_copy_ >= window)) {
+    // The host looks later, or the copy for its look is made: this picture is copied when it is
+    // due, by a later present or before a sleep that lasts into the host's look.
+    deferred_ = &display;
+    return;
+  }
+  copy(display, now);
+}
+
+void RealtimeHost::copy_deferred(std::int64_t sleep_end) {
+  if (deferred_ != nullptr && sleep_end >= look_window()) {
+    copy(*deferred_, elapsed_nanos());
+  }
+}
+
+void RealtimeHost::copy(const Display& display, std::int64_t now) {
+  deferred_ = nullptr;
   bool notify = false;
   {
     std::lock_guard lock(mutex_);
-    if (presentation == Presentation::when_due && have_latest_) {
-      const std::int64_t window = next_look_ == kNever ? kNever : next_look_ - kLookWindow;
-      if (now < window || last_copy_ >= window) {
-        return;  // the host looks later (a later present will do), or the copy for it is made
-      }
-    }
     last_copy_ = now;
     if (latest_.mode != display.mode) {
       full_take_ = true;
@@ -224,6 +244,7 @@ bool RealtimeHost::wait_for_picture(std::int64_t until_nanos) {
 
 bool RealtimeHost::attach_tones(ToneQueue& tones) {
   AudioOutput* audio = nullptr;
+  copy_deferred(kNever);
   {
     std::unique_lock lock(mutex_);
     if (!audio_ready_) {

@@ -40,8 +40,9 @@ class RealtimeHost : public Host {
   // Sleeps until the time (never spins); throws HostStop once the host is closing.
   void sleep_until(std::int64_t cycles, SleepEnd end) override;
   // Copies the display for the host's thread when it differs from the last copy. Calls that may
-  // be skipped copy only within a few milliseconds before the host's next look, and only once
-  // there. Throws HostStop once the host is closing.
+  // be skipped copy only within a few milliseconds before the host's next look, once there; one
+  // not copied then is copied before the program sleeps into that look. Throws HostStop once the
+  // host is closing.
   void present(const Display& display, Presentation presentation) override;
 
   // Speaker tones go to the audio output when there is one. The host's thread provides it once
@@ -89,11 +90,21 @@ class RealtimeHost : public Host {
   double start_seconds_ = 0;
 
   void set_asleep_until(std::int64_t nanos, bool ends_on_key);
+  // Program side: where the copy window of the host's next look begins; copying a display for
+  // the host; copying a deferred one before a sleep that ends at sleep_end (nanoseconds).
+  std::int64_t look_window() const;
+  void copy(const Display& display, std::int64_t now_nanos);
+  void copy_deferred(std::int64_t sleep_end);
 
   std::atomic<bool> closing_{false};
   std::atomic<bool> audio_wanted_{false};
   std::atomic<std::int64_t> asleep_until_{kProgramAwake};
   std::atomic<std::int64_t> next_look_{0};
+  // Program side only: the display of a present not copied yet, when the last copy was made
+  // (nanoseconds), and whether one was.
+  const Display* deferred_ = nullptr;
+  std::int64_t last_copy_ = std::numeric_limits<std::int64_t>::min();
+  bool have_latest_ = false;
   std::atomic<bool> sleep_ends_on_key_{false};
 
   std::mutex mutex_;                // guards everything below
@@ -104,14 +115,12 @@ class RealtimeHost : public Host {
   KeyBuffer* keys_ = nullptr;
   std::vector<KeyStroke> early_keys_;  // typed before the program attached its buffer
   Display latest_;
-  bool have_latest_ = false;
   bool fresh_ = false;
   bool host_waits_ = false;  // the host's thread waits in wait_for_picture
   // The blocks of the visible memory that changed since the host took the display last, unless
   // a change of mode between makes it take everything.
   std::vector<std::uint8_t> changed_blocks_;
   bool full_take_ = true;
-  std::int64_t last_copy_ = std::numeric_limits<std::int64_t>::min();  // nanoseconds
 };
 
 // Copies what the display shows in its current mode (the other modes' memory is left alone, so a

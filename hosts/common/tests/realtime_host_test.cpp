@@ -127,6 +127,19 @@ TEST(RealtimeHost, UnforcedPicturesAreCopiedOnceJustBeforeTheHostLooksForcedOnes
   host.set_next_look(RealtimeHost::kNever);
   host.present(display, Presentation::when_due);
   EXPECT_FALSE(host.take_display(shown));
+
+  // A picture not copied yet is copied before a sleep that lasts into the host's next look, not
+  // before one that ends well before it.
+  KeyBuffer keys;
+  host.attach(keys);
+  host.set_next_look(host.elapsed_nanos() + 50'000'000);
+  display.cell(0, 0).code = 'F';
+  host.present(display, Presentation::when_due);
+  host.sleep_until(host.now_cycles() + kPitHz / 1000, SleepEnd::deadline);
+  EXPECT_FALSE(host.take_display(shown));
+  host.sleep_until(host.now_cycles() + kPitHz / 10, SleepEnd::deadline);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'F');
 }
 
 TEST(RealtimeHost, APictureAsShownAlreadyIsNotHandedOverAgain) {
