@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Measures a real executable in a window on a private Xvfb: time from start to the first picture
-# on screen, CPU used as a share of one core over a stretch of seconds after the given keys, and
-# peak resident memory.
+# on screen, CPU used as a share of one core (by the program and by the X server) over a stretch
+# of seconds after the given keys, the frames the window drew in that stretch, peak resident
+# memory, and on request the time from a key stroke to the changed picture.
 #
 #   bench/measure_program.sh <program> [keys...]
 #     program   a name (searched in $FENDRAK_BUILD_DIR, default build/release) or a path
-#     keys      xdotool key names sent once the window is up (sleep:S pauses); e.g. 1 Return
+#     keys      xdotool key names sent once the window is up (sleep:S pauses, down:NAME holds a
+#               key down until the end); e.g. 1 Return, or alt+Return for full screen
 #   MEASURE_SECONDS (default 10) sets the stretch over which the CPU is measured.
+#   MEASURE_SCREEN (default 1280x1024) sets the size of the X server's screen.
+#   MEASURE_ARGS holds arguments for the program.
+#   MEASURE_KEYS="NAME COUNT" presses the key COUNT times after the stretch (200 ms apart) and
+#   reports the median and worst time to the first change of the window.
+# Frames and key times come from bench/window_probe (built with the benchmarks), which watches the
+# window's damage as the X server sees it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../tools/xvfb.sh
@@ -32,7 +40,11 @@ name=$(basename "$exe")
 seconds=${MEASURE_SECONDS:-10}
 work=$(mktemp -d /tmp/fendrak-measure.XXXXXX)
 pid=
+held=()
 cleanup() {
+  for key in "${held[@]}"; do
+    xdotool keyup "$key" 2>/dev/null || true
+  done
   if [ -n "$pid" ]; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -41,13 +53,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_private_xvfb
+start_private_xvfb "${MEASURE_SCREEN:-1280x1024}"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 cd "$work"
 start_ns=$(date +%s%N)
-FENDRAK_HOST_TRACE=1 "$exe" 2>"$work/stderr" &
+# shellcheck disable=SC2086  # MEASURE_ARGS is a list of words
+FENDRAK_HOST_TRACE=1 "$exe" ${MEASURE_ARGS:-} 2>"$work/stderr" &
 pid=$!
 if ! window=$(wait_for_window "$name"); then
   echo "measure: no window appeared; the program said:" >&2
@@ -60,15 +73,41 @@ for _ in $(seq 100); do
   [ -n "$frame_ns" ] && break
   sleep 0.05
 done
-send_keys "$window" "$@"
+keys=()
+for key in "$@"; do
+  case $key in
+    down:*)
+      send_keys "$window" "${keys[@]}"
+      keys=()
+      xdotool keydown "${key#down:}"
+      held+=("${key#down:}")
+      ;;
+    *) keys+=("$key") ;;
+  esac
+done
+send_keys "$window" "${keys[@]}"
 sleep 1  # let what the keys started settle
 
+probe=$(dirname "$exe")/../bench/window_probe
+[ -x "$probe" ] || probe=${FENDRAK_BUILD_DIR:-$here/build/release}/bench/window_probe
+probe_pid=
+if [ -x "$probe" ]; then
+  "$probe" "$window" frames "$seconds" >"$work/frames" &
+  probe_pid=$!
+fi
 hz=$(getconf CLK_TCK)
 ticks_before=$(cpu_ticks "$pid")
+x_ticks_before=$(cpu_ticks "$XVFB_PID")
 t_before=$(date +%s%N)
 sleep "$seconds"
 ticks_after=$(cpu_ticks "$pid")
+x_ticks_after=$(cpu_ticks "$XVFB_PID")
 t_after=$(date +%s%N)
+[ -n "$probe_pid" ] && wait "$probe_pid"
+if [ -n "${MEASURE_KEYS:-}" ] && [ -x "$probe" ]; then
+  # shellcheck disable=SC2086  # "NAME COUNT"
+  "$probe" "$window" keys ${MEASURE_KEYS#* } ${MEASURE_KEYS%% *} >"$work/keys"
+fi
 peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
 
 echo "program:       $name${*:+ after keys: $*}"
@@ -79,4 +118,8 @@ else
 fi
 awk -v t="$((ticks_after - ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
   'BEGIN {printf "cpu:           %.2f%% of one core over %.1f s\n", 100 * t / hz / (ns / 1e9), ns / 1e9}'
+awk -v t="$((x_ticks_after - x_ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
+  'BEGIN {printf "x server cpu:  %.2f%% of one core\n", 100 * t / hz / (ns / 1e9)}'
+[ -s "$work/frames" ] && cat "$work/frames"
+[ -s "$work/keys" ] && cat "$work/keys"
 awk -v k="$peak_kib" 'BEGIN {printf "peak memory:   %.1f MiB (VmHWM)\n", k / 1024}'

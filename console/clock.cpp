@@ -10,8 +10,10 @@ namespace {
 constexpr double kTicksPerSecond = 18.20648193359375;
 constexpr double kSecondsPerTick = 0.05492549321979919;
 // How far the reference PC's work may run ahead of the host before the program sleeps, and how
-// far it may fall behind (after a slow host moment) and still be caught up.
-constexpr std::int64_t kAheadLimit = kPitHz / 1000;
+// far it may fall behind (after a slow host moment) and still be caught up. Every sleep costs
+// the host a wake-up; 4 ms are well under a display frame, so the picture still moves on at
+// every frame.
+constexpr std::int64_t kAheadLimit = kPitHz / 250;
 constexpr std::int64_t kBehindLimit = kPitHz / 50;
 
 // Ticks since midnight: the count wraps to 0 at midnight, as the PC's does, so a run that goes

@@ -44,8 +44,11 @@ void play_tone(int frequency_hz, double duration_ticks) {
     error_stop(5);
   }
   attach_tones(m);
-  const Tone tone = make_tone(frequency_hz, duration_ticks);
+  Tone tone = make_tone(frequency_hz, duration_ticks);
   wait_for_fewer_tones(m, ToneQueue::kCapacity);
+  // The moment it is queued: a host that sounds the tones starts it that long after it starts
+  // others, whenever its audio thread comes to it.
+  tone.queued_cycles = m.host->now_cycles();
   m.tones.try_push(tone);
   // A tone queued to a silent speaker starts now.
   catch_up(m);

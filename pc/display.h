@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ inline constexpr int kPixelWidth = mode_geometry(DisplayMode::graphics_640x480).
 inline constexpr int kPixelHeightMax = mode_geometry(DisplayMode::graphics_640x480).height;
 static_assert(mode_geometry(DisplayMode::graphics_640x200).width == kPixelWidth,
               "both 16-colour modes keep their pixels in rows of the same width");
+// Display memory is handed from the program to a host, and its changes are told, in blocks of
+// this many bytes.
+inline constexpr std::size_t kDisplayBlockBytes = 64;
 
 struct Display {
   DisplayMode mode = DisplayMode::text_80x25;

@@ -1,6 +1,7 @@
 #include "pc/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pc/vga_data.h"
@@ -15,6 +16,18 @@ constexpr int kCellHeight = kText.cell_height;
 constexpr int kCursorTop = 13;
 constexpr int kCursorBottom = 14;
 
+constexpr int kTile = Picture::kTileSize;
+
+// Marks the tiles that columns left..left+width-1 of rows top..top+height-1 touch.
+void mark_tiles(Picture& p, int top, int height, int left, int width) {
+  const int across = p.tiles_across();
+  for (int ty = top / kTile; ty <= (top + height - 1) / kTile; ++ty) {
+    for (int tx = left / kTile; tx <= (left + width - 1) / kTile; ++tx) {
+      p.changed_tiles[static_cast<std::size_t>(ty * across + tx)] = 1;
+    }
+  }
+}
+
 // Widens the changed spans of rows top..top+height-1 to cover columns left..left+width-1.
 void mark_changed(Picture& p, int top, int height, int left, int width) {
   for (int y = top; y < top + height; ++y) {
@@ -26,6 +39,62 @@ void mark_changed(Picture& p, int top, int height, int left, int width) {
       span.right = std::max(span.right, left + width - 1);
     }
   }
+  mark_tiles(p, top, height, left, width);
+}
+
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The first and last byte (in memory order) in which two eight-byte words loaded by load8 differ.
+int first_byte(std::uint64_t diff) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(diff) / 8;
+  } else {
+    return std::countl_zero(diff) / 8;
+  }
+}
+int last_byte(std::uint64_t diff) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return 7 - std::countl_zero(diff) / 8;
+  } else {
+    return 7 - std::countr_zero(diff) / 8;
+  }
+}
+
+// Converts the pixels of one row that differ from what was drawn, eight at a time, marks their
+// tiles and returns the row's changed span. Rows of the indexed modes are whole multiples of 8.
+Picture::Span convert_changes(const std::uint8_t* now, std::uint8_t* drawn, std::uint32_t* out,
+                              const std::vector<std::uint32_t>& colours, std::size_t width,
+                              std::uint8_t* tile_marks) {
+  Picture::Span span;
+  for (std::size_t x = 0; x + 8 <= width; x += 8) {
+    // Most of a row is as it was: 32 bytes are looked at in one go first.
+    if (x % 32 == 0 && x + 32 <= width &&
+        ((load8(drawn + x) ^ load8(now + x)) | (load8(drawn + x + 8) ^ load8(now + x + 8)) |
+         (load8(drawn + x + 16) ^ load8(now + x + 16)) |
+         (load8(drawn + x + 24) ^ load8(now + x + 24))) == 0) {
+      x += 24;
+      continue;
+    }
+    const std::uint64_t was = load8(drawn + x);
+    const std::uint64_t is = load8(now + x);
+    if (was == is) {
+      continue;
+    }
+    std::memcpy(drawn + x, now + x, 8);
+    for (std::size_t i = x; i < x + 8; ++i) {
+      out[i] = colours[now[i]];
+    }
+    tile_marks[x / kTile] = 1;
+    if (span.left > span.right) {
+      span.left = static_cast<int>(x) + first_byte(was ^ is);
+    }
+    span.right = static_cast<int>(x) + last_byte(was ^ is);
+  }
+  return span;
 }
 
 // The colours of the 16 colour numbers (any byte is taken by its low four bits).
@@ -93,8 +162,22 @@ void render_text(const Display& d, std::uint64_t refresh, Picture& p) {
 
 // Converts a picture of one byte a pixel through its colours: in full the first time, then only
 // the span of each pixel row that differs from what the picture was drawn from.
+// Whether any block of the given bytes may have changed.
+bool may_have_changed(const std::vector<std::uint8_t>* blocks, std::size_t from, std::size_t to) {
+  if (blocks == nullptr) {
+    return true;
+  }
+  for (std::size_t block = from / kDisplayBlockBytes; block <= (to - 1) / kDisplayBlockBytes;
+       ++block) {
+    if (block >= blocks->size() || (*blocks)[block] != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>& colours,
-                    Picture& p) {
+                    Picture& p, const std::vector<std::uint8_t>* changed_blocks) {
   Picture::Cache& cache = p.cache;
   const std::size_t count = p.pixels.size();
   const auto width = static_cast<std::size_t>(p.width);
@@ -106,27 +189,20 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
       p.pixels[i] = colours[source[i]];
     }
     p.changed.assign(static_cast<std::size_t>(p.height), Picture::Span{0, p.width - 1});
+    std::fill(p.changed_tiles.begin(), p.changed_tiles.end(), std::uint8_t{1});
     return;
   }
+  const auto across = static_cast<std::size_t>(p.tiles_across());
   for (std::size_t row = 0; row < count; row += width) {
     const std::uint8_t* now = source + row;
     std::uint8_t* drawn = &cache.colour_numbers[row];
-    if (std::memcmp(now, drawn, width) == 0) {
+    if (!may_have_changed(changed_blocks, row, row + width) ||
+        std::memcmp(now, drawn, width) == 0) {
       continue;
     }
-    std::size_t left = 0;
-    while (now[left] == drawn[left]) {
-      ++left;
-    }
-    std::size_t end = width;
-    while (now[end - 1] == drawn[end - 1]) {
-      --end;
-    }
-    for (std::size_t x = left; x < end; ++x) {
-      drawn[x] = now[x];
-      p.pixels[row + x] = colours[now[x]];
-    }
-    p.changed[row / width] = {static_cast<int>(left), static_cast<int>(end) - 1};
+    const std::size_t y = row / width;
+    p.changed[y] = convert_changes(now, drawn, &p.pixels[row], colours, width,
+                                   &p.changed_tiles[y / kTile * across]);
   }
 }
 
@@ -140,7 +216,8 @@ std::vector<std::uint32_t> palette_colours(const Display& d) {
 
 }  // namespace
 
-void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture) {
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture,
+                 const std::vector<std::uint8_t>* changed_blocks) {
   const ModeGeometry geometry = mode_geometry(display.mode);
   picture.width = geometry.width;
   picture.height = geometry.height;
@@ -151,16 +228,18 @@ void render_into(const Display& display, std::uint64_t refresh_count, Picture& p
   }
   picture.pixels.resize(size);
   picture.changed.assign(static_cast<std::size_t>(picture.height), Picture::Span{});
+  picture.changed_tiles.assign(
+      static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down()), 0);
   switch (display.mode) {
     case DisplayMode::text_80x25:
       render_text(display, refresh_count, picture);
       break;
     case DisplayMode::graphics_640x200:
     case DisplayMode::graphics_640x480:
-      render_indexed(display.pixels.data(), standard_colours(display), picture);
+      render_indexed(display.pixels.data(), standard_colours(display), picture, changed_blocks);
       break;
     case DisplayMode::vga_320x200:
-      render_indexed(display.vga_memory.data(), palette_colours(display), picture);
+      render_indexed(display.vga_memory.data(), palette_colours(display), picture, changed_blocks);
       break;
   }
 }

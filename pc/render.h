@@ -25,6 +25,18 @@ struct Picture {
   };
   std::vector<Span> changed;
 
+  // The same marks by tile: the picture cut into tiles of kTileSize x kTileSize pixels (those of
+  // the last row and column may be smaller), row by row, each non-zero when the last rendering
+  // changed a pixel in it. Lets a window convert and send just the parts that changed, also when
+  // the changes of a row lie far apart.
+  static constexpr int kTileSize = 8;
+  std::vector<std::uint8_t> changed_tiles;
+  int tiles_across() const { return (width + kTileSize - 1) / kTileSize; }
+  int tiles_down() const { return (height + kTileSize - 1) / kTileSize; }
+  bool tile_changed(int tile_x, int tile_y) const {
+    return changed_tiles[static_cast<std::size_t>(tile_y * tiles_across() + tile_x)] != 0;
+  }
+
   // What the picture was last drawn from, so rendering the same mode into the same picture
   // again redraws only what looks different. Not part of the picture itself.
   struct Cache {
@@ -49,6 +61,10 @@ constexpr std::uint32_t to_rgb(Rgb6 c) {
 // the cursor blink (8 on, 8 off).
 Picture render(const Display& display, std::uint64_t refresh_count);
 // Renders into an existing picture, reusing its storage; the result is the same as render's.
-void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture);
+// changed_blocks, when given, tells which blocks of kDisplayBlockBytes of the memory the mode
+// shows may have changed since the last rendering into this picture (non-zero entries); the
+// others are not even compared.
+void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture,
+                 const std::vector<std::uint8_t>* changed_blocks = nullptr);
 
 }  // namespace console

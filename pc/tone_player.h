@@ -1,10 +1,13 @@
 // Plays the tone queue by a clock counted in timer cycles: the front tone sounds from the moment
-// the speaker was free (or the moment it was queued, if later) for units x 2048 cycles, then
-// leaves the queue and the next one starts at once. The clock is whatever the owner feeds in:
-// host time for the console's silent player, sample time for the synthesiser.
+// the speaker was free (or the moment it was queued plus the player's latency, if later) for
+// units x 2048 cycles, then leaves the queue and the next one starts at once. The clock is
+// whatever the owner feeds in: host time for the console's silent player, sample time for the
+// synthesiser.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "pc/tone_queue.h"
 
@@ -21,10 +24,17 @@ struct PlayedTone {
 
 class TonePlayer {
  public:
-  explicit TonePlayer(ToneQueue& queue) : queue_(queue) {}
+  // latency_cycles: how long after the moment a tone was queued it starts (a tone without that
+  // moment starts when first seen). played_until: the time up to which the speaker counts as
+  // played already, so no tone starts before it.
+  explicit TonePlayer(ToneQueue& queue, std::int64_t latency_cycles = 0,
+                      std::int64_t played_until = std::numeric_limits<std::int64_t>::min())
+      : queue_(queue), latency_(latency_cycles), played_until_(played_until) {}
 
   // Plays up to the time now (never backwards): finished tones leave the queue, and a tone that
-  // waits while the speaker is free starts now. on_start sees each tone as it starts.
+  // waits while the speaker is free starts when it is due: at the moment it was queued plus the
+  // latency, or when the last call left off if that is later; a tone without a queued moment
+  // starts now. on_start sees each tone as it starts.
   template <typename OnStart>
   void advance_to(std::int64_t now, OnStart&& on_start);
   void advance_to(std::int64_t now) {
@@ -35,9 +45,14 @@ class TonePlayer {
   // The tone sounding now; meaningful only while sounding().
   const PlayedTone& current() const { return current_; }
   std::int64_t current_end() const { return current_.start_cycles + current_.length_cycles(); }
+  // Moves the start of tones that have not started yet by delta cycles.
+  void add_latency(std::int64_t delta) { latency_ += delta; }
+  std::int64_t latency() const { return latency_; }
 
  private:
   ToneQueue& queue_;
+  std::int64_t latency_;
+  std::int64_t played_until_;
   bool sounding_ = false;
   PlayedTone current_;
 };
@@ -48,7 +63,7 @@ void TonePlayer::advance_to(std::int64_t now, OnStart&& on_start) {
   while (true) {
     if (sounding_) {
       if (current_end() > now) {
-        return;
+        break;
       }
       queue_.pop_front();
       sounding_ = false;
@@ -56,15 +71,26 @@ void TonePlayer::advance_to(std::int64_t now, OnStart&& on_start) {
     }
     const auto next = queue_.front();
     if (!next) {
-      return;
+      break;
     }
-    // A tone that was waiting behind another starts when that one ends; a tone queued to a
-    // silent speaker starts when it is first seen, which the owner makes the moment it was queued.
-    const std::int64_t start = follows ? current_end() : now;
+    // The speaker is free from the end of the tone before (or where the last call left off).
+    const std::int64_t free = follows ? current_end() : played_until_;
+    std::int64_t start = 0;
+    if (next->queued_cycles == Tone::kNotTimed) {
+      // A tone that was waiting behind another starts when that one ends; one seen by a silent
+      // speaker starts now, which the console makes the moment it was queued.
+      start = follows ? current_end() : now;
+    } else {
+      start = std::max(next->queued_cycles + latency_, free);
+      if (start > now) {
+        break;  // not due yet
+      }
+    }
     current_ = PlayedTone{start, next->divisor, next->units};
     sounding_ = true;
     on_start(current_);
   }
+  played_until_ = std::max(played_until_, now);
 }
 
 }  // namespace console

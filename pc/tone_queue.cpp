@@ -7,8 +7,9 @@
 
 namespace console {
 
-Tone make_tone(int frequency_hz, double duration_ticks) {
+Tone make_tone(int frequency_hz, double duration_ticks, std::int64_t queued_cycles) {
   Tone tone;
+  tone.queued_cycles = queued_cycles;
   tone.divisor = static_cast<std::uint32_t>(kPitHz / std::max(frequency_hz, 1));
   // Rounded to whole units, at least one (a length that is no number at all, NaN, is one unit
   // too); lengths beyond what 32 bits count are held at the top.

@@ -16,11 +16,17 @@ namespace console {
 struct Tone {
   std::uint32_t divisor = 0;  // timer clock / frequency, truncated: the speaker's counter value
   std::uint32_t units = 1;    // length in units of 1/32 clock tick, at least 1
+  // The moment the program queued it on its clock (in timer cycles); a player starts it then (or
+  // a fixed latency later), and not earlier than the tone before it ends. kNotTimed: it starts
+  // when the player first sees it.
+  std::int64_t queued_cycles = kNotTimed;
+  static constexpr std::int64_t kNotTimed = -1;
   friend bool operator==(const Tone&, const Tone&) = default;
 };
 
 // The tone that play_tone queues for a frequency and a duration in clock ticks.
-Tone make_tone(int frequency_hz, double duration_ticks);
+Tone make_tone(int frequency_hz, double duration_ticks,
+               std::int64_t queued_cycles = Tone::kNotTimed);
 
 // Lock-free for one producer thread and one consumer thread. The tone at the front is the one
 // sounding; it keeps its place until the player has finished it, so a full queue means 32 tones

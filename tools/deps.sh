@@ -19,10 +19,11 @@ core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
 package=(dpkg-dev file desktop-file-utils appstream man-db xvfb xdotool x11-utils)
 web=(cmake ninja-build emscripten node-acorn python3)
 case ${1:-build} in
-  build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev) ;;
+  build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev) ;;
   package) packages=("${core[@]}" "${package[@]}") ;;
   test)
-    packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev "${package[@]}" imagemagick
+    packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev
+      "${package[@]}" imagemagick
       clang-format clang libclang-rt-dev tmux "${web[@]}" chromium chromium-driver python3-selenium)
     ;;
   web) packages=("${web[@]}") ;;

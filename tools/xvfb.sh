@@ -1,12 +1,13 @@
 # Shell helpers (sourced, not run) for a private X server: each caller gets a display number of its
 # own, so several checks can run at the same time without meeting on one screen.
 
-# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its process.
+# Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its process. The screen is
+# 1280x1024 unless a size (WxH) is given.
 start_private_xvfb() {
-  local fifo
+  local size=${1:-1280x1024} fifo
   fifo=$(mktemp -u /tmp/fendrak-xvfb.XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number
   if ! read -r -t 10 number <"$fifo"; then

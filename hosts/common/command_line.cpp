@@ -27,6 +27,8 @@ constexpr OptionSpec kOptions[] = {
     {"--seconds", Kind::value, Use::headless}, {"--start-time", Kind::value, Use::headless},
     {"--png", Kind::value, Use::headless},     {"--gif", Kind::value, Use::headless},
     {"--wav", Kind::value, Use::headless},     {"--terminal", Kind::flag, Use::any},
+    {"--speaker", Kind::value, Use::any},      {"--verbose", Kind::flag, Use::window},
+    {"--renderer", Kind::value, Use::window},
 };
 
 constexpr int kMinWindowSide = 64;
@@ -89,19 +91,37 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     if (!w || !h) {
       return "WIDTHxHEIGHT in pixels, each from 64 to 16384";
     }
-    c.window.width = *w;
-    c.window.height = *h;
+    c.window.window_width = *w;
+    c.window.window_height = *h;
   } else if (name == "--scale") {
-    if (value != "nearest") {
-      return "one of: nearest";
+    const auto mode = parse_scale_mode(value);
+    if (!mode) {
+      return "one of: sharp, integer, nearest";
     }
-    c.window.scale = ScaleMode::nearest;
+    c.window.scale = *mode;
+  } else if (name == "--speaker") {
+    const auto model = parse_speaker_model(value);
+    if (!model) {
+      return "one of: filtered, raw";
+    }
+    c.window.speaker = *model;
+    c.headless.speaker = *model;
+  } else if (name == "--renderer") {
+    if (value == "auto") {
+      c.window.renderer = RendererChoiceMode::automatic;
+    } else if (value == "software") {
+      c.window.renderer = RendererChoiceMode::software;
+    } else if (value == "gpu") {
+      c.window.renderer = RendererChoiceMode::gpu;
+    } else {
+      return "one of: auto, software, gpu";
+    }
   } else if (name == "--volume") {
     const auto v = parse_int(value, 0, 100);
     if (!v) {
       return "a whole number from 0 to 100";
     }
-    c.window.volume_percent = *v;
+    c.window.volume = *v;
   } else if (name == "--seconds") {
     const auto s = parse_seconds(value);
     if (!s) {
@@ -180,6 +200,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       terminal = terminal || name == "--terminal";
       c.window.full_screen = c.window.full_screen || name == "--fullscreen";
       c.window.muted = c.window.muted || name == "--mute";
+      c.window.verbose = c.window.verbose || name == "--verbose";
       continue;
     }
     std::string_view value;
@@ -199,7 +220,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     return error("--terminal and --headless do not go together");
   }
   if (terminal && !window_option.empty() && window_option != "--mute" &&
-      window_option != "--volume") {
+      window_option != "--volume" && window_option != "--speaker") {
     return error(std::string(window_option) + " is for the window, not for --terminal");
   }
   if (headless && !window_option.empty()) {
@@ -230,9 +251,15 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "Window options:\n"
       "  --fullscreen           start in full screen\n"
       "  --window WIDTHxHEIGHT  the window's size at start (default 960x720, or what fits)\n"
-      "  --scale MODE           how the picture is scaled to the window: nearest\n"
+      "  --scale MODE           how the picture is scaled to the window: sharp (the default:\n"
+      "                         even pixels at any size), integer (whole-number factors,\n"
+      "                         black borders) or nearest\n"
       "  --mute                 keep the speaker silent\n"
       "  --volume 0-100         the speaker's loudness in percent (default 100)\n"
+      "  --speaker MODEL        filtered (the default: a model of a PC speaker's sound) or raw\n"
+      "                         (the bare square wave)\n"
+      "  --verbose              say on standard error how the window draws and sounds, and why\n"
+      "  --renderer MODE        auto (the GPU where it is real hardware), software or gpu\n"
       "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
       "                         directory)\n"
       "\n"

@@ -7,18 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/common/display_settings.h"
+
 namespace console {
 
-// How the picture is scaled to the window.
-enum class ScaleMode { nearest };
-
-struct WindowOptions {
-  bool full_screen = false;
-  int width = 0;  // the window's size at start; 0 for the default (960x720 or what fits)
-  int height = 0;
-  ScaleMode scale = ScaleMode::nearest;
+// The display settings (scaling, window size, full screen, speaker, volume, verbose, renderer),
+// and what else a window or terminal takes.
+struct WindowOptions : DisplaySettings {
   bool muted = false;
-  int volume_percent = 100;
   // Where screenshots and recordings go; empty for the working directory at start.
   std::filesystem::path capture_dir;
 };
@@ -30,6 +26,7 @@ struct HeadlessOptions {
   std::filesystem::path png;
   std::filesystem::path gif;
   std::filesystem::path wav;
+  SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 
 struct CommandLine {

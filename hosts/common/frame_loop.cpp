@@ -5,11 +5,22 @@
 #include "hosts/common/clock.h"
 
 namespace console {
+
+std::int64_t scan_at(DisplayMode mode, std::int64_t now) {
+  const std::int64_t rate = mode_geometry(mode).refresh_hz;
+  return now / kNanosPerSecond * rate + now % kNanosPerSecond * rate / kNanosPerSecond;
+}
+
+std::int64_t scan_start(DisplayMode mode, std::int64_t scan) {
+  const std::int64_t rate = mode_geometry(mode).refresh_hz;
+  return scan / rate * kNanosPerSecond + (scan % rate * kNanosPerSecond + rate - 1) / rate;
+}
+
 FrameLoop::FrameLoop(RealtimeHost& host, std::function<void(const Picture&)> show)
     : host_(host), show_(std::move(show)) {}
 
 bool FrameLoop::take_display() {
-  if (!host_.take_display(shown_)) {
+  if (!host_.take_display(shown_, &taken_blocks_)) {
     return false;
   }
   have_picture_ = true;
@@ -19,22 +30,40 @@ bool FrameLoop::take_display() {
 }
 
 std::int64_t FrameLoop::step(std::int64_t now) {
+  // Read before taking the display: a picture presented before this sleep began is taken now.
+  const std::int64_t asleep_until = host_.program_asleep_until();
   take_display();
   if (blinking_ && refreshes_from_nanos(now) / kRefreshesPerBlinkPhase != rendered_phase_) {
     need_render_ = true;
   }
-  // The first picture is shown at once; later ones wait for the next scan.
+  const DisplayMode mode = shown_.mode;
+  // A picture is shown at once unless one was shown in this scan already.
   if (need_render_ && have_picture_ &&
-      (frames_ == 0 || now - last_render_ >= frame_nanos(shown_.mode))) {
+      (frames_ == 0 || scan_at(mode, last_render_) != scan_at(mode, now))) {
     render(now);
   }
   if (need_render_ && have_picture_) {
-    return last_render_ + frame_nanos(shown_.mode);
+    return scan_start(mode, scan_at(mode, now) + 1);
   }
+  std::int64_t next = next_look(now, asleep_until);
   if (blinking_) {
-    return next_blink_change(now);
+    const std::int64_t blink = next_blink_change(now);
+    next = next == kNoDeadline ? blink : std::min(next, blink);
   }
-  return kNoDeadline;
+  return next;
+}
+
+std::int64_t FrameLoop::next_look(std::int64_t now, std::int64_t asleep_until) const {
+  const DisplayMode mode = shown_.mode;
+  const std::int64_t next_scan = scan_start(mode, scan_at(mode, now) + 1);
+  if (now < expect_until_ || asleep_until == RealtimeHost::kProgramAwake) {
+    return next_scan;
+  }
+  if (asleep_until == RealtimeHost::kProgramAsleep) {
+    return kNoDeadline;
+  }
+  // The first scan that starts once the sleep is over.
+  return std::max(next_scan, scan_start(mode, scan_at(mode, asleep_until - 1) + 1));
 }
 
 const Display& FrameLoop::shown() {
@@ -52,11 +81,13 @@ Picture FrameLoop::picture_at(std::int64_t now) {
 
 void FrameLoop::render(std::int64_t now) {
   const std::uint64_t refresh = refreshes_from_nanos(now);
-  render_into(shown_, refresh, picture_);
+  render_into(shown_, refresh, picture_, &taken_blocks_);
+  std::fill(taken_blocks_.begin(), taken_blocks_.end(), std::uint8_t{0});
   show_(picture_);
   rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
   last_render_ = now;
   need_render_ = false;
+  expect_until_ = 0;
   ++frames_;
 }
 

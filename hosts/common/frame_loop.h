@@ -1,8 +1,11 @@
 // One round of a real-time host's display work, callable from any driver: a desktop loop that
 // waits for events until the next deadline, or a browser's frame callback. Each step takes the
 // latest display from the program, renders what changed when a frame is due (the VGA shows a new
-// picture at most once a scan: 60 times a second in 640x480, 70 in the other modes), keeps text
-// blink and the cursor blink running, and tells when it wants to run again.
+// picture at most once a scan: 60 times a second in 640x480, 70 in the other modes, on a grid of
+// scans counted from the start), keeps text blink and the cursor blink running, and tells when it
+// wants to run again. Nothing wakes it for a new picture: while the program runs it looks once a
+// scan, while the program sleeps it looks when the sleep ends, and while the program waits for
+// a key it does not look at all.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,11 @@
 #include "pc/render.h"
 
 namespace console {
+
+// The scans of a mode since start: the number of the scan under way at now, and the first
+// nanosecond of scan n.
+std::int64_t scan_at(DisplayMode mode, std::int64_t now_nanos);
+std::int64_t scan_start(DisplayMode mode, std::int64_t scan);
 
 class FrameLoop {
  public:
@@ -27,6 +35,12 @@ class FrameLoop {
 
   // The whole picture must be shown again at the next step (the screen was resized or uncovered).
   void redraw() { need_render_ = have_picture_; }
+  // The program was given a key at now: a new picture may come even while it looked asleep, so
+  // the steps look once a scan until a picture is shown or a quarter of a second has passed.
+  void expect_picture(std::int64_t now_nanos) { expect_until_ = now_nanos + kExpectNanos; }
+  static constexpr std::int64_t kExpectNanos = 250'000'000;
+  // The mode of the display shown last (text before the first).
+  DisplayMode mode() const { return shown_.mode; }
   bool has_picture() const { return have_picture_; }
   // The display shown last (taken from the program when none has been taken yet).
   const Display& shown();
@@ -37,16 +51,21 @@ class FrameLoop {
  private:
   bool take_display();
   void render(std::int64_t now_nanos);
+  // When to look for a new picture next, given until when the program sleeps.
+  std::int64_t next_look(std::int64_t now_nanos, std::int64_t asleep_until) const;
 
   RealtimeHost& host_;
   std::function<void(const Picture&)> show_;
   Display shown_;
   Picture picture_;
+  // The blocks of display memory taken since the last rendering: only they can have changed.
+  std::vector<std::uint8_t> taken_blocks_;
   bool have_picture_ = false;
   bool blinking_ = false;
   bool need_render_ = false;
   std::uint64_t rendered_phase_ = 0;
   std::int64_t last_render_ = 0;
+  std::int64_t expect_until_ = 0;
   std::uint64_t frames_ = 0;
 };
 

@@ -61,6 +61,64 @@ std::vector<Rect> changed_areas(const Picture& picture, int band_height) {
   return areas;
 }
 
+std::vector<Rect> changed_tile_areas(const Picture& picture) {
+  const int across = picture.tiles_across();
+  const int down = picture.tiles_down();
+  if (picture.changed_tiles.size() != static_cast<std::size_t>(across * down)) {
+    return {{0, 0, picture.width, picture.height}};
+  }
+  constexpr int kTile = Picture::kTileSize;
+  std::vector<Rect> areas;
+  std::vector<Rect> row_runs;  // the runs of the tile row above, still open for joining
+  for (int ty = 0; ty < down; ++ty) {
+    const int top = ty * kTile;
+    const int height = std::min(kTile, picture.height - top);
+    std::vector<Rect> runs;
+    for (int tx = 0; tx < across;) {
+      if (!picture.tile_changed(tx, ty)) {
+        ++tx;
+        continue;
+      }
+      const int first = tx;
+      while (tx < across && picture.tile_changed(tx, ty)) {
+        ++tx;
+      }
+      const int left = first * kTile;
+      runs.push_back({left, top, std::min(tx * kTile, picture.width) - left, height});
+    }
+    // A run under one of the same columns extends it; the others above are done.
+    for (Rect& run : runs) {
+      for (Rect& above : row_runs) {
+        if (above.x == run.x && above.width == run.width && above.y + above.height == top) {
+          run = {above.x, above.y, above.width, above.height + height};
+          above.width = 0;
+        }
+      }
+    }
+    for (const Rect& above : row_runs) {
+      if (above.width > 0) {
+        areas.push_back(above);
+      }
+    }
+    row_runs = std::move(runs);
+  }
+  areas.insert(areas.end(), row_runs.begin(), row_runs.end());
+  return areas;
+}
+
+Size initial_window_size(int usable_width, int usable_height) {
+  const int width = usable_width * 85 / 100;
+  const int height = usable_height * 85 / 100;
+  const int multiple = std::min(width / 320, height / 240);
+  Size size{320 * multiple, 240 * multiple};
+  if (size.width < kMinimumWindowSize.width) {
+    const Rect fit = fit_4_by_3(width, height);
+    size = {fit.width, fit.height};
+  }
+  return {std::max(size.width, kMinimumWindowSize.width),
+          std::max(size.height, kMinimumWindowSize.height)};
+}
+
 Rect scaled_area(const Rect& area, int picture_width, int picture_height, const Rect& frame) {
   const int x0 = first_sampling(area.x, picture_width, frame.width);
   const int x1 = first_sampling(area.x + area.width, picture_width, frame.width);

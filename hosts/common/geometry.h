@@ -24,6 +24,23 @@ Rect fit_4_by_3(int area_width, int area_height);
 // without change marks counts as changed everywhere.
 std::vector<Rect> changed_areas(const Picture& picture, int band_height);
 
+// The parts of a picture that its last rendering changed, from its tile marks: runs of changed
+// tiles side by side as one rect, and runs with the same columns in consecutive tile rows joined.
+// A picture without tile marks counts as changed everywhere.
+std::vector<Rect> changed_tile_areas(const Picture& picture);
+
+// The size of the first window on a screen whose usable area is given: the largest whole
+// multiple of 320x240 (the 4:3 frame of the 320x200 mode, half that of 640x480) that fits into
+// 85% of it, or on a screen too small for that the 4:3 frame of that 85%; never below the
+// minimum window size.
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+inline constexpr Size kMinimumWindowSize{360, 270};  // text still legible at half its size
+Size initial_window_size(int usable_width, int usable_height);
+
 // The picture coordinate that frame coordinate d samples in nearest-neighbour scaling: the one
 // under the frame pixel's centre.
 int nearest_source(int d, int picture_size, int frame_size);

@@ -17,6 +17,7 @@ enum class HostKey : std::uint8_t {
   mute,                // Ctrl+F8: mutes and unmutes
   quit,                // Ctrl+F9: ends the program (exit status 0)
   pause,               // Pause or Alt+Pause: the program's clock stands still until pressed again
+  cycle_scale_mode,    // Ctrl+F10: the next way of scaling the picture (sharp, integer, nearest)
 };
 
 struct HostKeyHelp {
@@ -25,7 +26,7 @@ struct HostKeyHelp {
 };
 
 // What --help and the README say of each host key, in that order.
-inline constexpr std::array<HostKeyHelp, 7> kHostKeyHelp = {{
+inline constexpr std::array<HostKeyHelp, 8> kHostKeyHelp = {{
     {"Alt+Enter", "full screen on and off"},
     {"Ctrl+F5", "save the picture as {program}-NNNN.png"},
     {"Ctrl+F6", "start or stop a sound recording, {program}-NNNN.wav"},
@@ -33,6 +34,7 @@ inline constexpr std::array<HostKeyHelp, 7> kHostKeyHelp = {{
     {"Ctrl+F8", "mute or unmute"},
     {"Ctrl+F9", "quit (exit status 0)"},
     {"Pause", "pause or resume (also Alt+Pause)"},
+    {"Ctrl+F10", "the next way of scaling the picture: sharp, integer, nearest"},
 }};
 
 }  // namespace console

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,9 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
   // Takes over the tone queue and plays it; false when there is nothing to play on.
   virtual bool attach(ToneQueue& tones) = 0;
+  // The program's clock in timer cycles, which the output starts tones by (read on its audio
+  // thread); the host sets it when it takes the output.
+  virtual void set_clock(std::function<std::int64_t()> clock) = 0;
   // Sounds the short warning beep of a full keyboard buffer over whatever plays.
   virtual void beep() = 0;
   // Silences the output (the speaker goes on playing, unheard) or makes it heard again.
@@ -37,8 +41,9 @@ class RealtimeHost : public Host {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // wake is called from the program's thread whenever the host's thread has something new to
-  // do: a new picture waits, or the program asks for the audio device.
+  // wake is called from the program's thread when the program asks for the audio device. New
+  // pictures wake nobody: the host's thread looks for them at its own times (see
+  // program_asleep_until and wait_for_picture).
   explicit RealtimeHost(std::function<void()> wake);
 
   // Program side.
@@ -47,8 +52,10 @@ class RealtimeHost : public Host {
   double start_seconds_since_midnight() override { return start_seconds_; }
   // Sleeps until the time (never spins); throws HostStop once the host is closing.
   void sleep_until(std::int64_t cycles, SleepEnd end) override;
-  // Copies the display for the host's thread; calls that may be skipped are skipped within 5 ms
-  // of the last copy. Throws HostStop once the host is closing.
+  // Copies the display for the host's thread when it differs from the last copy. Calls that may
+  // be skipped copy only within a few milliseconds before the host's next look, once there; one
+  // not copied then is copied before the program sleeps into that look. Throws HostStop once the
+  // host is closing.
   void present(const Display& display, Presentation presentation) override;
 
   // Speaker tones go to the audio output when there is one. The host's thread provides it once
@@ -74,8 +81,26 @@ class RealtimeHost : public Host {
   void pause() { hold(HoldReason::user, true); }
   void resume() { hold(HoldReason::user, false); }
   void push_key(KeyStroke key);
-  // Copies the latest display into shown if a new one came since the last call.
-  bool take_display(Display& shown);
+  // Copies the latest display into shown if a new one came since the last call (shown is the
+  // display given to the last call, so only what changed since is copied). When changed is
+  // given, marks in it the blocks of the visible memory that were copied (all of them when
+  // everything was), one entry a block of kDisplayBlockBytes.
+  bool take_display(Display& shown, std::vector<std::uint8_t>* changed = nullptr);
+  // When the host's thread looks for a picture next (nanoseconds since start; kNever when only a
+  // key or the program's end wakes it). Pictures that may be skipped are copied only shortly
+  // before that, once: a copy made earlier would be overwritten unseen.
+  void set_next_look(std::int64_t nanos) { next_look_ = nanos; }
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  // Until when the program sleeps, in nanoseconds since start: kProgramAwake while it runs,
+  // kProgramAsleep while it waits for a key (or the audio device) without a deadline. It cannot
+  // present a new picture before then, unless the host gives it a key. Read it before
+  // take_display: a picture presented before the sleep began is then in the hand-over already.
+  std::int64_t program_asleep_until() const { return asleep_until_; }
+  static constexpr std::int64_t kProgramAwake = -1;
+  static constexpr std::int64_t kProgramAsleep = std::numeric_limits<std::int64_t>::max();
+  // Waits until a new picture waits to be taken, the time (nanoseconds since start) has come or
+  // the host is closing; true when a picture waits.
+  bool wait_for_picture(std::int64_t until_nanos);
   // Ends every sleep of the program and makes its next host call throw HostStop.
   void close();
 
@@ -89,9 +114,23 @@ class RealtimeHost : public Host {
   const Clock::time_point start_ = Clock::now();
   double start_seconds_ = 0;
 
+  void set_asleep_until(std::int64_t nanos, bool ends_on_key);
+  // Program side: where the copy window of the host's next look begins; copying a display for
+  // the host; copying a deferred one before a sleep that ends at sleep_end (nanoseconds).
+  std::int64_t look_window() const;
+  void copy(const Display& display, std::int64_t now_nanos);
+  void copy_deferred(std::int64_t sleep_end);
+
   std::atomic<bool> closing_{false};
-  std::atomic<bool> wake_pending_{false};
   std::atomic<bool> audio_wanted_{false};
+  std::atomic<std::int64_t> asleep_until_{kProgramAwake};
+  std::atomic<std::int64_t> next_look_{0};
+  // Program side only: the display of a present not copied yet, when the last copy was made
+  // (nanoseconds), and whether one was.
+  const Display* deferred_ = nullptr;
+  std::int64_t last_copy_ = std::numeric_limits<std::int64_t>::min();
+  bool have_latest_ = false;
+  std::atomic<bool> sleep_ends_on_key_{false};
 
   mutable std::mutex clock_mutex_;  // guards the pause records
   std::int64_t paused_total_ = 0;   // nanoseconds paused before, in all
@@ -100,17 +139,25 @@ class RealtimeHost : public Host {
 
   std::mutex mutex_;                // guards everything below
   std::condition_variable closed_;  // also tells of the audio output being there
+  std::condition_variable presented_;
   AudioOutput* audio_ = nullptr;
   bool audio_ready_ = false;
   KeyBuffer* keys_ = nullptr;
   std::vector<KeyStroke> early_keys_;  // typed before the program attached its buffer
   Display latest_;
   bool fresh_ = false;
-  Clock::time_point last_copy_{};
+  bool host_waits_ = false;  // the host's thread waits in wait_for_picture
+  // The blocks of the visible memory that changed since the host took the display last, unless
+  // a change of mode between makes it take everything.
+  std::vector<std::uint8_t> changed_blocks_;
+  bool full_take_ = true;
 };
 
 // Copies what the display shows in its current mode (the other modes' memory is left alone, so a
 // copy costs only what the picture needs).
 void copy_visible(const Display& from, Display& to);
+// The same, copying only the blocks of kDisplayBlockBytes that differ (and marking them in marks,
+// one entry a block, when given); true when anything that shows differed.
+bool update_visible(const Display& from, Display& to, std::vector<std::uint8_t>* marks = nullptr);
 
 }  // namespace console

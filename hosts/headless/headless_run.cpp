@@ -86,7 +86,8 @@ int run_headless(std::string_view program_name, const Program& program,
   }
   if (wav_file.is_open()) {
     WavRecorder wav(std::move(wav_file), kRecordingSampleRate);
-    const std::vector<std::int16_t> samples = synthesise(host.played_tones(), end);
+    const std::vector<std::int16_t> samples =
+        synthesise(host.played_tones(), end, kRecordingSampleRate, options.speaker);
     wav.add(samples.data(), samples.size());
     check(wav.finish());
   }

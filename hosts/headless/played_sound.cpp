@@ -8,11 +8,13 @@
 namespace console {
 
 std::vector<std::int16_t> synthesise(const std::vector<PlayedTone>& tones, std::int64_t end_cycles,
-                                     int sample_rate) {
+                                     int sample_rate, SpeakerModel speaker) {
   const std::int64_t count = std::max<std::int64_t>(0, end_cycles) * sample_rate / kPitHz;
   std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
   ToneQueue queue;
-  ToneSynth synth(sample_rate);
+  SpeakerSettings settings;
+  settings.model = speaker;
+  ToneSynth synth(sample_rate, settings);
   synth.attach(queue);
   std::int64_t done = 0;
   const auto render_until = [&](std::int64_t sample) {

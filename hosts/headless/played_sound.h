@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/tone_player.h"
+#include "pc/tone_synth.h"
 
 namespace console {
 
@@ -13,8 +14,10 @@ inline constexpr int kRecordingSampleRate = 48000;
 
 // The samples from the start of the run until end_cycles. Each tone goes to the synthesiser's
 // queue just before the first sample at or after its start, so tones that follow one another
-// play back to back, and a tone after a silence starts on the first sample of its time.
+// play back to back, and a tone after a silence starts on the first sample of its time. The
+// speaker model is the window's (filtered unless asked otherwise).
 std::vector<std::int16_t> synthesise(const std::vector<PlayedTone>& tones, std::int64_t end_cycles,
-                                     int sample_rate = kRecordingSampleRate);
+                                     int sample_rate = kRecordingSampleRate,
+                                     SpeakerModel speaker = SpeakerModel::filtered);
 
 }  // namespace console

@@ -53,9 +53,7 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
     case CommandLine::Action::terminal: {
       AudioFactory open_audio;
 #if FENDRAK_WINDOW
-      open_audio = [&command] {
-        return open_sdl_audio(command.window.volume_percent, command.window.muted);
-      };
+      open_audio = [&command] { return open_sdl_audio(command.window, command.window.muted); };
 #endif
       return run_in_terminal(program.name, program.entry, open_audio);
     }

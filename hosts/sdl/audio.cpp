@@ -6,15 +6,21 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "pc/speaker_filter.h"
 
 namespace console {
 namespace {
 
-// Small buffers keep the clicks close to the picture: 512 samples are about 11 ms at 48 kHz.
+// Small buffers keep the clicks close to the picture: 480 samples are 10 ms at 48 kHz.
 constexpr int kSampleRate = 48000;
-constexpr Uint16 kBufferSamples = 512;
+constexpr Uint16 kBufferSamples = 480;
+// The latency beyond what the device's callbacks need: a little room at first, and how far
+// above the need it may grow (a device slower than the clock) before it is set anew.
+constexpr std::int64_t kLatencyRoom = kPitHz / 500;  // 2 ms
+constexpr std::int64_t kLatencySlack = kPitHz / 20;  // 50 ms
+constexpr int kCallbacksPerWindow = 100;             // about a second of leads
 
 // The sound libraries under SDL write their own complaints to standard error when there is no
 // device. They are held back while the device is opened, so that one "audio:" line says what
@@ -24,7 +30,7 @@ class QuietStandardError {
   QuietStandardError() {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
     if (saved_ >= 0 && null >= 0) {
       dup2(null, STDERR_FILENO);
     }
@@ -70,10 +76,14 @@ SDL_AudioDeviceID open_device(void* userdata, SDL_AudioCallback callback, SDL_Au
   return device;
 }
 
+double milliseconds(std::int64_t cycles) { return 1000.0 * static_cast<double>(cycles) / kPitHz; }
+
 }  // namespace
 
-SdlAudio::SdlAudio(int volume_percent, bool muted)
-    : volume_percent_(std::clamp(volume_percent, 0, 100)), muted_(muted) {
+SdlAudio::SdlAudio(const DisplaySettings& settings, bool muted)
+    : verbose_(settings.verbose), muted_(muted) {
+  speaker_.model = settings.speaker;
+  speaker_.volume = settings.volume;
   SDL_AudioSpec obtained{};
   std::string error;
   device_ = open_device(this, &SdlAudio::fill, obtained, error);
@@ -81,7 +91,22 @@ SdlAudio::SdlAudio(int volume_percent, bool muted)
     std::fprintf(stderr, "audio: %s; the speaker stays silent\n", error.c_str());
     return;
   }
-  synth_ = std::make_unique<ToneSynth>(obtained.freq);
+  sample_rate_ = obtained.freq;
+  buffer_samples_ = obtained.samples;
+  const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
+  // A tone queued just after one callback is rendered by the next, which may come a buffer
+  // early when the device fills up ahead.
+  speaker_.latency_cycles = 2 * buffer + kLatencyRoom;
+  latency_cycles_ = speaker_.latency_cycles;
+  if (verbose_) {
+    std::fprintf(stderr,
+                 "audio: %d Hz, %d-sample buffers, speaker %s (high pass %.0f Hz, low pass %.0f "
+                 "Hz), volume %d, tones start %.1f ms after they are queued\n",
+                 sample_rate_, buffer_samples_,
+                 std::string(speaker_model_name(speaker_.model)).c_str(),
+                 SpeakerFilter::kHighPassHz, SpeakerFilter::kLowPassHz, speaker_.volume,
+                 milliseconds(speaker_.latency_cycles));
+  }
 }
 
 SdlAudio::~SdlAudio() {
@@ -95,10 +120,32 @@ bool SdlAudio::attach(ToneQueue& tones) {
   if (device_ == 0) {
     return false;
   }
-  synth_->attach(tones);
+  queue_.store(&tones, std::memory_order_release);
+  start();
+  return true;
+}
+
+void SdlAudio::set_clock(std::function<std::int64_t()> clock) {
+  if (device_ == 0) {
+    clock_ = std::move(clock);
+    return;
+  }
+  SDL_LockAudioDevice(device_);
+  clock_ = std::move(clock);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::start() {
   started_ = true;
   SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
-  return true;
+}
+
+void SdlAudio::beep() {
+  if (device_ == 0) {
+    return;
+  }
+  beep_wanted_ = true;
+  start();
 }
 
 void SdlAudio::set_muted(bool muted) { muted_ = muted; }
@@ -114,47 +161,81 @@ int SdlAudio::record_into(SampleTap* tap) {
   if (device_ == 0) {
     return 0;
   }
-  // The callback reads the tap under the device's lock, so it never sees one that has gone.
   SDL_LockAudioDevice(device_);
   tap_ = tap;
   SDL_UnlockAudioDevice(device_);
-  // A recording runs from its start, silence included.
-  started_ = true;
-  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
-  return synth_->sample_rate();
-}
-
-void SdlAudio::beep() {
-  if (device_ == 0) {
-    return;
-  }
-  synth_->beep();
-  started_ = true;
-  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+  start();  // a recording runs from its start, silence included
+  return sample_rate_;
 }
 
 void SdlAudio::fill(void* self, std::uint8_t* stream, int bytes) {
-  auto* audio = static_cast<SdlAudio*>(self);
-  auto* samples = reinterpret_cast<std::int16_t*>(stream);
-  const std::size_t count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
-  audio->synth_->render(samples, count);
-  if (SampleTap* tap = audio->tap_.load()) {
-    tap->put(samples, count);
+  static_cast<SdlAudio*>(self)->render(reinterpret_cast<std::int16_t*>(stream),
+                                       static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+// Keeps the latency at least what the callbacks need: a tone queued just after one callback must
+// still be ahead of where the next renders. Raised at once when the need grows; lowered only when
+// it has become far more than needed.
+void SdlAudio::keep_latency_clear(std::int64_t lead) {
+  lead_window_max_ = std::max(lead_window_max_, lead);
+  lead_max_ = std::max(lead_max_, lead);
+  if (++lead_window_count_ == kCallbacksPerWindow) {
+    lead_max_ = lead_window_max_;  // the leads of the last one or two windows count
+    lead_window_max_ = lead;
+    lead_window_count_ = 0;
   }
-  if (audio->muted_) {
-    std::fill_n(samples, count, std::int16_t{0});
-  } else if (audio->volume_percent_ < 100) {
-    // The synthesiser's levels stay well inside 16 bits, and scaling only makes them smaller.
-    for (std::size_t i = 0; i < count; ++i) {
-      samples[i] = static_cast<std::int16_t>(samples[i] * audio->volume_percent_ / 100);
-    }
+  const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
+  const std::int64_t needed = buffer + std::max<std::int64_t>(lead_max_, 0) + kLatencyRoom / 2;
+  const std::int64_t latency = synth_->latency_cycles();
+  if (latency >= needed && latency <= needed + kLatencySlack) {
+    return;
+  }
+  const std::int64_t wanted = needed + kLatencyRoom;
+  synth_->add_latency(wanted - latency);
+  latency_cycles_ = wanted;
+  ++latency_changes_;
+  if (verbose_) {
+    std::fprintf(stderr, "audio: tones now start %.1f ms after they are queued\n",
+                 milliseconds(wanted));
   }
 }
 
-std::unique_ptr<AudioOutput> open_sdl_audio(int volume_percent, bool muted) {
+void SdlAudio::render(std::int16_t* out, std::size_t count) {
+  ToneQueue* queue = queue_.load(std::memory_order_acquire);
+  if (synth_ == nullptr && clock_) {
+    // The first callback with a clock fixes the sample clock: its first sample is now.
+    const std::int64_t now = clock_();
+    speaker_.first_sample_cycle = now;
+    first_sample_cycle_ = now;
+    synth_ = std::make_unique<ToneSynth>(sample_rate_, speaker_);
+  }
+  if (synth_ == nullptr) {
+    std::fill(out, out + count, std::int16_t{0});
+  } else {
+    if (queue != nullptr && !attached_) {
+      synth_->attach(*queue);
+      attached_ = true;
+    }
+    if (beep_wanted_.exchange(false)) {
+      synth_->beep();
+    }
+    if (attached_) {
+      keep_latency_clear(synth_->cycle_of_sample(synth_->samples_done()) - clock_());
+    }
+    synth_->render(out, count);
+  }
+  if (SampleTap* tap = tap_.load()) {
+    tap->put(out, count);
+  }
+  if (muted_) {
+    std::fill(out, out + count, std::int16_t{0});
+  }
+}
+
+std::unique_ptr<AudioOutput> open_sdl_audio(const DisplaySettings& settings, bool muted) {
   // The host handles the stop signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return std::make_unique<SdlAudio>(volume_percent, muted);
+  return std::make_unique<SdlAudio>(settings, muted);
 }
 
 }  // namespace console

@@ -107,6 +107,8 @@ HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
       return HostKey::mute;
     case SDLK_F9:
       return HostKey::quit;
+    case SDLK_F10:
+      return HostKey::cycle_scale_mode;
     default:
       return HostKey::none;
   }

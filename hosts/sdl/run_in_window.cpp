@@ -78,6 +78,8 @@ void catch_lost_x11_display() {
   dlclose(x11);
 }
 
+constexpr std::int64_t kFirstPictureLook = 4'000'000;
+
 class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device;
@@ -145,6 +147,7 @@ class WindowLoop {
   std::optional<GifRecorder> video_recording_;
   std::optional<RealtimeHost::Clock::time_point> notice_until_;
   bool trace_ = false;
+  bool keys_pushed_ = false;  // in the events just handled
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
@@ -155,9 +158,13 @@ void WindowLoop::run(const ProgramThread& program) {
   while (!quit_ && !outside_quit_) {
     const std::int64_t now = host_.elapsed_nanos();
     const std::int64_t deadline = frames_.step(now);
+    host_.set_next_look(deadline == FrameLoop::kNoDeadline ? RealtimeHost::kNever : deadline);
     if (open_audio_ && (frames_.frames() > 0 || host_.audio_wanted())) {
       audio_ = open_audio_();
       open_audio_ = nullptr;
+      // A program that waited for the device goes on now: its pictures are looked for.
+      frames_.expect_picture(host_.elapsed_nanos());
+      continue;
     }
     drain_sound();
     if (notice_until_ && RealtimeHost::Clock::now() >= *notice_until_) {
@@ -174,9 +181,15 @@ void WindowLoop::run(const ProgramThread& program) {
       }
       waiting_for_key_ = true;
     }
+    // Until the first picture is shown, it is looked for every few milliseconds, so that it
+    // shows the moment the program presents it.
+    const bool first = frames_.frames() == 0 && !program.done();
+    if (first && host_.wait_for_picture(host_.elapsed_nanos() + kFirstPictureLook)) {
+      continue;
+    }
     // While paused the program's clock stands still, so only events and notices end a wait.
-    std::int64_t wait_ms = -1;
-    if (deadline != FrameLoop::kNoDeadline && !host_.paused()) {
+    std::int64_t wait_ms = first ? 0 : -1;
+    if (!first && deadline != FrameLoop::kNoDeadline && !host_.paused()) {
       wait_ms = std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
     }
     if (notice_until_) {
@@ -190,13 +203,22 @@ void WindowLoop::run(const ProgramThread& program) {
       wait_ms = wait_ms < 0 ? 100 : std::min<std::int64_t>(wait_ms, 100);
     }
     SDL_Event event;
-    const bool got = wait_ms < 0 ? SDL_WaitEvent(&event) != 0
-                                 : SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
+    const bool got = wait_ms < 0    ? SDL_WaitEvent(&event) != 0
+                     : wait_ms == 0 ? SDL_PollEvent(&event) != 0
+                                    : SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
+    keys_pushed_ = false;
     if (got) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) {
         handle(event);
       }
+    }
+    // A key usually changes the picture at once: it is shown the moment it is there, without
+    // waiting for the next look.
+    if (keys_pushed_) {
+      const std::int64_t pushed = host_.elapsed_nanos();
+      frames_.expect_picture(pushed);
+      host_.wait_for_picture(pushed + frame_nanos(frames_.mode()));
     }
   }
 }
@@ -228,6 +250,7 @@ void WindowLoop::handle(const SDL_Event& event) {
       }
       for (const KeyStroke key : text_strokes(event.text.text)) {
         host_.push_key(key);
+        keys_pushed_ = true;
       }
       break;
     case SDL_WINDOWEVENT:
@@ -236,6 +259,11 @@ void WindowLoop::handle(const SDL_Event& event) {
         window_.invalidate();
         frames_.redraw();
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      window_.invalidate(event.type == SDL_RENDER_DEVICE_RESET);
+      frames_.redraw();
       break;
     default:
       break;
@@ -260,6 +288,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   }
   if (auto stroke = key_stroke_for(sym, key.keysym.mod)) {
     host_.push_key(*stroke);
+    keys_pushed_ = true;
   }
 }
 
@@ -291,6 +320,11 @@ void WindowLoop::act(HostKey key) {
       break;
     case HostKey::pause:
       toggle_pause();
+      break;
+    case HostKey::cycle_scale_mode:
+      window_.set_scale_mode(next_scale_mode(window_.scale_mode()));
+      frames_.redraw();
+      notice("scaling " + std::string(scale_mode_name(window_.scale_mode())));
       break;
     case HostKey::none:
       break;
@@ -456,6 +490,8 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   running_program = program_name;
   catch_lost_x11_display();
 
+  // Woken only when the program asks for the audio device and when it ends; new pictures are
+  // looked for at the loop's own times.
   const Uint32 wake_event = SDL_RegisterEvents(1);
   const auto wake = [wake_event] {
     SDL_Event event{};
@@ -469,7 +505,7 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
     ProgramThread program_thread(host, std::move(program), wake);
     SDL_StartTextInput();
     WindowLoop loop(program_name, options, *window, host, [&]() -> AudioOutput* {
-      audio.emplace(options.volume_percent, options.muted);
+      audio.emplace(options, options.muted);
       host.use_audio(&*audio);
       return &*audio;
     });

@@ -1,5 +1,6 @@
 // The host users run: a resizable window showing the display at 4:3, the keyboard, the speaker
-// through the audio device, and host keys (Alt+Enter full screen, Ctrl+F5 screenshot).
+// through the audio device, and host keys (Alt+Enter full screen, Ctrl+F5 screenshot, Ctrl+F6
+// the next scaling mode).
 #pragma once
 
 #include "console/program.h"
@@ -9,7 +10,8 @@ namespace console {
 
 // Runs the program in a window titled with its name; returns the exit status (0 after a normal
 // end, the error code after an error stop, non-zero when no display can be opened). The options
-// give the window's start (size, full screen), the speaker's volume and the capture folder.
+// give the window's start (size, full screen), the scaling, the speaker and its volume, and the
+// capture folder.
 int run_in_window(const char* program_name, Program program, const WindowOptions& options = {});
 
 }  // namespace console

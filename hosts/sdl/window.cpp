@@ -1,188 +1,194 @@
 #include "hosts/sdl/window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "hosts/common/renderer_choice.h"
+#include "hosts/sdl/gpu_canvas.h"
+#include "hosts/sdl/surface_canvas.h"
+#include "hosts/sdl/x11.h"
 
 namespace console {
 namespace {
 
-constexpr int kPreferredWidth = 960;
-constexpr int kPreferredHeight = 720;
-// Changes are found and sent per band of this many picture rows (one text row).
-constexpr int kBandHeight = 16;
-
-// 960x720 when it fits into nine tenths of the usable screen, else the largest 4:3 size that does.
-void initial_size(int& width, int& height) {
-  width = kPreferredWidth;
-  height = kPreferredHeight;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-    return;
-  }
-  const Rect fit = fit_4_by_3(usable.w * 9 / 10, usable.h * 9 / 10);
-  if (fit.width < width) {
-    width = std::max(fit.width, 320);
-    height = std::max(fit.height, 240);
-  }
+// The name the GL driver gives the hardware, for a GL renderer whose context is current.
+std::string gl_device_name() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get != nullptr ? get(kGlRenderer) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
 
-bool is_xrgb32(const SDL_Surface* surface) {
-  const SDL_PixelFormat* f = surface->format;
-  return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+// Where GPU device nodes are looked for (FENDRAK_DRI_DIR stands in for /dev/dri in checks of
+// the choice on machines without a GPU).
+std::string dri_folder() {
+  const char* folder = std::getenv("FENDRAK_DRI_DIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/dev/dri";
 }
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const char* title, const WindowOptions& options,
+std::unique_ptr<Window> Window::open(const char* title, const DisplaySettings& settings,
                                      std::string& error) {
-  // The pictures are at most 720x400 and change at most 70 times a second, so the window's own
-  // framebuffer and a nearest-neighbour scaler that redraws only what changed show them at little
-  // cost; a GPU renderer would load a GL driver (on a machine without a GPU a software GL with a
-  // dozen threads and some 80 MiB). SDL's own environment variables still take precedence.
+  // The window's framebuffer, not a renderer SDL would pick for it: a GPU renderer is chosen
+  // below, only where it is real hardware. SDL's own environment variables still take precedence.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  int width = 0;
-  int height = 0;
-  initial_size(width, height);
-  if (options.width > 0 && options.height > 0) {
-    width = options.width;
-    height = options.height;
+  Size size{settings.window_width, settings.window_height};
+  const bool from_screen = size.width <= 0 || size.height <= 0;
+  SDL_Rect usable{};
+  const bool screen_known =
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (from_screen) {
+    size = screen_known ? initial_window_size(usable.w, usable.h) : Size{960, 720};
   }
-  const Uint32 flags = SDL_WINDOW_RESIZABLE |
-                       (options.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
-  SDL_Window* window =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  // Created at its size and place at once: moving or resizing a window that is not mapped yet
+  // makes SDL wait for the display server to confirm.
+  SDL_Window* window = SDL_CreateWindow(
+      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) {
     error = SDL_GetError();
     return nullptr;
   }
-  // Until the program shows its first picture the window is black, as a monitor is.
-  if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
-    SDL_FillRect(surface, nullptr, 0);
-    SDL_UpdateWindowSurface(window);
-  } else {
-    error = SDL_GetError();
-    SDL_DestroyWindow(window);
-    return nullptr;
+  std::unique_ptr<Window> w(new Window(window, settings));
+  w->fit_device_pixels(size, from_screen && screen_known ? &usable : nullptr);
+  w->choose_canvas();
+  SDL_ShowWindow(w->window_);
+  if (settings.full_screen) {
+    w->toggle_full_screen();
   }
-  return std::unique_ptr<Window>(new Window(window));
+  return w;
 }
 
+Window::Window(SDL_Window* window, const DisplaySettings& settings)
+    : window_(window), settings_(settings), mode_(settings.scale) {}
+
 Window::~Window() {
-  if (staging_ != nullptr) {
-    SDL_FreeSurface(staging_);
-  }
+  canvas_.reset();
   SDL_DestroyWindow(window_);
 }
 
-bool Window::draw(const Picture& picture) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || picture.width <= 0 || picture.height <= 0) {
-    return false;
+// On a screen that scales windows (HiDPI), window coordinates are larger than device pixels: the
+// window is sized so that its device pixels are the size chosen, a whole multiple of 320x240 of
+// the screen's own pixels.
+void Window::fit_device_pixels(Size size, const SDL_Rect* usable) {
+  int points_width = 0;
+  int points_height = 0;
+  int pixels_width = 0;
+  int pixels_height = 0;
+  SDL_GetWindowSize(window_, &points_width, &points_height);
+  SDL_GetWindowSizeInPixels(window_, &pixels_width, &pixels_height);
+  const double scale = points_width > 0 && pixels_width > points_width
+                           ? static_cast<double>(pixels_width) / points_width
+                           : 1.0;
+  const auto points = [scale](int pixels) { return static_cast<int>(pixels / scale + 0.5); };
+  SDL_SetWindowMinimumSize(window_, points(kMinimumWindowSize.width),
+                           points(kMinimumWindowSize.height));
+  if (scale > 1) {
+    if (usable != nullptr) {
+      size = initial_window_size(static_cast<int>(usable->w * scale),
+                                 static_cast<int>(usable->h * scale));
+    }
+    SDL_SetWindowSize(window_, points(size.width), points(size.height));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
-  if (surface->w != surface_width_ || surface->h != surface_height_) {
-    surface_width_ = surface->w;
-    surface_height_ = surface->h;
-    full_redraw_ = true;
+  if (settings_.verbose) {
+    std::fprintf(stderr, "display: window %dx%d pixels%s\n", size.width, size.height,
+                 scale > 1 ? " (a HiDPI screen)" : "");
   }
-  return draw(surface, picture, fit_4_by_3(surface->w, surface->h));
+}
+
+void Window::choose_canvas() {
+  RendererDecision decision =
+      choose_renderer_to_try(settings_.renderer, gpu_device_present(dri_folder()));
+  if (decision.use_gpu) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer == nullptr) {
+      decision = {false, std::string("no GPU renderer (") + SDL_GetError() + ")"};
+    } else {
+      SDL_RendererInfo info{};
+      SDL_GetRendererInfo(renderer, &info);
+      const bool gl = std::strncmp(info.name, "opengl", 6) == 0;
+      decision =
+          judge_renderer(settings_.renderer, info.name,
+                         (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl ? gl_device_name() : "");
+      if (decision.use_gpu) {
+        canvas_ = std::make_unique<GpuCanvas>(renderer);
+      } else {
+        SDL_DestroyRenderer(renderer);
+      }
+    }
+  }
+  if (!decision.use_gpu) {
+    canvas_ = std::make_unique<SurfaceCanvas>(window_);
+  }
+  if (settings_.verbose) {
+    std::fprintf(stderr, "display: %s: %s; scale %s\n",
+                 decision.use_gpu ? "GPU scaling" : "CPU scaling into the window's framebuffer",
+                 decision.reason.c_str(), std::string(scale_mode_name(mode_)).c_str());
+  }
 }
 
 void Window::show(const Picture& picture) {
-  if (draw(picture)) {
-    shown_width_ = picture.width;
-    shown_height_ = picture.height;
+  const bool drawn = canvas_->draw(picture, mode_, full_redraw_);
+  full_redraw_ = !drawn;  // the changes of a picture not drawn are drawn with the next in full
+}
+
+void Window::invalidate(bool textures_lost) {
+  if (textures_lost) {
+    canvas_->lost();
+  }
+  full_redraw_ = true;
+}
+
+void Window::set_scale_mode(ScaleMode mode) {
+  mode_ = mode;
+  full_redraw_ = true;
+  if (settings_.verbose) {
+    std::fprintf(stderr, "display: scale %s\n", std::string(scale_mode_name(mode)).c_str());
+  }
+}
+
+// Without a window manager nobody acts on a request for full screen, so the window covers its
+// display itself, without a border, and goes back to where it was afterwards.
+void Window::set_full_screen_by_hand(bool on) {
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+      return;
+    }
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
   } else {
-    full_redraw_ = true;  // the changes of this picture were not sent
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
   }
-}
-
-bool Window::draw(SDL_Surface* surface, const Picture& picture, const Rect& target) {
-  if (target.width <= 0 || target.height <= 0) {
-    return false;
-  }
-  const bool full =
-      full_redraw_ || shown_width_ != picture.width || shown_height_ != picture.height;
-  const std::vector<Rect> areas = full ? std::vector<Rect>{{0, 0, picture.width, picture.height}}
-                                       : changed_areas(picture, kBandHeight);
-  if (areas.empty()) {
-    return true;
-  }
-  const bool direct = is_xrgb32(surface);
-  if (!direct && (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h)) {
-    SDL_FreeSurface(staging_);
-    staging_ =
-        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-    if (staging_ == nullptr) {
-      return false;
-    }
-  }
-  SDL_Surface* canvas = direct ? surface : staging_;
-  if (full) {
-    SDL_FillRect(canvas, nullptr, 0);  // the bars beside or above the picture
-  }
-  if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
-    return false;
-  }
-  std::vector<SDL_Rect> sent;
-  for (const Rect& area : areas) {
-    scale(picture, area, target, canvas, sent);
-  }
-  if (SDL_MUSTLOCK(canvas)) {
-    SDL_UnlockSurface(canvas);
-  }
-  if (full) {
-    sent.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
-  }
-  if (!direct) {
-    for (SDL_Rect& rect : sent) {
-      SDL_BlitSurface(staging_, &rect, surface, &rect);
-    }
-  }
-  SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
-  full_redraw_ = false;
-  return true;
-}
-
-void Window::scale(const Picture& picture, const Rect& area, const Rect& target,
-                   SDL_Surface* canvas, std::vector<SDL_Rect>& sent) {
-  const Rect out = scaled_area(area, picture.width, picture.height, target);
-  if (out.width <= 0 || out.height <= 0) {
-    return;
-  }
-  columns_.resize(static_cast<std::size_t>(out.width));
-  for (int i = 0; i < out.width; ++i) {
-    columns_[static_cast<std::size_t>(i)] =
-        nearest_source(out.x - target.x + i, picture.width, target.width);
-  }
-  const auto width = static_cast<std::size_t>(picture.width);
-  const auto row = [canvas, &out](int y) {
-    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(canvas->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * canvas->pitch) +
-           out.x;
-  };
-  int previous_source_y = -1;
-  for (int y = out.y; y < out.y + out.height; ++y) {
-    const int source_y = nearest_source(y - target.y, picture.height, target.height);
-    std::uint32_t* to = row(y);
-    if (source_y == previous_source_y) {
-      // a repeated line (lines are shown 1.5 to 3.6 times): the row above is the same
-      std::memcpy(to, row(y - 1), columns_.size() * sizeof(std::uint32_t));
-      continue;
-    }
-    const std::uint32_t* from = &picture.pixels[static_cast<std::size_t>(source_y) * width];
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      to[i] = from[columns_[i]];
-    }
-    previous_source_y = source_y;
-  }
-  sent.push_back({out.x, out.y, out.width, out.height});
+  full_screen_ = on;
 }
 
 void Window::toggle_full_screen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool on = !full_screen_;
+  if (on) {
+    by_hand_ = !window_manager_running(window_);
+  }
+  if (by_hand_) {
+    set_full_screen_by_hand(on);
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    full_screen_ = on;
+  }
   full_redraw_ = true;
+  if (settings_.verbose) {
+    std::fprintf(stderr, "display: full screen %s%s\n", on ? "on" : "off",
+                 by_hand_ ? " (no window manager: the window covers the screen itself)" : "");
+  }
 }
 
 }  // namespace console

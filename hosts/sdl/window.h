@@ -1,55 +1,59 @@
-// The window the display is shown in: a resizable window with a 4:3 picture in every mode,
-// scaled to fit with black bars where the window's shape differs, and a full-screen toggle.
+// The window the display is shown in: resizable, sized from the screen at first, with the 4:3
+// picture scaled in the chosen mode and black borders, drawn through the GPU where there is a
+// real one and by the CPU into the window's framebuffer otherwise, and a full-screen toggle that
+// works with and without a window manager.
 #pragma once
 
 #include <SDL.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "hosts/common/command_line.h"
+#include "hosts/common/display_settings.h"
 #include "hosts/common/geometry.h"
+#include "hosts/sdl/canvas.h"
 #include "pc/render.h"
 
 namespace console {
 
 class Window {
  public:
-  // Opens a window titled with the program's name, sized as the options say (by default 960x720
-  // or what fits the screen), in full screen if they say so; nullptr with the reason in error
-  // when no window can be opened.
-  static std::unique_ptr<Window> open(const char* title, const WindowOptions& options,
+  // Opens a window titled with the program's name; nullptr with the reason in error when no
+  // window can be opened. With settings.verbose, says on standard error how it draws and why.
+  static std::unique_ptr<Window> open(const char* title, const DisplaySettings& settings,
                                       std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Shows a picture at its native size (any of the modes' sizes) scaled into the 4:3 frame.
-  // The picture must be the one shown last, rendered anew: only what its rendering marked as
-  // changed is scaled and sent, unless everything must be drawn anew (first picture, new size,
-  // window resized or uncovered).
+  // Shows a picture at its native size (any of the modes' sizes). The picture must be the one
+  // shown last, rendered anew: only what its rendering marked as changed is scaled and sent,
+  // unless everything must be drawn anew (first picture, new size or mode, window resized or
+  // uncovered).
   void show(const Picture& picture);
-  // The window must be drawn in full at the next show (it was resized or uncovered).
-  void invalidate() { full_redraw_ = true; }
+  // The window must be drawn in full at the next show (it was resized or uncovered, or the GPU
+  // lost its textures).
+  void invalidate(bool textures_lost = false);
   void toggle_full_screen();
   void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  ScaleMode scale_mode() const { return mode_; }
+  void set_scale_mode(ScaleMode mode);
+  bool full_screen() const { return full_screen_; }
 
  private:
-  explicit Window(SDL_Window* window) : window_(window) {}
-  bool draw(const Picture& picture);
-  bool draw(SDL_Surface* surface, const Picture& picture, const Rect& target);
-  void scale(const Picture& picture, const Rect& area, const Rect& target, SDL_Surface* canvas,
-             std::vector<SDL_Rect>& sent);
+  Window(SDL_Window* window, const DisplaySettings& settings);
+  void choose_canvas();
+  void fit_device_pixels(Size size, const SDL_Rect* usable);
+  void set_full_screen_by_hand(bool on);
 
   SDL_Window* window_ = nullptr;
-  SDL_Surface* staging_ = nullptr;  // for window surfaces that are not 32-bit RGB
-  int shown_width_ = 0;             // size of the picture shown last
-  int shown_height_ = 0;
-  std::vector<int> columns_;  // picture column of each window column being scaled
-  int surface_width_ = 0;
-  int surface_height_ = 0;
+  DisplaySettings settings_;
+  std::unique_ptr<Canvas> canvas_;
+  ScaleMode mode_ = ScaleMode::sharp;
   bool full_redraw_ = true;
+  bool full_screen_ = false;
+  bool by_hand_ = false;  // full screen without a window manager
+  SDL_Rect windowed_{};   // the window's place before full screen by hand
 };
 
 }  // namespace console

@@ -35,20 +35,34 @@ TEST(Render, DacIntensitiesScaleToEightBits) {
   EXPECT_EQ(dac_to_8bit(63), 255);
 }
 
-// Every pixel that differs between two pictures of the same size lies in its row's changed span.
-void expect_changes_marked(const Picture& before, const Picture& after, int step) {
+// Every pixel that differs between two pictures of the same size lies in its row's changed span
+// and in a changed tile; in graphics modes, whose changes are found by comparing, every marked
+// tile holds a changed pixel too.
+void expect_changes_marked(const Picture& before, const Picture& after, int step,
+                           bool marks_exact = false) {
   if (before.width != after.width || before.height != after.height) {
     return;
   }
   ASSERT_EQ(after.changed.size(), static_cast<std::size_t>(after.height));
+  ASSERT_EQ(after.changed_tiles.size(),
+            static_cast<std::size_t>(after.tiles_across() * after.tiles_down()));
+  std::vector<std::uint8_t> seen(after.changed_tiles.size(), 0);
   for (int y = 0; y < after.height; ++y) {
     const Picture::Span span = after.changed[static_cast<std::size_t>(y)];
     for (int x = 0; x < after.width; ++x) {
       if (before.at(x, y) != after.at(x, y)) {
         ASSERT_TRUE(x >= span.left && x <= span.right)
             << "step " << step << ": (" << x << ", " << y << ") changed outside its span";
+        const int tx = x / Picture::kTileSize;
+        const int ty = y / Picture::kTileSize;
+        ASSERT_TRUE(after.tile_changed(tx, ty))
+            << "step " << step << ": (" << x << ", " << y << ") changed in an unmarked tile";
+        seen[static_cast<std::size_t>(ty * after.tiles_across() + tx)] = 1;
       }
     }
+  }
+  if (marks_exact) {
+    EXPECT_EQ(seen, after.changed_tiles) << "step " << step << ": a tile marked without change";
   }
 }
 
@@ -153,7 +167,9 @@ TEST(RenderPlanar, RenderingAgainIntoTheSamePictureShowsEveryPixelsColour) {
     }
     const Picture before = reused;
     render_into(display, 0, reused);
-    expect_changes_marked(before, reused, step);
+    // the 16 colours differ, so outside full redraws a marked tile shows a changed colour
+    const bool full_redraw = step % 40 == 20 || step % 70 == 35;
+    expect_changes_marked(before, reused, step, !full_redraw);
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(kPixelWidth * height));
     for (std::size_t i = 0; i < expected.size(); ++i) {
       expected[i] = to_rgb(display.colour_of(display.pixels[i]));

@@ -1,10 +1,12 @@
 // The synthesiser's output measured as sound: frequencies from the rising edges of the wave,
-// lengths from the runs of non-silent samples.
+// lengths from the runs of non-silent samples (raw speaker), onsets from the queued moments, and
+// the filtered speaker's level and volume.
 #include "pc/tone_synth.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +21,13 @@ using testing::Sounding;
 using testing::soundings;
 
 constexpr int kRate = 48000;
+constexpr SpeakerSettings kRaw{SpeakerModel::raw};
 
-std::vector<std::int16_t> render(ToneSynth& synth, std::size_t count) {
+std::vector<std::int16_t> render(ToneSynth& synth, std::size_t count, std::size_t block = 512) {
   std::vector<std::int16_t> samples(count);
-  // In blocks of 512, as the audio device asks for them.
-  for (std::size_t done = 0; done < count; done += 512) {
-    synth.render(samples.data() + done, std::min<std::size_t>(512, count - done));
+  // In blocks, as the audio device asks for them (512 unless told).
+  for (std::size_t done = 0; done < count; done += block) {
+    synth.render(samples.data() + done, std::min(block, count - done));
   }
   return samples;
 }
@@ -48,7 +51,7 @@ TEST(ToneSynth, SquareWavesComeOutAtTheTimerFrequency) {
   for (const int hz : {37, 100, 440, 1000, 5000}) {
     ToneQueue queue;
     ASSERT_TRUE(queue.try_push(make_tone(hz, 16)));  // 16 ticks, about 0.88 s
-    ToneSynth synth(kRate);
+    ToneSynth synth(kRate, kRaw);
     synth.attach(queue);
     const std::vector<std::int16_t> samples = render(synth, kRate);
     const double expected = static_cast<double>(kPitHz) / make_tone(hz, 16).divisor;
@@ -63,7 +66,7 @@ TEST(ToneSynth, SquareWavesComeOutAtTheTimerFrequency) {
 
 TEST(ToneSynth, ClicksOfOneUnitLastAbout1Point7Milliseconds) {
   ToneQueue queue;
-  ToneSynth synth(kRate);
+  ToneSynth synth(kRate, kRaw);
   synth.attach(queue);
   std::vector<std::int16_t> samples = render(synth, 1000);  // silence before anything is queued
   queue.try_push(make_tone(100, 0.03));
@@ -85,9 +88,10 @@ TEST(ToneSynth, ClicksOfOneUnitLastAbout1Point7Milliseconds) {
       ASSERT_EQ(samples[i], ToneSynth::kLevel);
     }
   }
-  // Each click starts at the first sample after it was queued.
-  EXPECT_EQ(runs[0].first, 1000);
-  EXPECT_EQ(runs[1].first, 2000);
+  // A tone without a queued moment starts at the first sample after it was queued (and comes
+  // out the synthesiser's delay later).
+  EXPECT_EQ(runs[0].first, 1000 + ToneSynth::kDelaySamples);
+  EXPECT_EQ(runs[1].first, 2000 + ToneSynth::kDelaySamples);
 }
 
 TEST(ToneSynth, QueuedTonesFollowEachOtherWithoutAGap) {
@@ -95,7 +99,7 @@ TEST(ToneSynth, QueuedTonesFollowEachOtherWithoutAGap) {
   for (int i = 0; i < 3; ++i) {
     queue.try_push(make_tone(i % 2 == 0 ? 100 : 37, 1));
   }
-  ToneSynth synth(kRate);
+  ToneSynth synth(kRate, kRaw);
   synth.attach(queue);
   const std::vector<std::int16_t> samples = render(synth, kRate / 4);
   const std::vector<Sounding> runs = soundings(samples);
@@ -172,6 +176,90 @@ TEST(ToneSynth, ABeepLeavesTheTimingOfTheQueuedTonesAlone) {
     }
   }
   EXPECT_GT(differing, 0u);  // the beep is heard over the tone
+}
+
+// Clicks queued at known moments of the program's clock start on the sample of that moment plus
+// the latency, to the sample, however the samples are asked for: one by one, in odd blocks or in
+// the device's blocks.
+TEST(ToneSynth, ATimedToneStartsOnTheSampleOfItsMomentPlusTheLatency) {
+  for (const std::size_t block : {std::size_t{1}, std::size_t{97}, std::size_t{480}}) {
+    SpeakerSettings settings = kRaw;
+    settings.first_sample_cycle = 5'000'000;  // the program had run a while
+    settings.latency_cycles = 26'000;         // about 22 ms
+    ToneQueue queue;
+    ToneSynth synth(kRate, settings);
+    synth.attach(queue);
+    std::vector<std::int16_t> samples;
+    std::vector<std::int64_t> queued;
+    std::int64_t moment = settings.first_sample_cycle + 1000;
+    for (int click = 0; click < 40; ++click) {
+      // The program queues a click, then the device asks for samples up to a little past it.
+      moment += 7919 + click * 613;  // irregular gaps of 7-30 ms
+      queue.try_push(make_tone(100, 0.03, moment));
+      queued.push_back(moment);
+      while (synth.cycle_of_sample(synth.samples_done()) < moment) {
+        const std::vector<std::int16_t> more = render(synth, block, block);
+        samples.insert(samples.end(), more.begin(), more.end());
+      }
+    }
+    const std::vector<std::int16_t> rest = render(synth, kRate / 10);
+    samples.insert(samples.end(), rest.begin(), rest.end());
+    const std::vector<Sounding> runs = soundings(samples);
+    ASSERT_EQ(runs.size(), queued.size()) << block;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const double exact =
+          static_cast<double>(queued[i] + settings.latency_cycles - settings.first_sample_cycle) *
+              kRate / kPitHz +
+          ToneSynth::kDelaySamples;
+      EXPECT_EQ(runs[i].first, synth.sample_of_edge(queued[i] + settings.latency_cycles));
+      EXPECT_LT(static_cast<double>(runs[i].first) - exact, 1.0) << "click " << i;
+      EXPECT_GE(static_cast<double>(runs[i].first) - exact, 0.0) << "click " << i;
+    }
+  }
+}
+
+TEST(ToneSynth, TheFilteredSpeakerGivesTheSameSamplesInAnyBlocks) {
+  const auto play = [](std::size_t block) {
+    ToneQueue queue;
+    SpeakerSettings settings;
+    settings.latency_cycles = 1000;
+    ToneSynth synth(kRate, settings);
+    synth.attach(queue);
+    for (int i = 0; i < 20; ++i) {
+      queue.try_push(make_tone(37 + i * 311, 0.5, 3000 + i * 40'000));
+    }
+    return render(synth, kRate, block);
+  };
+  const std::vector<std::int16_t> device = play(480);
+  EXPECT_EQ(play(1), device);
+  EXPECT_EQ(play(4096), device);
+  EXPECT_GT(*std::max_element(device.begin(), device.end()), 5000);
+}
+
+TEST(ToneSynth, VolumeScalesTheSpeakerWithoutClipping) {
+  // The loudest the filtered speaker gets: a low tone, whose every edge passes the high pass
+  // whole, with a click beside; at full volume it stays clear of full scale.
+  const auto play = [](int volume) {
+    ToneQueue queue;
+    SpeakerSettings settings;
+    settings.volume = volume;
+    ToneSynth synth(kRate, settings);
+    synth.attach(queue);
+    queue.try_push(make_tone(37, 4));
+    queue.try_push(make_tone(100, 0.03));
+    queue.try_push(make_tone(5000, 2));
+    return render(synth, kRate / 2);
+  };
+  const std::vector<std::int16_t> full = play(100);
+  const std::vector<std::int16_t> half = play(50);
+  const std::vector<std::int16_t> none = play(0);
+  const auto [low, high] = std::minmax_element(full.begin(), full.end());
+  EXPECT_LT(std::max(-static_cast<int>(*low), static_cast<int>(*high)), 32767 * 7 / 10);
+  EXPECT_GT(*high, 10000);
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    ASSERT_NEAR(half[i], full[i] / 2.0, 1.0) << i;
+    ASSERT_EQ(none[i], 0) << i;
+  }
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ class SynthHost : public HeadlessHost {
     }
   }
 
-  ToneSynth synth{kRate};
+  // The raw speaker: the bare wave, so that runs of non-zero samples are the clicks.
+  ToneSynth synth{kRate, {SpeakerModel::raw}};
   std::vector<std::int16_t> samples;
 };
 
@@ -60,12 +61,13 @@ TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
   SynthHost host;
   run_comets(host, kFrames);
 
-  // Clicks that follow one another at once (a bounce in a corner) sound as one.
+  // Clicks that follow one another at once (a bounce in a corner) sound as one. Each starts on
+  // the sample of the moment it was queued, whenever the synthesiser came to render it.
   std::vector<Sounding> expected;
   std::int64_t previous_end = -1;
   for (const PlayedTone& tone : reference.played_tones()) {
-    const std::int64_t first = tone.start_cycles * kRate / kPitHz;
-    const std::int64_t last = (tone.start_cycles + tone.length_cycles()) * kRate / kPitHz;
+    const std::int64_t first = host.synth.sample_of_edge(tone.start_cycles);
+    const std::int64_t last = host.synth.sample_of_edge(tone.start_cycles + tone.length_cycles());
     if (tone.start_cycles == previous_end) {
       expected.back().length = last - expected.back().first;
     } else {
@@ -78,10 +80,8 @@ TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
   const std::vector<Sounding> heard = soundings(host.samples);
   ASSERT_EQ(heard.size(), expected.size());
   for (std::size_t i = 0; i < heard.size(); ++i) {
-    EXPECT_NEAR(static_cast<double>(heard[i].first), static_cast<double>(expected[i].first), 1)
-        << "click " << i;
-    EXPECT_NEAR(static_cast<double>(heard[i].length), static_cast<double>(expected[i].length), 1)
-        << "click " << i;
+    EXPECT_EQ(heard[i].first, expected[i].first) << "click " << i;
+    EXPECT_EQ(heard[i].length, expected[i].length) << "click " << i;
   }
   // A single click is one unit: 82 or 83 samples, 1.7 ms, shorter than half a period of 100 Hz
   // or 37 Hz, so it is one pulse at the high level of the wave.

@@ -13,6 +13,8 @@ void PrintTo(const Rect& r, std::ostream* os) {
   *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
 }
 
+void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+
 namespace {
 
 TEST(Geometry, FrameIsTheLargestCentred4By3Rectangle) {
@@ -28,6 +30,35 @@ Picture blank(int width, int height) {
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width * height), 0);
   return p;
+}
+
+TEST(Geometry, ChangedTilesAreJoinedIntoRuns) {
+  constexpr int t = Picture::kTileSize;
+  Picture picture = blank(6 * t + 4, 2 * t + 8);  // 7 x 3 tiles, the last column and row smaller
+  picture.changed_tiles.assign(21, 0);
+  EXPECT_TRUE(changed_tile_areas(picture).empty());
+  const auto mark = [&](int tx, int ty) { picture.changed_tiles[ty * 7 + tx] = 1; };
+  mark(1, 0);
+  mark(2, 0);  // a run of two tiles ...
+  mark(1, 1);
+  mark(2, 1);  // ... continued below
+  mark(6, 0);  // the last, narrower column
+  mark(4, 2);  // the last, lower row
+  EXPECT_EQ(changed_tile_areas(picture),
+            (std::vector<Rect>{{6 * t, 0, 4, t}, {t, 0, 2 * t, 2 * t}, {4 * t, 2 * t, t, 8}}));
+  picture.changed_tiles.clear();
+  EXPECT_EQ(changed_tile_areas(picture), (std::vector<Rect>{{0, 0, 6 * t + 4, 2 * t + 8}}));
+}
+
+TEST(Geometry, TheFirstWindowIsAWholeMultipleOf320By240ThatFitsTheScreen) {
+  EXPECT_EQ(initial_window_size(1280, 1024), (Size{960, 720}));
+  EXPECT_EQ(initial_window_size(1920, 1050), (Size{960, 720}));
+  EXPECT_EQ(initial_window_size(2560, 1440), (Size{1600, 1200}));
+  EXPECT_EQ(initial_window_size(2560, 1410), (Size{1280, 960}));  // 85% of 1410 is 1198
+  EXPECT_EQ(initial_window_size(3840, 2160), (Size{2240, 1680}));
+  EXPECT_EQ(initial_window_size(800, 600), (Size{640, 480}));
+  EXPECT_EQ(initial_window_size(640, 480), (Size{544, 408}));  // 85% of the screen, at 4:3
+  EXPECT_EQ(initial_window_size(300, 200), kMinimumWindowSize);
 }
 
 TEST(Geometry, ChangedAreasArePerBandFromFirstToLastChangedColumn) {

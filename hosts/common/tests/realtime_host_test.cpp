@@ -107,29 +107,106 @@ TEST(RealtimeHost, TonesWaitForTheMainThreadToOpenTheAudioDevice) {
   EXPECT_FALSE(waiting.get());
 }
 
-TEST(RealtimeHost, UnforcedPicturesSoonAfterAnotherAreSkippedForcedOnesNever) {
+TEST(RealtimeHost, UnforcedPicturesAreCopiedOnceJustBeforeTheHostLooksForcedOnesAlways) {
   RealtimeHost host(nullptr);
   Display display;
   Display shown;
   EXPECT_FALSE(host.take_display(shown));
   display.cell(0, 0).code = 'A';
-  host.present(display, Presentation::now);
-  display.cell(0, 0).code = 'B';
-  host.present(display, Presentation::when_due);  // within 5 ms of the last copy
+  host.present(display, Presentation::when_due);  // the first picture is always copied
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'A');
-  EXPECT_FALSE(host.take_display(shown));  // nothing new
 
+  // The host looks in a second: a picture that may be skipped is not copied yet ...
+  const std::int64_t look = host.elapsed_nanos() + 1'000'000'000;
+  host.set_next_look(look);
+  display.cell(0, 0).code = 'B';
+  host.present(display, Presentation::when_due);
+  EXPECT_FALSE(host.take_display(shown));
+  // ... but one that must be shown is.
   display.cell(0, 0).code = 'C';
   host.present(display, Presentation::now);
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'C');
 
+  // Looking now (the last copy long enough ago): the first unforced picture is copied, the next
+  // ones not (the copy for this look is made); nor are any while the host does not look at all.
   std::this_thread::sleep_for(10ms);
+  host.set_next_look(host.elapsed_nanos());
   display.cell(0, 0).code = 'D';
+  host.present(display, Presentation::when_due);
+  display.cell(0, 0).code = 'E';
   host.present(display, Presentation::when_due);
   ASSERT_TRUE(host.take_display(shown));
   EXPECT_EQ(shown.cell(0, 0).code, 'D');
+  host.set_next_look(RealtimeHost::kNever);
+  host.present(display, Presentation::when_due);
+  EXPECT_FALSE(host.take_display(shown));
+
+  // A picture not copied yet is copied before a sleep that lasts into the host's next look, not
+  // before one that ends well before it.
+  KeyBuffer keys;
+  host.attach(keys);
+  host.set_next_look(host.elapsed_nanos() + 50'000'000);
+  display.cell(0, 0).code = 'F';
+  host.present(display, Presentation::when_due);
+  host.sleep_until(host.now_cycles() + kPitHz / 1000, SleepEnd::deadline);
+  EXPECT_FALSE(host.take_display(shown));
+  host.sleep_until(host.now_cycles() + kPitHz / 10, SleepEnd::deadline);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'F');
+}
+
+TEST(RealtimeHost, APictureAsShownAlreadyIsNotHandedOverAgain) {
+  RealtimeHost host(nullptr);
+  Display display;
+  display.mode = DisplayMode::graphics_640x480;
+  Display shown;
+  host.present(display, Presentation::now);  // the first picture counts even if blank
+  ASSERT_TRUE(host.take_display(shown));
+  host.present(display, Presentation::now);
+  EXPECT_FALSE(host.take_display(shown));
+  // Changes far apart arrive, each with the blocks around it only.
+  display.pixel(1, 0) = 3;
+  display.pixel(639, 479) = 9;
+  host.present(display, Presentation::now);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.pixels, display.pixels);
+  display.dac[0] = {1, 1, 1};  // a colour alone is a change too
+  host.present(display, Presentation::now);
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.dac[0], (Rgb6{1, 1, 1}));
+}
+
+TEST(RealtimeHost, TheHostSeesWhenTheProgramCanPresentAndCanWaitForIt) {
+  RealtimeHost host(nullptr);
+  KeyBuffer keys;
+  host.attach(keys);
+  EXPECT_EQ(host.program_asleep_until(), RealtimeHost::kProgramAwake);
+  auto program = std::async(std::launch::async, [&] {
+    host.sleep_until(kForever, SleepEnd::deadline_or_key);
+    Display display;
+    display.cell(0, 0).code = 'K';
+    host.present(display, Presentation::now);
+    host.sleep_until(host.now_cycles() + kPitHz, SleepEnd::deadline);
+  });
+  while (host.program_asleep_until() == RealtimeHost::kProgramAwake) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(host.program_asleep_until(), RealtimeHost::kProgramAsleep);
+  host.push_key(char_key('k'));
+  EXPECT_TRUE(host.wait_for_picture(host.elapsed_nanos() + 5'000'000'000));
+  Display shown;
+  ASSERT_TRUE(host.take_display(shown));
+  EXPECT_EQ(shown.cell(0, 0).code, 'K');
+  while (host.program_asleep_until() == RealtimeHost::kProgramAwake) {
+    std::this_thread::sleep_for(1ms);
+  }
+  // Sleeping for a second now; a wait for a picture in the meantime runs out.
+  EXPECT_GT(host.program_asleep_until(), host.elapsed_nanos() + 500'000'000);
+  EXPECT_FALSE(host.wait_for_picture(host.elapsed_nanos() + 10'000'000));
+  host.close();
+  EXPECT_THROW(program.get(), HostStop);
 }
 
 TEST(RealtimeHost, CopiesWhatTheModeShows) {

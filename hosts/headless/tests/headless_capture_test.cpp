@@ -161,8 +161,11 @@ std::vector<std::int16_t> expected_samples(const std::vector<PlayedTone>& played
 }
 
 TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
+  // The raw speaker is the bare square wave, so every sample can be told from the tones alone;
+  // the synthesiser's samples come out kDelaySamples later.
   HeadlessOptions options;
   options.wav = folder_ / "run.wav";
+  options.speaker = SpeakerModel::raw;
   ASSERT_EQ(run_headless("test", tones, options), 0);
 
   HeadlessHost host;
@@ -176,8 +179,9 @@ TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
   EXPECT_EQ(wav.channels, 1);
   const std::vector<std::int16_t> expected = expected_samples(host.played_tones(), host.now());
   ASSERT_EQ(wav.samples.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_EQ(wav.samples[i], expected[i]) << "sample " << i;
+  constexpr auto kDelay = static_cast<std::size_t>(ToneSynth::kDelaySamples);
+  for (std::size_t i = 0; i + kDelay < expected.size(); ++i) {
+    ASSERT_EQ(wav.samples[i + kDelay], expected[i]) << "sample " << i;
   }
 }
 

@@ -70,7 +70,7 @@ TEST(CommandLine, AnythingWrongIsOneLineNamingItAndStatusTwo) {
       {{"--window", "800x600x2"}, "bad value '800x600x2'"},
       {{"--volume", "101"}, "bad value '101' for --volume (a whole number from 0 to 100)"},
       {{"--volume=-1"}, "bad value '-1' for --volume"},
-      {{"--scale", "smooth"}, "bad value 'smooth' for --scale (one of: nearest)"},
+      {{"--scale", "smooth"}, "bad value 'smooth' for --scale (one of: sharp, integer, nearest)"},
       {{"--volume"}, "--volume needs a value"},
       {{"--mute=yes"}, "--mute takes no value"},
       {{"--capture-dir", "/no/such/folder"}, "--capture-dir '/no/such/folder' is no folder"},

@@ -76,7 +76,7 @@ TEST(SdlKeys, CharacterKeysAndModifiersAloneGiveNoStrokeOnKeyDown) {
   EXPECT_FALSE(is_modifier_key(SDLK_ESCAPE));
 }
 
-TEST(SdlKeys, HostKeysAreAltEnterCtrlF5ToF9AndPause) {
+TEST(SdlKeys, HostKeysAreAltEnterCtrlF5ToF10AndPause) {
   EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), HostKey::toggle_full_screen);
   EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), HostKey::toggle_full_screen);
   EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), HostKey::screenshot);
@@ -91,7 +91,8 @@ TEST(SdlKeys, HostKeysAreAltEnterCtrlF5ToF9AndPause) {
   EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_NONE), HostKey::pause);
   EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_LALT), HostKey::pause);
   EXPECT_EQ(host_key_for(SDLK_F4, KMOD_LCTRL), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), HostKey::cycle_scale_mode);
+  EXPECT_EQ(host_key_for(SDLK_F11, KMOD_LCTRL), HostKey::none);
   EXPECT_EQ(key_stroke_for(SDLK_F5, KMOD_NONE), extended_key(63));
   EXPECT_EQ(key_stroke_for(SDLK_F6, KMOD_LALT), extended_key(109));  // Alt+F6 reaches the program
 }

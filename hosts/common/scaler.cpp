@@ -1,0 +1,336 @@
+#include "hosts/common/scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace console {
+namespace {
+
+constexpr int kOne = ScaleAxis::kWeightOne;
+
+// Fills the per-picture-coordinate ranges from the per-output-coordinate taps.
+void find_output_ranges(ScaleAxis& axis, int picture_size) {
+  axis.output_begin.assign(static_cast<std::size_t>(picture_size), axis.output_size());
+  axis.output_end.assign(static_cast<std::size_t>(picture_size), 0);
+  for (int d = 0; d < axis.output_size(); ++d) {
+    const auto du = static_cast<std::size_t>(d);
+    for (int k = 0; k < axis.count[du]; ++k) {
+      const auto i = static_cast<std::size_t>(axis.first[du] + k);
+      axis.output_begin[i] = std::min(axis.output_begin[i], d);
+      axis.output_end[i] = std::max(axis.output_end[i], d + 1);
+    }
+  }
+  // A pixel that no output takes (nearest neighbour shrinking) gets the outputs between its
+  // neighbours', so that an area starting or ending on it still names the right outputs.
+  for (int i = picture_size - 2; i >= 0; --i) {
+    auto& begin = axis.output_begin[static_cast<std::size_t>(i)];
+    begin = std::min(begin, axis.output_begin[static_cast<std::size_t>(i) + 1]);
+  }
+  for (int i = 1; i < picture_size; ++i) {
+    auto& end = axis.output_end[static_cast<std::size_t>(i)];
+    end = std::max(end, axis.output_end[static_cast<std::size_t>(i) - 1]);
+  }
+}
+
+void add_output(ScaleAxis& axis, int first) {
+  axis.first.push_back(first);
+  axis.offset.push_back(static_cast<int>(axis.weights.size()));
+  axis.count.push_back(0);
+}
+
+void add_tap(ScaleAxis& axis, int weight) {
+  axis.weights.push_back(static_cast<std::uint16_t>(weight));
+  ++axis.count.back();
+}
+
+// a x wa + b x (256 - wa), rounded, for the three channels of 0x00RRGGBB at once: red and blue
+// share one multiplication, as their products cannot reach each other's bits.
+inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t wa) {
+  const std::uint32_t wb = kOne - wa;
+  const std::uint32_t rb = ((a & 0xFF00FF) * wa + (b & 0xFF00FF) * wb + 0x800080) >> 8;
+  const std::uint32_t g = ((a & 0x00FF00) * wa + (b & 0x00FF00) * wb + 0x008000) >> 8;
+  return (rb & 0xFF00FF) | (g & 0x00FF00);
+}
+
+// Two rows blended channel by channel: byte-wise, which the compiler turns into vector code (the
+// fourth byte of 0x00RRGGBB stays 0).
+void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wa,
+                std::uint32_t* out, std::size_t pixels) {
+  const auto* pa = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* pb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* po = reinterpret_cast<std::uint8_t*>(out);
+  const auto w1 = static_cast<std::uint16_t>(wa);
+  const auto w2 = static_cast<std::uint16_t>(kOne - wa);
+  for (std::size_t i = 0; i < pixels * 4; ++i) {
+    po[i] = static_cast<std::uint8_t>((pa[i] * w1 + pb[i] * w2 + 128) >> 8);
+  }
+}
+
+// The weighted sum of n pixels, rounded.
+inline std::uint32_t mix(const std::uint32_t* const* pixels, const std::uint16_t* weights, int n) {
+  std::uint32_t rb = 0x800080;
+  std::uint32_t g = 0x008000;
+  for (int k = 0; k < n; ++k) {
+    rb += (*pixels[k] & 0xFF00FF) * weights[k];
+    g += (*pixels[k] & 0x00FF00) * weights[k];
+  }
+  return ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0x00FF00);
+}
+
+// The error of a shape against 4:3, as the logarithm of their ratio (0 for exactly 4:3).
+double shape_error(long long width, long long height) {
+  return std::abs(std::log(static_cast<double>(width) * 3 / (static_cast<double>(height) * 4)));
+}
+
+}  // namespace
+
+ScaleAxis area_axis(int picture_size, int output_size) {
+  ScaleAxis axis;
+  if (picture_size <= 0 || output_size <= 0) {
+    return axis;
+  }
+  // Where picture pixel i begins, in 1/256 of an output pixel (rounded); the last ends exactly
+  // at the output's end, so every output pixel's weights sum to 256.
+  const auto boundary = [&](long long i) {
+    return static_cast<int>((2 * i * output_size * kOne + picture_size) / (2LL * picture_size));
+  };
+  int i = 0;
+  for (int d = 0; d < output_size; ++d) {
+    const int left = d * kOne;
+    const int right = left + kOne;
+    while (boundary(i + 1) <= left) {
+      ++i;
+    }
+    add_output(axis, i);
+    for (int j = i; j < picture_size && boundary(j) < right; ++j) {
+      // (a picture pixel narrower than the rounding takes part with weight 0)
+      add_tap(axis, std::max(0, std::min(boundary(j + 1), right) - std::max(boundary(j), left)));
+    }
+  }
+  find_output_ranges(axis, picture_size);
+  return axis;
+}
+
+ScaleAxis nearest_axis(int picture_size, int output_size) {
+  ScaleAxis axis;
+  if (picture_size <= 0 || output_size <= 0) {
+    return axis;
+  }
+  for (int d = 0; d < output_size; ++d) {
+    add_output(axis, nearest_source(d, picture_size, output_size));
+    add_tap(axis, kOne);
+  }
+  find_output_ranges(axis, picture_size);
+  return axis;
+}
+
+std::optional<IntegerFactors> integer_factors(int picture_width, int picture_height, int area_width,
+                                              int area_height) {
+  if (picture_width <= 0 || picture_height <= 0) {
+    return std::nullopt;
+  }
+  const double tolerance = std::log(1.1);
+  std::optional<IntegerFactors> best;
+  double best_error = 0;
+  long long best_area = 0;
+  for (int x = 1; x * picture_width <= area_width; ++x) {
+    for (int y = 1; y * picture_height <= area_height; ++y) {
+      const long long width = static_cast<long long>(x) * picture_width;
+      const long long height = static_cast<long long>(y) * picture_height;
+      const double error = shape_error(width, height);
+      const long long area = width * height;
+      bool better = !best;
+      if (best) {
+        const bool close = error <= tolerance;
+        const bool best_close = best_error <= tolerance;
+        if (close != best_close) {
+          better = close;
+        } else if (close) {
+          better = area > best_area || (area == best_area && error < best_error);
+        } else {
+          better = error < best_error - 1e-12 ||
+                   (std::abs(error - best_error) <= 1e-12 && area > best_area);
+        }
+      }
+      if (better) {
+        best = IntegerFactors{x, y};
+        best_error = error;
+        best_area = area;
+      }
+    }
+  }
+  return best;
+}
+
+Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int output_width,
+                 int output_height) {
+  if (mode == ScaleMode::integer) {
+    if (const auto factors =
+            integer_factors(picture_width, picture_height, output_width, output_height)) {
+      const int width = picture_width * factors->x;
+      const int height = picture_height * factors->y;
+      return {(output_width - width) / 2, (output_height - height) / 2, width, height};
+    }
+  }
+  return fit_4_by_3(output_width, output_height);
+}
+
+bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box) {
+  if (mode == mode_ && picture_width == picture_width_ && picture_height == picture_height_ &&
+      box == box_ && x_.output_size() == box.width) {
+    return false;
+  }
+  mode_ = mode;
+  picture_width_ = picture_width;
+  picture_height_ = picture_height;
+  box_ = box;
+  // The integer mode's box is a whole multiple, where nearest neighbour gives exact blocks; a
+  // box smaller than the picture is shown as the sharp mode shows it.
+  const bool nearest =
+      mode == ScaleMode::nearest ||
+      (mode == ScaleMode::integer && box.width >= picture_width && box.height >= picture_height);
+  x_ = nearest ? nearest_axis(picture_width, box.width) : area_axis(picture_width, box.width);
+  y_ = nearest ? nearest_axis(picture_height, box.height) : area_axis(picture_height, box.height);
+  x_pairs_ = pairs_of(x_);
+  y_pairs_ = pairs_of(y_);
+  return true;
+}
+
+Scaler::Pairs Scaler::pairs_of(const ScaleAxis& axis) {
+  Pairs pairs;
+  pairs.usable = std::all_of(axis.count.begin(), axis.count.end(),
+                             [](std::uint16_t n) { return n >= 1 && n <= 2; });
+  if (!pairs.usable) {
+    return pairs;
+  }
+  pairs.whole = true;
+  for (int d = 0; d < axis.output_size(); ++d) {
+    const auto du = static_cast<std::size_t>(d);
+    const int first = axis.first[du];
+    const std::uint32_t weight = axis.weights[static_cast<std::size_t>(axis.offset[du])];
+    pairs.first.push_back(first);
+    pairs.second.push_back(axis.count[du] == 2 ? first + 1 : first);
+    pairs.weight.push_back(axis.count[du] == 2 ? weight : kOne);
+    pairs.whole = pairs.whole && pairs.weight.back() == kOne;
+    pairs.byte_weight.insert(pairs.byte_weight.end(), 4,
+                             static_cast<std::uint16_t>(pairs.weight.back()));
+  }
+  return pairs;
+}
+
+Rect Scaler::output_area(const Rect& area) const {
+  if (area.width <= 0 || area.height <= 0 || x_.output_size() == 0 || y_.output_size() == 0) {
+    return {};
+  }
+  const auto at = [](const std::vector<int>& v, int i) { return v[static_cast<std::size_t>(i)]; };
+  const int x0 = at(x_.output_begin, area.x);
+  const int x1 = at(x_.output_end, area.x + area.width - 1);
+  const int y0 = at(y_.output_begin, area.y);
+  const int y1 = at(y_.output_end, area.y + area.height - 1);
+  if (x1 <= x0 || y1 <= y0) {
+    return {};
+  }
+  return {box_.x + x0, box_.y + y0, x1 - x0, y1 - y0};
+}
+
+void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to) {
+  if (x_pairs_.whole) {
+    const int* first = x_pairs_.first.data();
+    for (int x = x0; x < x1; ++x) {
+      *to++ = from[first[x]];
+    }
+    return;
+  }
+  if (x_pairs_.usable) {
+    const int* first = x_pairs_.first.data();
+    const int* second = x_pairs_.second.data();
+    const std::uint32_t* weight = x_pairs_.weight.data();
+    // The two pixels of each output pixel gathered first, then blended byte by byte with
+    // per-byte weights, which the compiler turns into vector code (whole pixels blend by 256
+    // to 0: a branch on them would be mispredicted often).
+    const auto n = static_cast<std::size_t>(x1 - x0);
+    firsts_.resize(n);
+    seconds_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      firsts_[i] = from[first[x0 + static_cast<int>(i)]];
+      seconds_[i] = from[second[x0 + static_cast<int>(i)]];
+    }
+    (void)weight;
+    const auto* a = reinterpret_cast<const std::uint8_t*>(firsts_.data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(seconds_.data());
+    const std::uint16_t* w = x_pairs_.byte_weight.data() + 4 * static_cast<std::size_t>(x0);
+    auto* out = reinterpret_cast<std::uint8_t*>(to);
+    for (std::size_t i = 0; i < 4 * n; ++i) {
+      out[i] = static_cast<std::uint8_t>((a[i] * w[i] + b[i] * (kOne - w[i]) + 128) >> 8);
+    }
+    return;
+  }
+  const std::uint16_t* weights = x_.weights.data();
+  for (int x = x0; x < x1; ++x) {
+    const auto xu = static_cast<std::size_t>(x);
+    const std::uint32_t* p = from + x_.first[xu];
+    const std::uint16_t* w = weights + x_.offset[xu];
+    switch (x_.count[xu]) {
+      case 1:
+        *to++ = *p;
+        break;
+      case 2:
+        *to++ = blend(p[0], p[1], w[0]);
+        break;
+      default: {
+        const std::uint32_t* pixels[64];
+        const int n = std::min<int>(x_.count[xu], 64);
+        for (int k = 0; k < n; ++k) {
+          pixels[k] = p + k;
+        }
+        *to++ = mix(pixels, w, n);
+        break;
+      }
+    }
+  }
+}
+
+void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
+                   std::ptrdiff_t pitch) {
+  const int x0 = std::max(area.x, box_.x) - box_.x;
+  const int x1 = std::min(area.x + area.width, box_.x + box_.width) - box_.x;
+  const int y0 = std::max(area.y, box_.y) - box_.y;
+  const int y1 = std::min(area.y + area.height, box_.y + box_.height) - box_.y;
+  if (x1 <= x0 || y1 <= y0 || picture.width != picture_width_ ||
+      picture.height != picture_height_) {
+    return;
+  }
+  const auto yu = [](int y) { return static_cast<std::size_t>(y); };
+  // The picture rows the area takes, each scaled across once.
+  const int first_row = y_.first[yu(y0)];
+  const int last_row = y_.first[yu(y1 - 1)] + y_.count[yu(y1 - 1)] - 1;
+  const auto width = static_cast<std::size_t>(x1 - x0);
+  rows_.resize(width * static_cast<std::size_t>(last_row - first_row + 1));
+  const auto row = [&](int r) { return rows_.data() + width * yu(r - first_row); };
+  for (int r = first_row; r <= last_row; ++r) {
+    scale_row(&picture.pixels[yu(r) * static_cast<std::size_t>(picture.width)], x0, x1, row(r));
+  }
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* to = out + (box_.y + y) * pitch + box_.x + x0;
+    const int r = y_.first[yu(y)];
+    const std::uint16_t* w = y_.weights.data() + y_.offset[yu(y)];
+    const int n = y_.count[yu(y)];
+    if (n == 1 || (n == 2 && w[0] == kOne)) {
+      std::memcpy(to, row(r), width * sizeof(std::uint32_t));
+    } else if (n == 2) {
+      blend_rows(row(r), row(r + 1), w[0], to, width);
+    } else {
+      const std::uint32_t* pixels[64];
+      const int taps = std::min(n, 64);
+      for (std::size_t i = 0; i < width; ++i) {
+        for (int k = 0; k < taps; ++k) {
+          pixels[k] = row(r + k) + i;
+        }
+        to[i] = mix(pixels, w, taps);
+      }
+    }
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,96 @@
+// Scaling the native picture to the screen on the CPU, in each scaling mode, for just the parts of
+// the screen that a change of the picture touches. Pure: pictures in, pixels out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "hosts/common/display_settings.h"
+#include "hosts/common/geometry.h"
+#include "pc/render.h"
+
+namespace console {
+
+// One axis of a scaling: which picture coordinates each output coordinate takes, and with what
+// weights (in units of 1/kWeightOne, summing to kWeightOne for every output coordinate).
+struct ScaleAxis {
+  static constexpr int kWeightOne = 256;
+  std::vector<int> first;            // per output coordinate: the first picture coordinate taken
+  std::vector<int> offset;           // per output coordinate: where its weights start
+  std::vector<std::uint16_t> count;  // per output coordinate: how many picture coordinates
+  std::vector<std::uint16_t> weights;
+  std::vector<int> output_begin;  // per picture coordinate: the first output coordinate taking it
+  std::vector<int> output_end;    // per picture coordinate: one past the last
+  int picture_size() const { return static_cast<int>(output_begin.size()); }
+  int output_size() const { return static_cast<int>(first.size()); }
+};
+
+// Area weighting: picture pixel i covers the output span from i x out / in to (i + 1) x out / in
+// (rounded to 1/256 of an output pixel), and each output pixel takes every picture pixel by the
+// share of its own width that pixel covers. Enlarging, an output pixel takes one picture pixel,
+// or two where it lies on their boundary; shrinking, it averages the pixels it covers.
+ScaleAxis area_axis(int picture_size, int output_size);
+// Nearest neighbour: each output pixel takes the picture pixel under its centre.
+ScaleAxis nearest_axis(int picture_size, int output_size);
+
+// Whole-number factors for the integer mode: the picture scaled by them fits the area, and their
+// shape is the closest to 4:3 that whole factors give; of shapes within a tenth of 4:3 the
+// largest wins. Nothing when the picture does not fit the area even at its native size.
+struct IntegerFactors {
+  int x = 1;
+  int y = 1;
+  friend bool operator==(const IntegerFactors&, const IntegerFactors&) = default;
+};
+std::optional<IntegerFactors> integer_factors(int picture_width, int picture_height, int area_width,
+                                              int area_height);
+
+// Where the picture goes in an output of the given size: the centred 4:3 frame, or in the
+// integer mode the centred block of whole-number factors (the 4:3 frame when even the native size
+// does not fit).
+Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int output_width,
+                 int output_height);
+
+class Scaler {
+ public:
+  // Prepares for pictures of the given size shown in box (output coordinates); false, and cheap,
+  // when nothing changed since the last call.
+  bool configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box);
+  const Rect& box() const { return box_; }
+
+  // The output pixels whose values depend on an area of the picture.
+  Rect output_area(const Rect& picture_area) const;
+  // Computes the output pixels of an area of the box into out, which points at output pixel
+  // (0, 0) and has pitch pixels per row.
+  void scale(const Picture& picture, const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch);
+
+ private:
+  void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to);
+
+  // An axis whose output pixels take at most two picture pixels each (any enlarging), packed
+  // for the inner loops: the two pixels (one twice where it is alone) and the first's weight.
+  struct Pairs {
+    bool usable = false;
+    bool whole = false;  // every output pixel takes one picture pixel
+    std::vector<int> first;
+    std::vector<int> second;
+    std::vector<std::uint32_t> weight;
+    std::vector<std::uint16_t> byte_weight;  // the weight once for each byte of the pixel
+  };
+  static Pairs pairs_of(const ScaleAxis& axis);
+
+  ScaleMode mode_ = ScaleMode::sharp;
+  int picture_width_ = 0;
+  int picture_height_ = 0;
+  Rect box_;
+  ScaleAxis x_;
+  ScaleAxis y_;
+  Pairs x_pairs_;
+  Pairs y_pairs_;
+  std::vector<std::uint32_t> rows_;    // picture rows scaled across, for the area being scaled
+  std::vector<std::uint32_t> firsts_;  // a row's first and second pixels, gathered for blending
+  std::vector<std::uint32_t> seconds_;
+};
+
+}  // namespace console

@@ -1,0 +1,214 @@
+// Scaling on the CPU: area weights of the sharp mode, exact blocks of the integer mode, and
+// partial updates that give what a full scaling gives.
+#include "hosts/common/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+
+namespace console {
+
+void PrintTo(const IntegerFactors& f, std::ostream* os) { *os << f.x << "x" << f.y; }
+
+namespace {
+
+Picture picture_of(int width, int height, std::uint32_t (*colour)(int x, int y)) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      p.pixels.push_back(colour(x, y));
+    }
+  }
+  return p;
+}
+
+// Scales the whole picture into an output of exactly the box's size.
+std::vector<std::uint32_t> scale_all(ScaleMode mode, const Picture& p, int width, int height) {
+  Scaler scaler;
+  scaler.configure(mode, p.width, p.height, {0, 0, width, height});
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height), 0xDEADBEEF);
+  scaler.scale(p, {0, 0, width, height}, out.data(), width);
+  return out;
+}
+
+struct AxisCase {
+  int picture;
+  int output;
+};
+
+TEST(SharpScaling, EveryPicturePixelGetsTheSameWeightAndNoOutputMixesMoreThanTwo) {
+  // 1.5x, 2.25x and 0.5x, and the text mode's 400 lines in a 720-line frame
+  for (const AxisCase c : {AxisCase{8, 12}, AxisCase{8, 18}, AxisCase{8, 4}, AxisCase{400, 720}}) {
+    const ScaleAxis axis = area_axis(c.picture, c.output);
+    ASSERT_EQ(axis.output_size(), c.output);
+    std::vector<int> total(static_cast<std::size_t>(c.picture), 0);
+    for (int d = 0; d < c.output; ++d) {
+      const auto du = static_cast<std::size_t>(d);
+      int sum = 0;
+      int taken = 0;
+      for (int k = 0; k < axis.count[du]; ++k) {
+        const int weight = axis.weights[static_cast<std::size_t>(axis.offset[du] + k)];
+        sum += weight;
+        taken += weight > 0 ? 1 : 0;
+        total[static_cast<std::size_t>(axis.first[du] + k)] += weight;
+      }
+      EXPECT_EQ(sum, ScaleAxis::kWeightOne) << c.picture << " to " << c.output << " at " << d;
+      EXPECT_LE(taken, 2) << c.picture << " to " << c.output << " at " << d;
+    }
+    const auto [least, most] = std::minmax_element(total.begin(), total.end());
+    EXPECT_LE(*most - *least, 1) << c.picture << " to " << c.output;
+    EXPECT_NEAR(*least, ScaleAxis::kWeightOne * c.output / c.picture, 1);
+  }
+}
+
+TEST(SharpScaling, ACheckerboardShowsEachPixelWithTheSameAreaAndBlursOnlyBoundaries) {
+  const Picture board =
+      picture_of(8, 8, [](int x, int y) -> std::uint32_t { return (x + y) % 2 ? 0xFFFFFF : 0; });
+  for (const AxisCase c : {AxisCase{8, 12}, AxisCase{8, 18}, AxisCase{8, 4}}) {
+    const std::vector<std::uint32_t> out = scale_all(ScaleMode::sharp, board, c.output, c.output);
+    // The white of the board spreads over exactly half the screen, within rounding.
+    long long white = 0;
+    int pure = 0;
+    for (const std::uint32_t pixel : out) {
+      white += pixel & 0xFF;
+      pure += pixel == 0 || pixel == 0xFFFFFF ? 1 : 0;
+    }
+    EXPECT_NEAR(static_cast<double>(white) / 255, c.output * c.output / 2.0, c.output * 0.05)
+        << c.picture << " to " << c.output;
+    // Enlarging, only boundary pixels blend: at 1.5x 8 of 12 columns (and rows) show one
+    // picture pixel, at 2.25x 12 of 18 (the boundaries at 2.25, 4.5, 6.75, 9, ... fall inside
+    // six of them, but 9 on a pixel's edge); shrinking to half, every pixel is the average grey.
+    if (c.output == 12) {
+      EXPECT_EQ(pure, 8 * 8);
+    } else if (c.output == 18) {
+      EXPECT_EQ(pure, 12 * 12);
+    } else {
+      for (const std::uint32_t pixel : out) {
+        EXPECT_EQ(pixel, 0x808080u);
+      }
+    }
+  }
+}
+
+TEST(SharpScaling, EachPicturePixelLightsTheSameAmountOfScreen) {
+  // One white pixel at a time in a black picture: the light it puts on the screen is its area
+  // there, the same for every pixel (nearest neighbour gives 1, 2 or 4 screen pixels at 1.5x).
+  for (const AxisCase c : {AxisCase{6, 9}, AxisCase{4, 9}, AxisCase{8, 4}}) {
+    const double expected = 255.0 * c.output * c.output / (c.picture * c.picture);
+    for (int i = 0; i < c.picture * c.picture; ++i) {
+      Picture dot = picture_of(c.picture, c.picture, [](int, int) -> std::uint32_t { return 0; });
+      dot.pixels[static_cast<std::size_t>(i)] = 0xFFFFFF;
+      long long light = 0;
+      for (const std::uint32_t pixel : scale_all(ScaleMode::sharp, dot, c.output, c.output)) {
+        light += pixel & 0xFF;
+      }
+      EXPECT_NEAR(static_cast<double>(light), expected, expected * 0.03 + 2)
+          << c.picture << " to " << c.output << ", pixel " << i;
+    }
+  }
+}
+
+TEST(IntegerScaling, FactorsKeepCloseTo4By3AndTheLargestWins) {
+  struct Case {
+    int picture_width, picture_height, area_width, area_height;
+    IntegerFactors expected;
+  };
+  const Case cases[] = {
+      {640, 480, 1920, 1080, {2, 2}},  // exact shape
+      {320, 200, 1920, 1080, {4, 5}},  // 1280x1000, 4% wide of 4:3
+      {720, 400, 3840, 2160, {4, 5}},  // 2880x2000 wins over the closer but smaller 2160x1600
+      {720, 400, 960, 720, {1, 1}},    // the only one that fits
+      {640, 200, 960, 720, {1, 2}},    // 640x400 is closer to 4:3 than 640x600
+      {640, 480, 640, 480, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(integer_factors(c.picture_width, c.picture_height, c.area_width, c.area_height),
+              c.expected)
+        << c.picture_width << "x" << c.picture_height << " in " << c.area_width << "x"
+        << c.area_height;
+  }
+  EXPECT_EQ(integer_factors(320, 200, 300, 300), std::nullopt);
+  // The box is centred; when not even the native size fits, it is the 4:3 frame.
+  EXPECT_EQ(picture_box(ScaleMode::integer, 640, 480, 1920, 1080), (Rect{320, 60, 1280, 960}));
+  EXPECT_EQ(picture_box(ScaleMode::integer, 720, 400, 500, 500), (Rect{0, 62, 500, 375}));
+  EXPECT_EQ(picture_box(ScaleMode::sharp, 640, 480, 1920, 1080), (Rect{240, 0, 1440, 1080}));
+}
+
+TEST(IntegerScaling, ShowsEachPixelAsAnExactBlock) {
+  const Picture p = picture_of(320, 200, [](int x, int y) -> std::uint32_t {
+    return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
+  });
+  const Rect box = picture_box(ScaleMode::integer, 320, 200, 1920, 1080);
+  Scaler scaler;
+  scaler.configure(ScaleMode::integer, 320, 200, box);
+  std::vector<std::uint32_t> out(1920 * 1080, 0xDEADBEEF);
+  scaler.scale(p, box, out.data(), 1920);
+  for (int y = 0; y < 1080; ++y) {
+    for (int x = 0; x < 1920; ++x) {
+      const std::uint32_t pixel = out[static_cast<std::size_t>(y * 1920 + x)];
+      const bool inside =
+          x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+      const std::uint32_t expected =
+          inside ? p.at((x - box.x) / 4, (y - box.y) / 5) : 0xDEADBEEF;  // factors 4x5
+      ASSERT_EQ(pixel, expected) << x << ", " << y;
+    }
+  }
+}
+
+TEST(NearestScaling, TakesThePixelUnderEachScreenPixelsCentre) {
+  const Picture p = picture_of(
+      4, 2, [](int x, int y) -> std::uint32_t { return static_cast<std::uint32_t>(y * 4 + x); });
+  // 4 columns to 6: centres at 0.33, 1, 1.67, 2.33, 3, 3.67 picture pixels
+  EXPECT_EQ(scale_all(ScaleMode::nearest, p, 6, 2),
+            (std::vector<std::uint32_t>{0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7}));
+}
+
+// Changing an area of the picture and scaling only the output area it names gives what scaling
+// everything gives, in every mode and for enlarging and shrinking alike.
+TEST(Scaler, ScalingTheOutputAreaOfAChangeGivesWhatAFullScalingGives) {
+  std::mt19937 random(5);
+  const auto noise = [&random](Picture& p, const Rect& r) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        p.pixels[static_cast<std::size_t>(y * p.width + x)] = random() & 0xFFFFFF;
+      }
+    }
+  };
+  struct Size {
+    int picture_width, picture_height, output_width, output_height;
+  };
+  for (const ScaleMode mode : {ScaleMode::sharp, ScaleMode::integer, ScaleMode::nearest}) {
+    for (const Size s : {Size{320, 200, 1000, 750}, Size{720, 400, 500, 375},
+                         Size{640, 480, 1280, 1024}, Size{640, 200, 333, 250}}) {
+      Picture p = picture_of(s.picture_width, s.picture_height,
+                             [](int, int) -> std::uint32_t { return 0; });
+      noise(p, {0, 0, p.width, p.height});
+      const Rect box = picture_box(mode, p.width, p.height, s.output_width, s.output_height);
+      Scaler scaler;
+      scaler.configure(mode, p.width, p.height, box);
+      std::vector<std::uint32_t> partial(static_cast<std::size_t>(s.output_width * s.output_height),
+                                         0);
+      scaler.scale(p, box, partial.data(), s.output_width);
+      for (int change = 0; change < 20; ++change) {
+        const int x = static_cast<int>(random() % static_cast<unsigned>(p.width));
+        const int y = static_cast<int>(random() % static_cast<unsigned>(p.height));
+        const Rect area{x, y, std::min(p.width - x, 1 + static_cast<int>(random() % 40)),
+                        std::min(p.height - y, 1 + static_cast<int>(random() % 20))};
+        noise(p, area);
+        scaler.scale(p, scaler.output_area(area), partial.data(), s.output_width);
+      }
+      std::vector<std::uint32_t> full(partial.size(), 0);
+      scaler.scale(p, box, full.data(), s.output_width);
+      ASSERT_EQ(partial, full) << scale_mode_name(mode) << ", " << s.picture_width << "x"
+                               << s.picture_height << " to " << s.output_width << "x"
+                               << s.output_height;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace console

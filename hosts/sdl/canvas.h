@@ -1,0 +1,20 @@
+// Where the window's picture is drawn: into the window's framebuffer by the CPU, or through a GPU
+// renderer. Both take the native picture with its change marks and scale it in the chosen mode.
+#pragma once
+
+#include "hosts/common/display_settings.h"
+#include "pc/render.h"
+
+namespace console {
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  // Shows the picture scaled in the mode, with black around it: only what its change marks name
+  // unless full. False when nothing could be drawn (the next draw must then be full).
+  virtual bool draw(const Picture& picture, ScaleMode mode, bool full) = 0;
+  // The renderer lost its textures (a GPU reset); the next draw starts afresh.
+  virtual void lost() {}
+};
+
+}  // namespace console

@@ -1,0 +1,78 @@
+#include "hosts/sdl/surface_canvas.h"
+
+namespace console {
+namespace {
+
+bool is_xrgb32(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+}
+
+}  // namespace
+
+SurfaceCanvas::~SurfaceCanvas() {
+  if (staging_ != nullptr) {
+    SDL_FreeSurface(staging_);
+  }
+}
+
+bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || picture.width <= 0 || picture.height <= 0) {
+    return false;
+  }
+  if (surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    full = true;
+  }
+  const Rect box = picture_box(mode, picture.width, picture.height, surface->w, surface->h);
+  if (box.width <= 0 || box.height <= 0) {
+    return false;
+  }
+  full = scaler_.configure(mode, picture.width, picture.height, box) || full;
+  const std::vector<Rect> areas =
+      full ? std::vector<Rect>{{0, 0, picture.width, picture.height}} : changed_tile_areas(picture);
+  if (areas.empty()) {
+    return true;
+  }
+  const bool direct = is_xrgb32(surface);
+  if (!direct && (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h)) {
+    SDL_FreeSurface(staging_);
+    staging_ =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+    if (staging_ == nullptr) {
+      return false;
+    }
+  }
+  SDL_Surface* canvas = direct ? surface : staging_;
+  if (full) {
+    SDL_FillRect(canvas, nullptr, 0);  // the borders around the picture
+  }
+  if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
+    return false;
+  }
+  sent_.clear();
+  auto* pixels = static_cast<std::uint32_t*>(canvas->pixels);
+  for (const Rect& area : areas) {
+    const Rect out = scaler_.output_area(area);
+    if (out.width > 0 && out.height > 0) {
+      scaler_.scale(picture, out, pixels, canvas->pitch / 4);
+      sent_.push_back({out.x, out.y, out.width, out.height});
+    }
+  }
+  if (SDL_MUSTLOCK(canvas)) {
+    SDL_UnlockSurface(canvas);
+  }
+  if (full) {
+    sent_.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+  }
+  if (!direct) {
+    for (SDL_Rect& rect : sent_) {
+      SDL_BlitSurface(staging_, &rect, surface, &rect);
+    }
+  }
+  return SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) == 0;
+}
+
+}  // namespace console
