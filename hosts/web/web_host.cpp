@@ -70,7 +70,14 @@ bool WebSpeaker::attach(ToneQueue& tones, std::int64_t now_ns) {
     return false;
   }
   tones_ = &tones;
-  synth_ = std::make_unique<ToneSynth>(rate);
+  // Sample 0 stands for the program's clock now, and samples are made kSpeakerLeadNanos ahead of
+  // it; a tone starts that lead after it was queued, so it is never late for its sample. The page
+  // plays the bare square wave (the raw speaker): its clicks are counted whole at the node.
+  SpeakerSettings settings;
+  settings.model = SpeakerModel::raw;
+  settings.first_sample_cycle = cycles_from_nanos(now_ns);
+  settings.latency_cycles = cycles_from_nanos(kSpeakerLeadNanos);
+  synth_ = std::make_unique<ToneSynth>(rate, settings);
   synth_->attach(tones);
   origin_ns_ = now_ns;
   samples_.resize(kSpeakerChunk);
