@@ -29,6 +29,20 @@ double local_seconds_since_midnight() {
 
 constexpr std::size_t kBlock = kDisplayBlockBytes;
 
+// Whether two whole blocks are equal, compared eight bytes at a time inline (a call to memcmp
+// for each small block costs more than the comparison).
+bool same_block(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint64_t diff = 0;
+  for (std::size_t i = 0; i < kBlock; i += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
 // Copies the bytes that differ, a block at a time, and marks those blocks; true when any did.
 bool update_bytes(const void* from, void* to, std::size_t count, std::vector<std::uint8_t>* marks) {
   const auto* source = static_cast<const std::uint8_t*>(from);
@@ -36,7 +50,8 @@ bool update_bytes(const void* from, void* to, std::size_t count, std::vector<std
   bool changed = false;
   for (std::size_t at = 0; at < count; at += kBlock) {
     const std::size_t n = std::min(kBlock, count - at);
-    if (std::memcmp(source + at, target + at, n) != 0) {
+    if (n == kBlock ? !same_block(source + at, target + at)
+                    : std::memcmp(source + at, target + at, n) != 0) {
       std::memcpy(target + at, source + at, n);
       changed = true;
       if (marks != nullptr) {

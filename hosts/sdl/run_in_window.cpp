@@ -471,16 +471,34 @@ void choose_video_drivers() {
 }  // namespace
 
 int run_in_window(const char* program_name, Program program, const WindowOptions& options) {
+  // The program starts at once, while the window opens, so that its first picture waits when
+  // the window is there. The host's thread is woken only when the program asks for the audio
+  // device and when it ends (once SDL can take events); new pictures are looked for at the
+  // loop's own times.
+  std::atomic<Uint32> wake_event{0};
+  const auto wake = [&wake_event] {
+    if (const Uint32 type = wake_event.load(); type != 0) {
+      SDL_Event event{};
+      event.type = type;
+      SDL_PushEvent(&event);
+    }
+  };
+  std::optional<SdlAudio> audio;  // outlives the program's thread
+  RealtimeHost host(wake);
+  ProgramThread program_thread(host, std::move(program), wake);
+
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, SDL_GetError());
-    return 1;
-  }
   std::string error;
-  std::unique_ptr<Window> window = Window::open(program_name, options, error);
+  std::unique_ptr<Window> window;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+  } else {
+    window = Window::open(program_name, options, error);
+  }
   if (window == nullptr) {
+    program_thread.stop();
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
     SDL_Quit();
     return 1;
@@ -489,27 +507,17 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   (void)guard_registered;
   running_program = program_name;
   catch_lost_x11_display();
+  wake_event = SDL_RegisterEvents(1);
 
-  // Woken only when the program asks for the audio device and when it ends; new pictures are
-  // looked for at the loop's own times.
-  const Uint32 wake_event = SDL_RegisterEvents(1);
-  const auto wake = [wake_event] {
-    SDL_Event event{};
-    event.type = wake_event;
-    SDL_PushEvent(&event);
-  };
   int status = 0;
   {
-    std::optional<SdlAudio> audio;  // outlives the program's thread
-    RealtimeHost host(wake);
-    ProgramThread program_thread(host, std::move(program), wake);
     SDL_StartTextInput();
     WindowLoop loop(program_name, options, *window, host, [&]() -> AudioOutput* {
       audio.emplace(options, options.muted);
       host.use_audio(&*audio);
       return &*audio;
     });
-    StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
+    StopSignals signals([&](int) { loop.quit_from_outside(wake_event.load()); });
     loop.run(program_thread);
     program_thread.stop();
     status = program_thread.exit_code();
@@ -518,7 +526,9 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
     }
   }
   running_program = nullptr;
+  program_thread.stop();
   window.reset();
+  audio.reset();
   SDL_Quit();
   return status;
 }

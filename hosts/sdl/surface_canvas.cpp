@@ -47,7 +47,18 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   }
   SDL_Surface* canvas = direct ? surface : staging_;
   if (full) {
-    SDL_FillRect(canvas, nullptr, 0);  // the borders around the picture
+    // The borders around the picture; the box itself is all drawn below.
+    const SDL_Rect borders[] = {
+        {0, 0, surface->w, box.y},
+        {0, box.y + box.height, surface->w, surface->h - box.y - box.height},
+        {0, box.y, box.x, box.height},
+        {box.x + box.width, box.y, surface->w - box.x - box.width, box.height},
+    };
+    for (const SDL_Rect& border : borders) {
+      if (border.w > 0 && border.h > 0) {
+        SDL_FillRect(canvas, &border, 0);
+      }
+    }
   }
   if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
     return false;
