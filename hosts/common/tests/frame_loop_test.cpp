@@ -75,6 +75,11 @@ class SleepingProgram {
     }
   }
   void present_and_sleep(const Display& display, std::int64_t cycles, SleepEnd end) {
+    // One program thread sleeps at a time: the sleep before must have ended (and marked the
+    // program awake) before the next one marks it asleep.
+    if (sleeper_.valid()) {
+      sleeper_.wait();
+    }
     sleeper_ = std::async(std::launch::async, [this, display, cycles, end] {
       try {
         host_.present(display, Presentation::now);
@@ -82,7 +87,10 @@ class SleepingProgram {
       } catch (const HostStop&) {
       }
     });
-    while (host_.program_asleep_until() == RealtimeHost::kProgramAwake) {
+    // Until the program sleeps; a sleep that has ended already (on a slow machine) ends the wait
+    // too, instead of waiting for a state that has come and gone.
+    while (host_.program_asleep_until() == RealtimeHost::kProgramAwake &&
+           sleeper_.wait_for(0ms) != std::future_status::ready) {
       std::this_thread::sleep_for(1ms);
     }
   }
