@@ -13,8 +13,8 @@
 #   MEASURE_ARGS holds arguments for the program.
 #   MEASURE_KEYS="NAME COUNT" presses the key COUNT times after the stretch (200 ms apart) and
 #   reports the median and worst time to the first change of the window.
-# Frames and key times come from bench/window_probe (built with the benchmarks), which watches the
-# window's damage as the X server sees it.
+# Frames and key times come from tests/e2e/e2e_window_probe (built with the end-to-end checks),
+# which watches the window's damage as the X server sees it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../tools/xvfb.sh
@@ -88,8 +88,8 @@ done
 send_keys "$window" "${keys[@]}"
 sleep 1  # let what the keys started settle
 
-probe=$(dirname "$exe")/../bench/window_probe
-[ -x "$probe" ] || probe=${FENDRAK_BUILD_DIR:-$here/build/release}/bench/window_probe
+probe=$(dirname "$exe")/../tests/e2e/e2e_window_probe
+[ -x "$probe" ] || probe=${FENDRAK_BUILD_DIR:-$here/build/release}/tests/e2e/e2e_window_probe
 probe_pid=
 if [ -x "$probe" ]; then
   "$probe" "$window" frames "$seconds" >"$work/frames" &
