@@ -13,8 +13,8 @@
 #   MEASURE_ARGS holds arguments for the program.
 #   MEASURE_KEYS="NAME COUNT" presses the key COUNT times after the stretch (200 ms apart) and
 #   reports the median and worst time to the first change of the window.
-# Frames and key times come from bench/window_probe (built with the benchmarks), which watches the
-# window's damage as the X server sees it.
+# Frames and key times come from tests/e2e/e2e_window_probe (built with the end-to-end checks),
+# which watches the window's damage as the X server sees it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../tools/xvfb.sh
@@ -56,6 +56,13 @@ trap cleanup EXIT
 start_private_xvfb "${MEASURE_SCREEN:-1280x1024}"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU ticks of each thread of a process: "tid ticks" lines (the main thread's tid is the pid).
+thread_ticks() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v t="${task##*/}" '{print t, $14 + $15}' "$task/stat" 2>/dev/null || true
+  done
+}
 
 cd "$work"
 start_ns=$(date +%s%N)
@@ -88,8 +95,8 @@ done
 send_keys "$window" "${keys[@]}"
 sleep 1  # let what the keys started settle
 
-probe=$(dirname "$exe")/../bench/window_probe
-[ -x "$probe" ] || probe=${FENDRAK_BUILD_DIR:-$here/build/release}/bench/window_probe
+probe=$(dirname "$exe")/../tests/e2e/e2e_window_probe
+[ -x "$probe" ] || probe=${FENDRAK_BUILD_DIR:-$here/build/release}/tests/e2e/e2e_window_probe
 probe_pid=
 if [ -x "$probe" ]; then
   "$probe" "$window" frames "$seconds" >"$work/frames" &
@@ -97,10 +104,12 @@ if [ -x "$probe" ]; then
 fi
 hz=$(getconf CLK_TCK)
 ticks_before=$(cpu_ticks "$pid")
+threads_before=$(thread_ticks "$pid")
 x_ticks_before=$(cpu_ticks "$XVFB_PID")
 t_before=$(date +%s%N)
 sleep "$seconds"
 ticks_after=$(cpu_ticks "$pid")
+threads_after=$(thread_ticks "$pid")
 x_ticks_after=$(cpu_ticks "$XVFB_PID")
 t_after=$(date +%s%N)
 [ -n "$probe_pid" ] && wait "$probe_pid"
@@ -120,6 +129,12 @@ awk -v t="$((ticks_after - ticks_before))" -v hz="$hz" -v ns="$((t_after - t_bef
   'BEGIN {printf "cpu:           %.2f%% of one core over %.1f s\n", 100 * t / hz / (ns / 1e9), ns / 1e9}'
 awk -v t="$((x_ticks_after - x_ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
   'BEGIN {printf "x server cpu:  %.2f%% of one core\n", 100 * t / hz / (ns / 1e9)}'
+# The main thread (window and display) apart from the others (the program, audio, signals).
+awk -v pid="$pid" -v hz="$hz" -v ns="$((t_after - t_before))" '
+  NR == FNR {before[$1] = $2; next}
+  {d = $2 - before[$1]; if ($1 == pid) main += d; else other += d}
+  END {printf "threads:       window %.2f%%, others %.2f%%\n", 100 * main / hz / (ns / 1e9),
+       100 * other / hz / (ns / 1e9)}' <(echo "$threads_before") <(echo "$threads_after")
 [ -s "$work/frames" ] && cat "$work/frames"
 [ -s "$work/keys" ] && cat "$work/keys"
 awk -v k="$peak_kib" 'BEGIN {printf "peak memory:   %.1f MiB (VmHWM)\n", k / 1024}'

@@ -185,7 +185,9 @@ void SdlAudio::keep_latency_clear(std::int64_t lead) {
     lead_window_count_ = 0;
   }
   const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
-  const std::int64_t needed = buffer + std::max<std::int64_t>(lead_max_, 0) + kLatencyRoom / 2;
+  // A device slower than the clock makes the lead negative: less latency is needed then, and
+  // keeping more would let the delay of the sound grow without end.
+  const std::int64_t needed = buffer + lead_max_ + kLatencyRoom / 2;
   const std::int64_t latency = synth_->latency_cycles();
   if (latency >= needed && latency <= needed + kLatencySlack) {
     return;

@@ -28,6 +28,9 @@
 #   stdout-times:N:TEXT ... has written the line TEXT at least N times
 #   lacks-stdout:TEXT ... has not written that line (so far)
 #   resize:WxH        move the window to the top left corner and resize it
+#   no-gl             on a machine without a GPU device, the program has loaded no GL driver
+#   frames:LOW-HIGH:S the window draws between LOW and HIGH frames a second over S seconds, as
+#                     the X server sees them (skipped when the window probe is not built)
 #   running           the program has not ended yet
 #   close             ask the window to close, as a window manager does
 #   signal:NAME       send the program a signal (TERM, INT, HUP, ...)
@@ -210,6 +213,27 @@ PY
       size=${step#resize:}
       xdotool windowmove "$window" 0 0  # so that the whole window stays on the screen
       xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+      ;;
+    no-gl)
+      if compgen -G "/dev/dri/card*" >/dev/null || compgen -G "/dev/dri/renderD*" >/dev/null; then
+        echo "skipped: this machine has a GPU device"
+        continue
+      fi
+      loaded=$(grep -E -i 'libGL|libEGL|_dri\.so|llvmpipe|swrast' "/proc/$pid/maps" || true)
+      [ -z "$loaded" ] || fail "a GL driver is loaded: $(echo "$loaded" | awk '{print $6}' | sort -u | tr '\n' ' ')"
+      ;;
+    frames:*)
+      arg=${step#frames:}
+      range=${arg%%:*}
+      if [ -z "${E2E_WINDOW_PROBE:-}" ] || [ ! -x "$E2E_WINDOW_PROBE" ]; then
+        echo "skipped: no window probe"
+        continue
+      fi
+      counted=$("$E2E_WINDOW_PROBE" "$window" frames "${arg#*:}") || fail "the window probe failed"
+      echo "$counted"
+      rate=$(echo "$counted" | sed -n 's/.*(\([0-9.]*\) a second).*/\1/p')
+      awk -v r="$rate" -v lo="${range%-*}" -v hi="${range#*-}" 'BEGIN { exit !(r >= lo && r <= hi) }' ||
+        fail "$rate frames a second, expected ${range%-*} to ${range#*-}"
       ;;
     stderr:*)
       for _ in $(seq 50); do grep -qF "${step#stderr:}" "$work/stderr" && break; sleep 0.1; done

@@ -1,8 +1,8 @@
 // Watches a program's window from outside, as the X server sees it: counts the frames it draws
 // (bursts of damage to the window) and times key strokes to the first change of the picture.
 //
-//   window_probe <window id> frames <seconds>
-//   window_probe <window id> keys <count> <key name> [pause ms]
+//   e2e_window_probe <window id> frames <seconds>
+//   e2e_window_probe <window id> keys <count> <key name> [pause ms]
 //
 // Damage arrives as the window's updates reach the server; the updates of one frame come within a
 // millisecond of each other, frames are 14 or 17 ms apart, so a gap of 4 ms starts a new frame.
