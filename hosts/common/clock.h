@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 
 #include "pc/display.h"
 #include "pc/timing.h"
@@ -44,6 +46,17 @@ constexpr std::int64_t cycles_from_refreshes(std::uint64_t refreshes) {
 // Text blink and the cursor blink change only every 8 refreshes, and only a text screen with the
 // cursor on or a blinking cell changes with them.
 inline constexpr std::uint64_t kRefreshesPerBlinkPhase = 8;
+// The local time of day now, in seconds since midnight (what the PC's clock tick counts from).
+inline double local_seconds_since_midnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::chrono::duration<double>(fraction).count();
+}
+
 // The time between two scans of the VGA in a mode (60 Hz in 640x480, 70 Hz otherwise).
 constexpr std::int64_t frame_nanos(DisplayMode mode) {
   return kNanosPerSecond / mode_geometry(mode).refresh_hz;

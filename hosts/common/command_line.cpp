@@ -36,9 +36,9 @@ constexpr int kMaxWindowSide = 16384;
 constexpr double kMaxSeconds = 86400;
 
 const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) {
-      return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == name) {
+      return &option;
     }
   }
   return nullptr;
@@ -169,8 +169,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     const std::string_view argument = argv[i];
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionSpec* spec = argument.starts_with("--") ? find_option(name) : nullptr;
-    if (spec == nullptr) {
+    const OptionSpec* option = argument.starts_with("--") ? find_option(name) : nullptr;
+    if (option == nullptr) {
       if (argument == "-h") {
         c.action = CommandLine::Action::help;
         return c;
@@ -179,13 +179,13 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                                              : "unexpected argument '" + std::string(argument) +
                                                    "' (the program takes options only)");
     }
-    if (spec->kind == Kind::flag && equals != std::string_view::npos) {
+    if (option->kind == Kind::flag && equals != std::string_view::npos) {
       return error(std::string(name) + " takes no value");
     }
-    if (spec->use == Use::window && window_option.empty()) {
-      window_option = spec->name;
-    } else if (spec->use == Use::headless && headless_option.empty()) {
-      headless_option = spec->name;
+    if (option->use == Use::window && window_option.empty()) {
+      window_option = option->name;
+    } else if (option->use == Use::headless && headless_option.empty()) {
+      headless_option = option->name;
     }
     if (name == "--help") {
       c.action = CommandLine::Action::help;
@@ -195,7 +195,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       c.action = CommandLine::Action::version;
       return c;
     }
-    if (spec->kind == Kind::flag) {
+    if (option->kind == Kind::flag) {
       headless = headless || name == "--headless";
       terminal = terminal || name == "--terminal";
       c.window.full_screen = c.window.full_screen || name == "--fullscreen";

@@ -17,16 +17,6 @@ constexpr std::int64_t kLookWindow = 6'000'000;
 // A sleep without end wakes now and then to look again; closing ends it at once anyway.
 constexpr std::int64_t kLongestSleepNanos = kNanosPerSecond;
 
-double local_seconds_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-         std::chrono::duration<double>(fraction).count();
-}
-
 constexpr std::size_t kBlock = kDisplayBlockBytes;
 
 // Whether two whole blocks are equal, compared eight bytes at a time inline (a call to memcmp

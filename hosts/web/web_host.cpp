@@ -13,16 +13,6 @@
 namespace console {
 namespace {
 
-double local_seconds_since_midnight() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-         std::chrono::duration<double>(fraction).count();
-}
-
 // How far the synthesiser runs ahead of the host's clock, and how often it is fed while tones
 // play: the page holds 50 ms of samples and gets more at least every display frame, so a late
 // frame of the browser does not cut a click.
