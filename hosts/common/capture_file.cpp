@@ -67,13 +67,7 @@ CaptureFile CaptureFile::numbered(const fs::path& folder, std::string_view progr
       return file;
     }
     file.path_ = path;
-    file.temporary_ = temporary;
-    file.stream_ = ::fdopen(fd, "wb");
-    if (file.stream_ == nullptr) {
-      file.error_ = path.string() + ": " + reason(errno);
-      ::close(fd);
-      ::unlink(temporary.c_str());
-    }
+    file.open_stream(fd, temporary);
     return file;
   }
   file.error_ = "no free name left in " + folder.string();
@@ -95,14 +89,18 @@ CaptureFile CaptureFile::at(const fs::path& path) {
     file.error_ = path.string() + ": " + reason(errno);
     return file;
   }
-  file.temporary_ = temporary;
-  file.stream_ = ::fdopen(fd, "wb");
-  if (file.stream_ == nullptr) {
-    file.error_ = path.string() + ": " + reason(errno);
+  file.open_stream(fd, temporary);
+  return file;
+}
+
+void CaptureFile::open_stream(int fd, const fs::path& temporary) {
+  temporary_ = temporary;
+  stream_ = ::fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    error_ = path_.string() + ": " + reason(errno);
     ::close(fd);
     ::unlink(temporary.c_str());
   }
-  return file;
 }
 
 CaptureFile::CaptureFile(CaptureFile&& other) noexcept { *this = std::move(other); }

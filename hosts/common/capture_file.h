@@ -48,6 +48,8 @@ class CaptureFile {
 
  private:
   std::string fail(const std::string& reason);
+  // Makes the stream of a created temporary file; on failure removes it and says why.
+  void open_stream(int fd, const std::filesystem::path& temporary);
 
   std::filesystem::path path_;
   std::filesystem::path temporary_;
