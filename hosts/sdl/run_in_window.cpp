@@ -17,8 +17,8 @@
 
 #include "hosts/common/capture_file.h"
 #include "hosts/common/clock.h"
-#include "hosts/common/frame_loop.h"
 #include "hosts/common/gif_recorder.h"
+#include "hosts/common/hand_over_loop.h"
 #include "hosts/common/program_thread.h"
 #include "hosts/common/realtime_host.h"
 #include "hosts/common/screenshot.h"
@@ -137,7 +137,7 @@ class WindowLoop {
   const std::filesystem::path capture_dir_;
   Window& window_;
   RealtimeHost& host_;
-  FrameLoop frames_;
+  HandOverLoop frames_;
   std::function<AudioOutput*()> open_audio_;
   AudioOutput* audio_ = nullptr;
   bool muted_ = false;
@@ -158,7 +158,7 @@ void WindowLoop::run(const ProgramThread& program) {
   while (!quit_ && !outside_quit_) {
     const std::int64_t now = host_.elapsed_nanos();
     const std::int64_t deadline = frames_.step(now);
-    host_.set_next_look(deadline == FrameLoop::kNoDeadline ? RealtimeHost::kNever : deadline);
+    host_.set_next_look(deadline == HandOverLoop::kNoDeadline ? RealtimeHost::kNever : deadline);
     if (open_audio_ && (frames_.frames() > 0 || host_.audio_wanted())) {
       audio_ = open_audio_();
       open_audio_ = nullptr;
@@ -189,7 +189,7 @@ void WindowLoop::run(const ProgramThread& program) {
     }
     // While paused the program's clock stands still, so only events and notices end a wait.
     std::int64_t wait_ms = first ? 0 : -1;
-    if (!first && deadline != FrameLoop::kNoDeadline && !host_.paused()) {
+    if (!first && deadline != HandOverLoop::kNoDeadline && !host_.paused()) {
       wait_ms = std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
     }
     if (notice_until_) {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "hosts/common/clock.h"
-#include "hosts/common/frame_loop.h"
 #include "hosts/common/geometry.h"
+#include "hosts/common/hand_over_loop.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/terminal/cells.h"
 #include "hosts/terminal/images.h"
@@ -159,7 +159,7 @@ class TerminalLoop {
   AudioOutput* audio_;
   GraphicsProtocol protocol_;
   ScreenWriter writer_;
-  FrameLoop frames_;
+  HandOverLoop frames_;
   KeyParser parser_;
   TerminalSize size_;
   bool too_small_ = false;
@@ -319,17 +319,17 @@ void TerminalLoop::run(const std::atomic<bool>& program_done,
     inputs_.clear();
     parser_.expire(now_, inputs_);
     take_input(inputs_);
-    const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
+    const std::int64_t frame_deadline = too_small_ ? HandOverLoop::kNoDeadline : frames_.step(now_);
     if (program_done || quit_ || session_.failed()) {
       break;
     }
     std::int64_t deadline = frame_deadline;
     const std::int64_t key_deadline = parser_.deadline();
-    if (key_deadline >= 0 && (deadline == FrameLoop::kNoDeadline || key_deadline < deadline)) {
+    if (key_deadline >= 0 && (deadline == HandOverLoop::kNoDeadline || key_deadline < deadline)) {
       deadline = key_deadline;
     }
     int timeout_ms = -1;
-    if (deadline != FrameLoop::kNoDeadline) {
+    if (deadline != HandOverLoop::kNoDeadline) {
       timeout_ms = static_cast<int>(
           std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000));
     }
