@@ -57,6 +57,13 @@ std::int64_t FrameLoop::step(std::int64_t now) {
   return next_round(now);
 }
 
+bool FrameLoop::push_key(KeyStroke key, std::int64_t now) {
+  if (program_.started()) {
+    run_program(now, now);
+  }
+  return program_.push_key(key);
+}
+
 void FrameLoop::run_program(std::int64_t horizon_nanos, std::int64_t now_nanos) {
   const std::int64_t horizon = cycles_from_nanos(horizon_nanos);
   const std::int64_t now = cycles_from_nanos(now_nanos);

@@ -35,9 +35,10 @@ class FrameLoop {
   std::int64_t step(std::int64_t now_nanos);
   static constexpr std::int64_t kNoDeadline = -1;
 
-  // A stroke for the program (false when its keyboard buffer is full and the stroke is lost). A
-  // program that waits for it goes on at the next step, which should come at once.
-  bool push_key(KeyStroke key) { return program_.push_key(key); }
+  // A stroke for the program, typed at now (false when its keyboard buffer is full and the stroke
+  // is lost). The program first catches up to now, so that it cannot see the stroke earlier; one
+  // that waits for it goes on at the next step, which should come at once.
+  bool push_key(KeyStroke key, std::int64_t now_nanos);
   // The whole picture must be shown again at the next step (the screen was resized or uncovered).
   void redraw() { need_render_ = frames_ > 0; }
   // The mode of the display (text before the program has started).

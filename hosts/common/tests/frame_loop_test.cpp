@@ -68,14 +68,14 @@ TEST(FrameLoop, AProgramThatWaitsForKeysIsShownAtOnceAndWakesNothingMeanwhile) {
   ASSERT_EQ(s.shown.size(), 1u);
   EXPECT_EQ(s.shown[0].pixel, 0u);
 
-  EXPECT_TRUE(s.loop().push_key(char_key('a')));  // 'a' & 15 is 1, blue
+  EXPECT_TRUE(s.loop().push_key(char_key('a'), 500 * kMs));  // 'a' & 15 is 1, blue
   EXPECT_EQ(s.step(500 * kMs), FrameLoop::kNoDeadline);
   ASSERT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.shown[1].at, 500 * kMs);
   EXPECT_EQ(s.shown[1].pixel, 0x0000AAu);
 
   // A second key in the same scan is shown at the next one.
-  s.loop().push_key(char_key('b'));
+  s.loop().push_key(char_key('b'), 501 * kMs);
   const std::int64_t next = s.step(501 * kMs);
   EXPECT_EQ(next, scan_start(DisplayMode::graphics_640x480, 31));  // scan 30: 500 to 516.7 ms
   EXPECT_EQ(s.shown.size(), 2u);
@@ -83,7 +83,7 @@ TEST(FrameLoop, AProgramThatWaitsForKeysIsShownAtOnceAndWakesNothingMeanwhile) {
   ASSERT_EQ(s.shown.size(), 3u);
   EXPECT_EQ(s.shown[2].pixel, 0x00AA00u);
 
-  s.loop().push_key(char_key('q'));
+  s.loop().push_key(char_key('q'), 600 * kMs);
   s.step(600 * kMs);
   EXPECT_TRUE(s.program().done());
   EXPECT_EQ(s.program().exit_code(), 0);
@@ -173,25 +173,32 @@ TEST(FrameLoop, KeysTypedBeforeTheProgramStartsWaitForIt) {
     typed = wait_keys(2);
     end_program();
   });
-  EXPECT_TRUE(s.loop().push_key(char_key('a')));
-  EXPECT_TRUE(s.loop().push_key(extended_key(scan::kUp)));
+  EXPECT_TRUE(s.loop().push_key(char_key('a'), 0));
+  EXPECT_TRUE(s.loop().push_key(extended_key(scan::kUp), 0));
   s.step(0);
   EXPECT_TRUE(s.program().done());
   EXPECT_EQ(typed, Text({'a', '\0'}));
 }
 
 TEST(FrameLoop, AFloodOfKeysQueuesAtMostFifteen) {
-  Stepper s([] { wait_keys(100); });
-  int taken = 0;
-  for (int i = 0; i < 100; ++i) {
-    taken += s.loop().push_key(char_key('a')) ? 1 : 0;
-  }
-  EXPECT_EQ(taken, 15);
-  s.step(0);  // the program takes them all and waits for more
-  for (int i = 0; i < 100; ++i) {
-    taken += s.loop().push_key(char_key('a')) ? 1 : 0;
-  }
-  EXPECT_EQ(taken, 30);
+  Text typed;
+  Stepper s([&] {
+    wait_seconds(1);
+    typed = wait_keys(30);
+  });
+  const auto flood = [&s](char key, std::int64_t at) {
+    int taken = 0;
+    for (int i = 0; i < 100; ++i) {
+      taken += s.loop().push_key(char_key(static_cast<std::uint8_t>(key)), at) ? 1 : 0;
+    }
+    return taken;
+  };
+  EXPECT_EQ(flood('a', 0), 15);  // before the program started
+  s.step(0);
+  EXPECT_EQ(flood('b', kMs), 0);  // the program sleeps: the buffer stays full
+  s.step(2 * kNanosPerSecond);    // the program takes the fifteen and waits for more
+  EXPECT_EQ(flood('c', 2 * kNanosPerSecond), 15);
+  EXPECT_EQ(typed, std::string(15, 'a') + std::string(15, 'c'));
 }
 
 TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
