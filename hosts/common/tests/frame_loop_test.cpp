@@ -197,8 +197,11 @@ TEST(FrameLoop, AFloodOfKeysQueuesAtMostFifteen) {
   s.step(0);
   EXPECT_EQ(flood('b', kMs), 0);  // the program sleeps: the buffer stays full
   s.step(2 * kNanosPerSecond);    // the program takes the fifteen and waits for more
-  EXPECT_EQ(flood('c', 2 * kNanosPerSecond), 15);
+  // Each stroke reaches the waiting program at once, until it has its thirty and ends; fifteen
+  // more wait in the buffer then.
+  EXPECT_EQ(flood('c', 2 * kNanosPerSecond), 30);
   EXPECT_EQ(typed, std::string(15, 'a') + std::string(15, 'c'));
+  EXPECT_TRUE(s.program().done());
 }
 
 TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
