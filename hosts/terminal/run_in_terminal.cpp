@@ -1,6 +1,6 @@
-// The terminal host's loop: the program runs on a thread of its own; the main thread waits in
-// poll() for typed bytes, a new picture, a signal or the next frame, turns bytes into key strokes
-// and writes each frame's changes to the terminal.
+// The terminal host's loop: one thread steps the program's fiber, waits in poll() for typed bytes,
+// a signal or the next frame, turns bytes into key strokes and writes each frame's changes to the
+// terminal.
 #include "hosts/terminal/run_in_terminal.h"
 
 #include <fcntl.h>
@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hosts/common/clock.h"
+#include "hosts/common/frame_loop.h"
 #include "hosts/common/geometry.h"
-#include "hosts/common/hand_over_loop.h"
+#include "hosts/common/host_clock.h"
+#include "hosts/common/program_fiber.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/terminal/cells.h"
 #include "hosts/terminal/images.h"
@@ -31,7 +32,7 @@ namespace {
 // How long the host waits for the terminal to answer its graphics questions.
 constexpr std::int64_t kReplyTimeoutNanos = 500'000'000;
 
-// A pipe whose read end wakes poll(); written from any thread.
+// A pipe whose read end wakes poll(); written from any thread (the stop signals' watcher).
 class WakePipe {
  public:
   WakePipe() {
@@ -77,7 +78,7 @@ std::string env(const char* name) {
 // The picture protocol: FENDRAK_TERMINAL_GRAPHICS (blocks, sixel or kitty) when set, else what
 // the terminal answers. Bytes typed meanwhile go to the parser's output as keys.
 GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
-                              std::vector<TerminalInput>& typed, const RealtimeHost& host) {
+                              std::vector<TerminalInput>& typed, const HostClock& clock) {
   const std::string chosen = env("FENDRAK_TERMINAL_GRAPHICS");
   if (chosen == "blocks") {
     return GraphicsProtocol::half_blocks;
@@ -92,10 +93,10 @@ GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
     return GraphicsProtocol::half_blocks;
   }
   bool kitty_ok = false;
-  const std::int64_t give_up = host.elapsed_nanos() + kReplyTimeoutNanos;
+  const std::int64_t give_up = clock.elapsed_nanos() + kReplyTimeoutNanos;
   std::vector<TerminalInput> inputs;
   while (true) {
-    const std::int64_t left = give_up - host.elapsed_nanos();
+    const std::int64_t left = give_up - clock.elapsed_nanos();
     pollfd in{session.input_fd(), POLLIN, 0};
     if (left <= 0 || poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) {
       return GraphicsProtocol::half_blocks;
@@ -106,7 +107,7 @@ GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
       return GraphicsProtocol::half_blocks;
     }
     inputs.clear();
-    parser.feed({buffer, static_cast<std::size_t>(got)}, host.elapsed_nanos(), inputs);
+    parser.feed({buffer, static_cast<std::size_t>(got)}, clock.elapsed_nanos(), inputs);
     for (const TerminalInput& input : inputs) {
       if (input.kind == TerminalInput::Kind::graphics_reply) {
         kitty_ok = kitty_ok || acknowledges_query(input.text);
@@ -121,19 +122,19 @@ GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
 
 class TerminalLoop {
  public:
-  TerminalLoop(const char* name, TerminalSession& session, RealtimeHost& host, AudioOutput* audio,
-               GraphicsProtocol protocol)
+  TerminalLoop(const char* name, TerminalSession& session, HostClock& clock, ProgramFiber& program,
+               AudioOutput* audio, GraphicsProtocol protocol)
       : name_(name),
         session_(session),
-        host_(host),
+        clock_(clock),
+        program_(program),
         audio_(audio),
         protocol_(protocol),
         writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
-        frames_(host, [this](const Picture& picture) { show(picture); }) {}
+        frames_(program, [this](const Picture& picture) { show(picture); }) {}
 
   // Runs until the program is over, the quit key, a stop signal or a failed write.
-  void run(const std::atomic<bool>& program_done, const std::atomic<bool>& stop_requested,
-           WakePipe& wake, ResizeSignal& resize);
+  void run(const std::atomic<bool>& stop_requested, WakePipe& wake, ResizeSignal& resize);
   void take_input(const std::vector<TerminalInput>& inputs);
   bool quit() const { return quit_; }
   bool terminal_closed() const { return terminal_closed_; }
@@ -155,11 +156,12 @@ class TerminalLoop {
  private:
   const char* name_;
   TerminalSession& session_;
-  RealtimeHost& host_;
+  HostClock& clock_;
+  ProgramFiber& program_;
   AudioOutput* audio_;
   GraphicsProtocol protocol_;
   ScreenWriter writer_;
-  HandOverLoop frames_;
+  FrameLoop frames_;
   KeyParser parser_;
   TerminalSize size_;
   bool too_small_ = false;
@@ -169,6 +171,7 @@ class TerminalLoop {
   std::int64_t now_ = 0;
   std::string out_;
   std::vector<TermCell> cells_;
+  AreaScaler scaler_;
   std::vector<TerminalInput> inputs_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;
@@ -183,7 +186,7 @@ class TerminalLoop {
 void TerminalLoop::fit_to(TerminalSize size) {
   size_ = size;
   const bool too_small = size.columns < kTextColumns || size.rows < kTextRows;
-  host_.hold(RealtimeHost::HoldReason::too_small, too_small);
+  clock_.hold(HostClock::HoldReason::too_small, too_small);
   too_small_ = too_small;
   if (too_small) {
     // One line that says what is needed; the program waits until the terminal is larger.
@@ -216,7 +219,7 @@ void TerminalLoop::show(const Picture& picture) {
                   (size_.columns - kTextColumns) / 2);
     writer_.frame(cells_, kTextColumns, kTextRows, text_cursor(display), out_);
   } else if (protocol_ == GraphicsProtocol::half_blocks) {
-    half_block_cells(picture, size_.columns, size_.rows, cells_);
+    half_block_cells(picture, size_.columns, size_.rows, scaler_, cells_);
     writer_.place(size_.columns, size_.rows, 0, 0);
     writer_.frame(cells_, size_.columns, size_.rows, std::nullopt, out_);
   } else {
@@ -259,7 +262,7 @@ void TerminalLoop::flush() {
   bytes_written_ += out_.size();
   out_.clear();
   if (key_waiting_since_ >= 0) {
-    key_latencies_.push_back(host_.elapsed_nanos() - key_waiting_since_);
+    key_latencies_.push_back(clock_.elapsed_nanos() - key_waiting_since_);
     key_waiting_since_ = -1;
   }
 }
@@ -273,7 +276,7 @@ void TerminalLoop::report_trace() const {
   std::fprintf(stderr, "host: %llu frames, %llu bytes written in %.3f s\n",
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
-               static_cast<double>(host_.elapsed_nanos()) / 1e9);
+               static_cast<double>(clock_.elapsed_nanos()) / 1e9);
   if (!sorted.empty()) {
     std::fprintf(stderr, "host: key to written change: median %.3f ms, max %.3f ms (%zu keys)\n",
                  static_cast<double>(sorted[sorted.size() / 2]) / 1e6,
@@ -284,9 +287,12 @@ void TerminalLoop::report_trace() const {
 void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
   for (const TerminalInput& input : inputs) {
     if (input.kind == TerminalInput::Kind::key) {
-      host_.push_key(input.key);
+      // A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
+      if (!frames_.push_key(input.key, clock_.elapsed_nanos()) && audio_ != nullptr) {
+        audio_->beep();
+      }
       if (key_waiting_since_ < 0) {
-        key_waiting_since_ = host_.elapsed_nanos();
+        key_waiting_since_ = clock_.elapsed_nanos();
       }
     } else if (input.kind == TerminalInput::Kind::host_key) {
       switch (input.host_key) {
@@ -294,7 +300,7 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
           quit_ = true;
           break;
         case TerminalHostKey::pause:
-          host_.hold(RealtimeHost::HoldReason::user, !host_.held(RealtimeHost::HoldReason::user));
+          clock_.hold(HostClock::HoldReason::user, !clock_.held(HostClock::HoldReason::user));
           break;
         case TerminalHostKey::mute:
           muted_ = !muted_;
@@ -307,31 +313,30 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
   }
 }
 
-void TerminalLoop::run(const std::atomic<bool>& program_done,
-                       const std::atomic<bool>& stop_requested, WakePipe& wake,
+void TerminalLoop::run(const std::atomic<bool>& stop_requested, WakePipe& wake,
                        ResizeSignal& resize) {
   fit_to(session_.size());
-  while (!quit_ && !program_done && !stop_requested && !session_.failed()) {
-    now_ = host_.elapsed_nanos();
+  while (!quit_ && !program_.done() && !stop_requested && !session_.failed()) {
+    now_ = clock_.elapsed_nanos();
     if (resize.take()) {
       fit_to(session_.size());
     }
     inputs_.clear();
     parser_.expire(now_, inputs_);
     take_input(inputs_);
-    const std::int64_t frame_deadline = too_small_ ? HandOverLoop::kNoDeadline : frames_.step(now_);
-    if (program_done || quit_ || session_.failed()) {
+    const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
+    if (program_.done() || quit_ || session_.failed()) {
       break;
     }
     std::int64_t deadline = frame_deadline;
     const std::int64_t key_deadline = parser_.deadline();
-    if (key_deadline >= 0 && (deadline == HandOverLoop::kNoDeadline || key_deadline < deadline)) {
+    if (key_deadline >= 0 && (deadline == FrameLoop::kNoDeadline || key_deadline < deadline)) {
       deadline = key_deadline;
     }
     int timeout_ms = -1;
-    if (deadline != HandOverLoop::kNoDeadline) {
+    if (deadline != FrameLoop::kNoDeadline) {
       timeout_ms = static_cast<int>(
-          std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000));
+          std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
     }
     pollfd fds[3] = {
         {session_.input_fd(), POLLIN, 0}, {wake.fd(), POLLIN, 0}, {resize.fd(), POLLIN, 0}};
@@ -347,7 +352,7 @@ void TerminalLoop::run(const std::atomic<bool>& program_done,
       }
       if (got > 0) {
         inputs_.clear();
-        parser_.feed({buffer, static_cast<std::size_t>(got)}, host_.elapsed_nanos(), inputs_);
+        parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
         take_input(inputs_);
       }
     }
@@ -370,8 +375,11 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   std::unique_ptr<AudioOutput> audio = open_audio ? open_audio() : nullptr;
 
   WakePipe wake;
-  RealtimeHost host([&wake] { wake.wake(); });
-  host.use_audio(audio.get());
+  // The program's clock, which the audio device's callback reads too.
+  HostClock clock;
+  if (audio != nullptr) {
+    audio->set_clock([&clock] { return clock.now_cycles(); });
+  }
 
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   if (!session.ok()) {
@@ -380,32 +388,28 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   }
   KeyParser query_parser;
   std::vector<TerminalInput> typed;
-  const GraphicsProtocol protocol = ask_graphics(session, query_parser, typed, host);
+  const GraphicsProtocol protocol = ask_graphics(session, query_parser, typed, clock);
 
-  std::atomic<bool> program_done{false};
   std::atomic<bool> stop_requested{false};
   RunResult result;
   int status = 0;
   int signal_received = 0;
   bool terminal_closed = false;
   {
-    TerminalLoop loop(program_name, session, host, audio.get(), protocol);
+    ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
+    fiber.use_audio(audio.get());
+    TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol);
     loop.take_input(typed);
     ResizeSignal resize;
-    std::thread program_thread([&] {
-      result = run_program(host, program);
-      program_done = true;
-      wake.wake();
-    });
     {
       StopSignals signals([&](int) {
         stop_requested = true;
         wake.wake();
       });
-      loop.run(program_done, stop_requested, wake, resize);
+      loop.run(stop_requested, wake, resize);
       signal_received = signals.received();
-      host.close();
-      program_thread.join();
+      fiber.stop();
+      result = fiber.result();
     }
     terminal_closed = loop.terminal_closed();
     session.set_farewell(loop.farewell());
