@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -20,6 +21,58 @@
 #define FENDRAK_NO_ASAN __attribute__((no_sanitize_address))
 #else
 #define FENDRAK_NO_ASAN
+#endif
+
+#if defined(__x86_64__) && defined(__ELF__)
+#define FENDRAK_FIBER_SWITCH 1
+// Saves the callee-saved registers and the floating-point control words on the current stack,
+// stores the stack pointer in *save, loads the one given and restores what it saved. A new
+// stack starts in fendrak_fiber_start, which calls r13 with r12 as its argument. (swapcontext
+// would also save and restore the signal mask, two system calls a switch, and AddressSanitizer
+// would warn of it.)
+extern "C" void fendrak_fiber_switch(void** save, void* load);
+extern "C" void fendrak_fiber_start();
+asm(R"(
+  .text
+  .globl fendrak_fiber_switch
+  .hidden fendrak_fiber_switch
+  .type fendrak_fiber_switch, @function
+fendrak_fiber_switch:
+  pushq %rbp
+  pushq %rbx
+  pushq %r12
+  pushq %r13
+  pushq %r14
+  pushq %r15
+  subq $8, %rsp
+  stmxcsr (%rsp)
+  fnstcw 4(%rsp)
+  movq %rsp, (%rdi)
+  movq %rsi, %rsp
+  ldmxcsr (%rsp)
+  fldcw 4(%rsp)
+  addq $8, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rbx
+  popq %rbp
+  ret
+  .size fendrak_fiber_switch, .-fendrak_fiber_switch
+
+  .globl fendrak_fiber_start
+  .hidden fendrak_fiber_start
+  .type fendrak_fiber_start, @function
+fendrak_fiber_start:
+  .cfi_startproc
+  .cfi_undefined rip
+  movq %r12, %rdi
+  callq *%r13
+  ud2
+  .cfi_endproc
+  .size fendrak_fiber_start, .-fendrak_fiber_start
+)");
 #endif
 
 namespace console {
@@ -68,8 +121,10 @@ Fiber::~Fiber() {
 
 void Fiber::entry(unsigned int high, unsigned int low) {
   const auto address = (static_cast<std::uintptr_t>(high) << 32) | low;
-  reinterpret_cast<Fiber*>(address)->run_body();
+  start(reinterpret_cast<void*>(address));
 }
+
+void Fiber::start(void* self) { static_cast<Fiber*>(self)->run_body(); }
 
 void Fiber::run_body() {
   finish_switch(nullptr, &caller_stack_, &caller_stack_bytes_);
@@ -81,7 +136,51 @@ void Fiber::run_body() {
   finished_ = true;
   // The fiber's own records go with it (nullptr): nothing ever switches back to this stack.
   start_switch(nullptr, caller_stack_, caller_stack_bytes_);
-  setcontext(&caller_);
+  switch_to_caller();
+}
+
+void Fiber::prepare_stack() {
+#ifdef FENDRAK_FIBER_SWITCH
+  // What fendrak_fiber_switch pops, from the lowest address: the control words (the defaults),
+  // r15, r14, r13 (the function to call), r12 (its argument), rbx, rbp (0: the end of the frame
+  // chain) and the return address; the start then runs on a 16-byte aligned stack.
+  auto* top = reinterpret_cast<std::uint64_t*>(stack_ + stack_bytes_);
+  std::uint64_t* frame = top - 10;
+  const std::uint32_t control[2] = {0x1F80, 0x037F};
+  std::memcpy(&frame[0], control, sizeof control);
+  frame[1] = 0;
+  frame[2] = 0;
+  frame[3] = reinterpret_cast<std::uint64_t>(&Fiber::start);
+  frame[4] = reinterpret_cast<std::uint64_t>(this);
+  frame[5] = 0;
+  frame[6] = 0;
+  frame[7] = reinterpret_cast<std::uint64_t>(&fendrak_fiber_start);
+  stack_pointer_ = frame;
+#else
+  getcontext(&context_);
+  context_.uc_stack.ss_sp = stack_;
+  context_.uc_stack.ss_size = stack_bytes_;
+  context_.uc_link = nullptr;
+  const auto address = reinterpret_cast<std::uintptr_t>(this);
+  makecontext(&context_, reinterpret_cast<void (*)()>(&Fiber::entry), 2,
+              static_cast<unsigned int>(address >> 32), static_cast<unsigned int>(address));
+#endif
+}
+
+void Fiber::switch_to_body() {
+#ifdef FENDRAK_FIBER_SWITCH
+  fendrak_fiber_switch(&caller_stack_pointer_, stack_pointer_);
+#else
+  swapcontext(&caller_, &context_);
+#endif
+}
+
+void Fiber::switch_to_caller() {
+#ifdef FENDRAK_FIBER_SWITCH
+  fendrak_fiber_switch(&stack_pointer_, caller_stack_pointer_);
+#else
+  swapcontext(&context_, &caller_);
+#endif
 }
 
 void Fiber::resume() {
@@ -90,18 +189,12 @@ void Fiber::resume() {
   }
   if (!started_) {
     started_ = true;
-    getcontext(&context_);
-    context_.uc_stack.ss_sp = stack_;
-    context_.uc_stack.ss_size = stack_bytes_;
-    context_.uc_link = nullptr;
-    const auto address = reinterpret_cast<std::uintptr_t>(this);
-    makecontext(&context_, reinterpret_cast<void (*)()>(&Fiber::entry), 2,
-                static_cast<unsigned int>(address >> 32), static_cast<unsigned int>(address));
+    prepare_stack();
   }
   running_ = true;
   void* fake_stack = nullptr;
   start_switch(&fake_stack, stack_, stack_bytes_);
-  swapcontext(&caller_, &context_);
+  switch_to_body();
   finish_switch(fake_stack, nullptr, nullptr);
   running_ = false;
   if (escaped_) {
@@ -111,7 +204,7 @@ void Fiber::resume() {
 
 void Fiber::suspend() {
   start_switch(&fake_stack_, caller_stack_, caller_stack_bytes_);
-  swapcontext(&context_, &caller_);
+  switch_to_caller();
   finish_switch(fake_stack_, &caller_stack_, &caller_stack_bytes_);
 }
 

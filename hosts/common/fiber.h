@@ -1,7 +1,8 @@
 // A cooperative fiber: a body that runs on a stack of its own until it suspends itself, and goes
 // on from there when resumed. The host runs the program in one, on the host's own thread, so the
-// program needs no locks and the host steps it from its one loop. A native context switch
-// (ucontext); under AddressSanitizer every switch is announced to it.
+// program needs no locks and the host steps it from its one loop. A native context switch: a few
+// instructions that swap the callee-saved registers and the stack pointer on x86-64, ucontext
+// elsewhere; under AddressSanitizer every switch is announced to it.
 #pragma once
 
 #include <ucontext.h>
@@ -42,13 +43,21 @@ class Fiber {
 
  private:
   static void entry(unsigned int high, unsigned int low);
+  static void start(void* self);
   void run_body();
+  void prepare_stack();
+  // Switches from the caller to the body, or back.
+  void switch_to_body();
+  void switch_to_caller();
 
   std::function<void()> body_;
   std::size_t stack_bytes_;
   std::size_t mapped_bytes_ = 0;
   void* mapping_ = nullptr;
   unsigned char* stack_ = nullptr;  // lowest address of the usable stack
+  // The suspended side's saved stack pointer (x86-64), or its whole context (ucontext).
+  void* stack_pointer_ = nullptr;
+  void* caller_stack_pointer_ = nullptr;
   ucontext_t context_{};
   ucontext_t caller_{};
   bool started_ = false;
