@@ -15,9 +15,10 @@ namespace console {
 
 class Fiber {
  public:
-  // The programs' deepest calls take a few kilobytes; the sanitizers' frames are many times
-  // larger. The stack is mapped lazily, so only what is touched costs memory, and a guard page
-  // below it turns an overflow into a fault instead of corrupting the heap.
+  // The programs' deepest calls take under 6 KB (under 10 KB with the sanitizers' larger frames;
+  // tests/stack checks every program). The stack is mapped lazily, so only what is touched costs
+  // memory, and a guard page below it turns an overflow into a fault instead of corrupting the
+  // heap.
   static constexpr std::size_t kDefaultStackBytes = std::size_t{1} << 20;
 
   explicit Fiber(std::function<void()> body, std::size_t stack_bytes = kDefaultStackBytes);
