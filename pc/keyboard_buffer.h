@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "pc/key_codes.h"
 
@@ -44,14 +46,24 @@ class KeyBuffer {
     return true;
   }
   std::optional<KeyStroke> pop() {
-    std::lock_guard lock(mutex_);
-    if (keys_.empty()) {
-      return std::nullopt;
+    std::optional<KeyStroke> key;
+    {
+      std::lock_guard lock(mutex_);
+      if (keys_.empty()) {
+        return std::nullopt;
+      }
+      key = keys_.front();
+      keys_.pop_front();
     }
-    const KeyStroke key = keys_.front();
-    keys_.pop_front();
+    if (on_read_) {
+      on_read_();
+    }
     return key;
   }
+  // Called on the reading thread after every stroke read out, with the buffer unlocked: a host
+  // that holds strokes back while the buffer is full puts the next one in here. Set it before the
+  // program starts reading.
+  void on_read(std::function<void()> read) { on_read_ = std::move(read); }
   bool empty() const {
     std::lock_guard lock(mutex_);
     return keys_.empty();
@@ -85,6 +97,7 @@ class KeyBuffer {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<KeyStroke> keys_;
+  std::function<void()> on_read_;
   std::uint64_t dropped_ = 0;
   bool woken_ = false;
 };
