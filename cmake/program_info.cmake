@@ -221,7 +221,11 @@ function(fendrak_write_man_page program info host file)
                      "them.\n")
   fendrak_roff_pairs(page bold ${program} ${${host}_host_key})
   string(APPEND page ".PP\nClosing the window ends the program.\n")
-  string(APPEND page ".SH OPTIONS\n")
+  fendrak_roff("Without --terminal or --headless the program runs in the window, which takes \
+every option but those marked with --headless. With --terminal only --mute, --volume and --speaker \
+go along, with --headless only --speaker and the options marked so. Any other option is refused \
+with exit status 2 and a message that names it and the host." hosts)
+  string(APPEND page ".SH OPTIONS\n${hosts}\n")
   fendrak_roff_pairs(page option ${program} ${${host}_option})
   string(APPEND page ".SH FILES\n")
   fendrak_roff_pairs(page file ${program} ${${host}_file})

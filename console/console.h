@@ -43,8 +43,8 @@ inline bool is_extended_key(std::string_view key, std::uint8_t scan_code) {
 // Blocks for n key strokes; a key without a character gives the single code 0.
 Text wait_keys(int n);
 // Shows the prompt, reads one edited line and returns the number it holds (0 if none) as a
-// single-precision real; a number beyond the single range, or a "&" number beyond the 16-bit
-// word, stops with code 6.
+// single-precision real. It never stops the program: a decimal beyond the single range gives the
+// largest finite single of its sign, a "&" number beyond the 16-bit word gives -1 (&HFFFF).
 float input_number(std::string_view prompt);
 
 // --- Graphics screen ----------------------------------------------------------------------------

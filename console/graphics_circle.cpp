@@ -92,10 +92,6 @@ void draw_circle(double x, double y, double radius, int colour) {
   if (!in_graphics(m)) {
     return;
   }
-  // No program passes a negative radius; such a call leaves the picture as it is.
-  if (!(radius >= 0.0)) {
-    return;
-  }
   const Aspect aspect = aspect_of(m);
   double rx = radius;
   double ry = radius;
@@ -104,9 +100,17 @@ void draw_circle(double x, double y, double radius, int colour) {
   } else {
     rx = radius * aspect.denominator / aspect.numerator;
   }
+  // Rounded to whole pixels first: anything from -0.5 to 0.5 is 0, taken as 1. A radius that
+  // rounds below 0 is, as an unsigned 32-bit number, far beyond the largest one the trace takes,
+  // so it draws nothing (NaN rounds to the most negative coordinate).
+  const int whole_rx = pixel_coordinate(rx);
+  const int whole_ry = pixel_coordinate(ry);
+  if (whole_rx < 0 || whole_ry < 0) {
+    return;
+  }
   trace_ellipse(m, pixel_coordinate(x), pixel_coordinate(y),
-                static_cast<std::uint32_t>(std::max(pixel_coordinate(rx), 1)),
-                static_cast<std::uint32_t>(std::max(pixel_coordinate(ry), 1)),
+                static_cast<std::uint32_t>(std::max(whole_rx, 1)),
+                static_cast<std::uint32_t>(std::max(whole_ry, 1)),
                 static_cast<std::uint8_t>(colour & 15));
 }
 

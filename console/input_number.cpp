@@ -1,6 +1,8 @@
 // The line editor behind input_number: up to 255 characters with Backspace, Left and Esc, echoed
 // at the cursor, then read as a number.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "console/console.h"
@@ -43,6 +45,21 @@ void unecho(Machine& m, const EchoedChar& echoed) {
   m.pending_line_end = false;
 }
 
+// The answer is a real: the text's value in single precision. A typed line never stops the
+// program, so a number too large for its form reads as the largest value of that form: a
+// decimal beyond the single range as the largest finite single of its sign (the real nearest to
+// it), a "&" number beyond the 16-bit word as the largest word, &HFFFF, which reads as -1.
+float answer_of(const Text& line) {
+  const NumberReading reading = read_number(line, AmpersandForm::radix_letter_only);
+  if (reading.overflow) {
+    return static_cast<std::int16_t>(0xFFFF);
+  }
+  if (std::isinf(reading.single)) {
+    return std::copysign(std::numeric_limits<float>::max(), reading.single);
+  }
+  return reading.single;
+}
+
 }  // namespace
 
 float input_number(std::string_view prompt) {
@@ -79,13 +96,7 @@ float input_number(std::string_view prompt) {
   }
   print_text("", LineEnd::yes);
   m.display.cursor_visible = false;
-  // The answer is a real: the text's value in single precision. Beyond that range, or a "&"
-  // number beyond the 16-bit word, is an overflow.
-  const NumberReading reading = read_number(line, AmpersandForm::radix_letter_only);
-  if (reading.overflow || std::isinf(reading.single)) {
-    error_stop(6);
-  }
-  return reading.single;
+  return answer_of(line);
 }
 
 }  // namespace console

@@ -1,6 +1,6 @@
 // input_number on arbitrary key strokes, then Enter, in a mode and at a cursor place the input
-// chooses: the line editor never leaves the screen or its 255 characters, and the answer is a
-// finite single-precision real, or the program stops with the overflow code.
+// chooses: the line editor never leaves the screen or its 255 characters, and every line reads as
+// a finite single-precision real without stopping the program.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,10 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console::render_into(m.display, 0, picture);
   });
   FUZZ_CHECK(result.ended);
-  FUZZ_CHECK(result.exit_code == 0 || result.exit_code == 6);
-  FUZZ_CHECK(returned == (result.exit_code == 0));
-  if (returned) {
-    FUZZ_CHECK(std::isfinite(value));
-  }
+  FUZZ_CHECK(result.exit_code == 0);
+  FUZZ_CHECK(returned);
+  FUZZ_CHECK(std::isfinite(value));
   return 0;
 }

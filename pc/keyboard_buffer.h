@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "pc/key_codes.h"
 
@@ -44,8 +46,14 @@ class KeyBuffer {
     const KeyStroke key = keys_[first_];
     first_ = (first_ + 1) % kCapacity;
     --count_;
+    if (on_read_) {
+      on_read_();
+    }
     return key;
   }
+  // Called after every stroke read out: a host that holds strokes back while the buffer is full
+  // puts the next one in here. Set it before the program starts reading.
+  void on_read(std::function<void()> read) { on_read_ = std::move(read); }
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
   // Strokes lost so far because the buffer was full.
@@ -55,6 +63,7 @@ class KeyBuffer {
   std::array<KeyStroke, kCapacity> keys_{};
   std::size_t first_ = 0;
   std::size_t count_ = 0;
+  std::function<void()> on_read_;
   std::uint64_t dropped_ = 0;
 };
 

@@ -32,12 +32,12 @@ bool ToneQueue::try_push(Tone tone) {
   return true;
 }
 
-std::optional<Tone> ToneQueue::front() const {
+std::optional<Tone> ToneQueue::at(std::size_t index) const {
   const std::uint64_t head = head_.load(std::memory_order_relaxed);
-  if (head == tail_.load(std::memory_order_acquire)) {
+  if (tail_.load(std::memory_order_acquire) - head <= index) {
     return std::nullopt;
   }
-  return slots_[head % kCapacity];
+  return slots_[(head + index) % kCapacity];
 }
 
 void ToneQueue::pop_front() {

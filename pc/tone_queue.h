@@ -38,8 +38,10 @@ class ToneQueue {
   // Producer side. False when the queue is full (nothing is appended).
   bool try_push(Tone tone);
   // Consumer side: the tone at the front, and removing it once it has played.
-  std::optional<Tone> front() const;
+  std::optional<Tone> front() const { return at(0); }
   void pop_front();
+  // Consumer side: the tone `index` places behind the front (0 is the front), if there is one.
+  std::optional<Tone> at(std::size_t index) const;
 
   std::size_t size() const;
   bool empty() const { return size() == 0; }

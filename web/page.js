@@ -17,6 +17,7 @@
   // (hosts/web/web_main.cpp).
   const KEY_NONE = 0, KEY_STROKE = 1, KEY_FULL_SCREEN = 2, KEY_SCREENSHOT = 3;
   const RUN_STOPPED_BY_PAGE = -1;
+  const PIT_HZ = 1193182;  // the timer's clock, which the tones are timed in
 
   // list: the list shows; starting: a program's code is loading; running: a program runs;
   // stopped: a program stopped with an error and its message stays until a key.
@@ -97,55 +98,86 @@
       }
     },
     audioRate: () => speaker.rate(),
-    audioPlay: (samples) => speaker.play(samples),
+    audioTones: (tones, now) => speaker.tones(tones, now),
   };
 
   // --- The speaker ------------------------------------------------------------------------------
 
-  // Runs in the audio thread (its source is handed to the worklet as text): plays the samples
-  // the module hands over in order, and counts the clicks it plays, a click being a run of
-  // sound between silences. When more is queued than the lead (the audio clock ran slower than
-  // the page's, or the page was late), silence is left out until it fits: never sound, so every
-  // click stays whole.
+  // Runs in the audio thread (its source is handed to the worklet as text): sounds the tones the
+  // module hands over, each whole (hosts/web/web_tones.h), and counts the clicks it plays, a click
+  // being a run of sound between silences. A tone carries its place on the program's sample clock,
+  // which the worklet lays on its own frames when a tone comes to a silent speaker: the program's
+  // now on the frame now, so each tone sounds the lead after it was queued. A tone that comes too
+  // late for its place starts as soon as it comes, and the tones after it keep their distance.
   function speakerProcessor() {
+    const PIT_HZ = 1193182;
+    const LEVEL = 6000 / 32768;  // the bare square wave's level (ToneSynth::kLevel)
     class Speaker extends AudioWorkletProcessor {
-      constructor(options) {
+      constructor() {
         super();
-        this.keep = options.processorOptions.keep;
-        this.chunks = [];
-        this.first = 0;
-        this.queued = 0;
+        this.waiting = [];   // tones to come, in order, each with the frame it starts on
+        this.tone = null;    // the tone sounding
+        this.offset = 0;     // frame = program sample + offset, for tones that come now
+        this.anchored = false;
         this.clicks = 0;
         this.run = 0;
         this.lengths = [];
-        this.port.onmessage = (event) => {
-          if (event.data === 'count') {
-            this.port.postMessage({clicks: this.clicks, lengths: this.lengths.slice()});
-            return;
-          }
-          this.chunks.push(event.data);
-          this.queued += event.data.length;
-        };
+        this.port.onmessage = (event) => this.receive(event.data);
       }
-      take() {
-        const chunk = this.chunks[0];
-        const sample = chunk[this.first++];
-        this.queued--;
-        if (this.first === chunk.length) {
-          this.chunks.shift();
-          this.first = 0;
+      receive(message) {
+        if (message === 'count') {
+          this.port.postMessage({clicks: this.clicks, lengths: this.lengths.slice()});
+        } else if (message === 'restart') {
+          this.anchored = false;  // a program starts on a clock of its own
+        } else if (message === 'stop') {
+          this.waiting = [];
+          this.tone = null;
+          this.anchored = false;
+        } else {
+          if (!this.anchored || (this.tone === null && this.waiting.length === 0)) {
+            this.offset = currentFrame - message.now;
+            this.anchored = true;
+          }
+          const values = message.tones;
+          for (let i = 0; i < values.length; i += 4) {
+            const [first, start, end, divisor] = values.subarray(i, i + 4);
+            this.waiting.push({frame: first + this.offset, first, start, end, divisor,
+                               half: Math.floor(divisor / 2), shift: 0});
+          }
         }
-        return sample;
+      }
+      // The timer cycle a program sample stands for, floor(n x PIT_HZ / rate), exact in doubles.
+      cycleOf(n) {
+        const within = n % sampleRate;
+        return (n - within) / sampleRate * PIT_HZ + Math.floor(within * PIT_HZ / sampleRate);
+      }
+      next(frame) {
+        if (this.tone !== null && this.cycleOf(frame - this.tone.shift) >= this.tone.end) {
+          this.tone = null;
+        }
+        if (this.tone === null && this.waiting.length > 0 && this.waiting[0].frame <= frame) {
+          const late = frame - this.waiting[0].frame;
+          if (late > 0) {
+            for (const tone of this.waiting) {
+              tone.frame += late;
+            }
+            this.offset += late;
+          }
+          this.tone = this.waiting.shift();
+          this.tone.shift = this.tone.frame - this.tone.first;
+        }
+        const tone = this.tone;
+        if (tone === null || tone.divisor < 2) {
+          return 0;
+        }
+        const into = this.cycleOf(frame - tone.shift) - tone.start;
+        return into % tone.divisor < tone.half ? LEVEL : -LEVEL;
       }
       process(inputs, outputs) {
         const out = outputs[0][0];
-        if (this.run === 0) {
-          while (this.queued > this.keep && this.chunks[0][this.first] === 0) {
-            this.take();
-          }
-        }
+        const idle = this.tone === null && this.waiting.length === 0;
         for (let i = 0; i < out.length; ++i) {
-          const sample = this.queued > 0 ? this.take() : 0;
+          const sample = idle ? 0 : this.next(currentFrame + i);
           out[i] = sample;
           if (sample !== 0) {
             this.clicks += this.run === 0 ? 1 : 0;
@@ -170,7 +202,6 @@
     let none = false;
     let clicksSent = 0;
     let firstClickSent = null;  // when the first click was handed over
-    let sounding = false;
     const status = $('sound');
 
     function unavailable(reason) {
@@ -233,7 +264,6 @@
             node = new AudioWorkletNode(audio, 'fendrak-speaker', {
               numberOfInputs: 0,
               outputChannelCount: [1],
-              processorOptions: {keep: Math.round(audio.sampleRate * 0.07)},  // the lead and 20 ms
             });
             node.connect(audio.destination);
             hold();
@@ -243,10 +273,13 @@
             unavailable(`the audio output failed (${error.message})`);
           });
     }
+    let soundEnd = -1;  // where the last tone handed over ends, if it sounds (in cycles)
     return {
       unlock,
       rate: () => (audio && !none ? audio.sampleRate : 0),
-      play(samples) {
+      // Tones from the module (four numbers each: first sample, start and end cycle, divisor),
+      // with the program's sample clock now.
+      tones(values, now) {
         if (!node) {
           return;  // not started yet: the tones pass in silence
         }
@@ -254,20 +287,29 @@
           held = false;
           audio.resume().catch(() => {});
         }
-        clearTimeout(idleTimer);
-        idleTimer = setTimeout(hold, 3000);
-        const data = new Float32Array(samples.length);
-        for (let i = 0; i < samples.length; ++i) {
-          data[i] = samples[i] / 32768;
-          const sound = samples[i] !== 0;
-          if (sound && !sounding) {
+        const tones = Float64Array.from(values);  // out of the module's memory
+        for (let i = 0; i < tones.length; i += 4) {
+          const [start, end, divisor] = tones.subarray(i + 1, i + 4);
+          const sounds = divisor >= 2;
+          if (sounds && start !== soundEnd) {
             clicksSent++;
             firstClickSent ??= performance.now();
           }
-          sounding = sound;
+          soundEnd = sounds ? end : -1;
         }
-        node.port.postMessage(data, [data.buffer]);
+        // Held again 3 s after the last tone has played.
+        const lastEnd = tones[tones.length - 2];
+        const playing = Math.max(0, lastEnd / PIT_HZ - now / audio.sampleRate) * 1000;
+        clearTimeout(idleTimer);
+        idleTimer = setTimeout(hold, playing + 3000);
+        node.port.postMessage({now, tones}, [tones.buffer]);
       },
+      // A program starts (on a clock of its own), or is stopped by the page, its tones with it.
+      restart() {
+        soundEnd = -1;
+        node?.port.postMessage('restart');
+      },
+      stop: () => node?.port.postMessage('stop'),
       // The clicks handed to the audio node and those it has played, with their lengths.
       count() {
         const sent = {sent: clicksSent, firstSent: firstClickSent};
@@ -352,6 +394,7 @@
     canvas.focus();
     $('close').hidden = false;
     say($('now'), `${name} runs.`);
+    speaker.restart();
     let status;
     try {
       status = await loaded.ccall('fendrak_run', 'number', ['string'], [name], {async: true});
@@ -360,6 +403,9 @@
       status = RUN_STOPPED_BY_PAGE;
     }
     waiting = null;
+    if (status === RUN_STOPPED_BY_PAGE) {
+      speaker.stop();  // its tones end with it; a program that ended has played its own out
+    }
     if (status > 0) {
       mode = 'stopped';
       const message = loaded.ccall('fendrak_message', 'string', [], []);

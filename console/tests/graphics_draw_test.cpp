@@ -1,6 +1,7 @@
 // Lines, boxes, points and circles on the 16-colour screens.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -204,6 +205,37 @@ TEST(DrawCircle, SmallRadiiAndTheScreenBorder) {
   const auto near_first = lit_offsets(d, 10, 10, 20);
   EXPECT_TRUE(near_first.count({0, 1}) && near_first.count({0, -1}) && near_first.count({1, 0}));
   EXPECT_EQ(pixel_picture(d, 0, 0, 4, 3), "..6.\n66..\n....\n");
+}
+
+// The radii are rounded to whole pixels, ties to even, before anything else: whatever rounds to 0
+// (-0.5 to 0.5) is taken as 1 and draws the four pixels of radius 1. A radius that rounds below 0
+// is, as an unsigned 32-bit number, far too large for K and draws nothing.
+TEST(DrawCircle, RadiiRoundingToZeroAreOneAndNegativeOnesDrawNothing) {
+  const std::set<std::pair<int, int>> radius_one = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const struct {
+    int mode;
+    double radius;
+    bool drawn;
+  } cases[] = {
+      {12, 1, true},      {12, 1.4, true},   {12, 0.5, true},         {12, 0.3, true},
+      {12, 0, true},      {12, -0.0, true},  {12, -0.3, true},        {12, -0.5, true},
+      {8, 1, true},       {8, 0, true},      {8, -0.2, true},         {8, -0.5, true},
+      {12, -0.51, false}, {12, -1, false},   {12, -2, false},         {12, -6553, false},
+      {12, -1e12, false}, {12, kNaN, false}, {12, -kInfinity, false}, {8, -0.6, false},
+      {8, -1.2, false},   {8, -12, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
+    HeadlessHost host;
+    const Display d = run_calls(host, [&c] {
+      set_screen_mode(c.mode);
+      draw_circle(100, 100, c.radius, 3);
+    });
+    const std::set<std::pair<int, int>> none;
+    EXPECT_EQ(lit_offsets(d, 100, 100, c.mode == 12 ? 480 : 200), c.drawn ? radius_one : none);
+  }
 }
 
 // The trace needs K = 100 m^2 in 32 bits, m the larger radius: up to 6553 a circle is drawn, from

@@ -109,20 +109,47 @@ TEST(InputNumber, TheAnswerIsASingleRealStoredByTheNumberModel) {
   }
 }
 
-TEST(InputNumber, NumbersBeyondTheSingleRangeOrTheSixteenBitWordStopWithOverflow) {
-  for (const std::string typed :
-       {"3.4028236E38", "-3.4028236E38", "1E39", "1D400", "-1e999", "&H10000", "&HFFFFFFFF",
-        "&H123456789ABCDEF", "&O200000", "&B10000000000000000"}) {
+// A typed answer never stops the program: a decimal beyond the single range reads as the largest
+// finite single of its sign, a "&" number beyond the 16-bit word as the largest word, &HFFFF (-1),
+// however many digits it has and whatever its low bits are.
+TEST(InputNumber, NumbersBeyondTheSingleRangeOrTheWordReadAsTheLargestOfTheirKind) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const struct {
+    std::string typed;
+    float value;
+  } cases[] = {
+      {"3.4028235E38", kMax},
+      {"3.4028236E38", kMax},
+      {"-3.4028236E38", -kMax},
+      // Half a unit above the largest single, which rounds to infinity.
+      {"3.40282356779733661637539395458142568448E38", kMax},
+      {"1E39", kMax},
+      {"-1E39", -kMax},
+      {"1D400", kMax},
+      {"-1e999", -kMax},
+      {"1" + std::string(253, '0'), kMax},
+      {"&HFFFF", -1},
+      {"&H10000", -1},
+      {"&H10001", -1},
+      {"&H0000010003", -1},
+      {"&HFFFFFFFF", -1},
+      {"&H123456789ABCDEF", -1},
+      {"&O200000", -1},
+      {"&O200003x", -1},
+      {"&B10000000000000001", -1},
+  };
+  for (const auto& c : cases) {
     HeadlessHost host;
-    type_line(host, chars(typed));
+    type_line(host, chars(c.typed));
+    float value = 0;
     bool returned = false;
-    const RunResult result = host.run([&returned] {
-      input_number("? ");
+    const RunResult result = host.run([&] {
+      value = input_number("? ");
       returned = true;
     });
-    EXPECT_FALSE(returned) << typed;
-    EXPECT_TRUE(result.ended) << typed;
-    EXPECT_EQ(result.exit_code, 6) << typed;
+    EXPECT_TRUE(returned) << c.typed;
+    EXPECT_EQ(result.exit_code, 0) << c.typed;
+    EXPECT_EQ(value, c.value) << c.typed;
   }
 }
 

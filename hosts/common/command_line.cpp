@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "hosts/common/host_keys.h"
@@ -10,26 +11,63 @@ namespace console {
 namespace {
 
 enum class Kind { flag, value };
-enum class Use { any, window, headless };
+
+// The hosts an option is for, as bits. The window takes everything about the picture and the
+// sound; the terminal draws the picture its own way and takes only the sound's options; a
+// headless run takes its script and files, and the speaker model of its WAV.
+constexpr unsigned kWindow = 1;
+constexpr unsigned kTerminal = 2;
+constexpr unsigned kHeadless = 4;
+constexpr unsigned kEveryHost = kWindow | kTerminal | kHeadless;
 
 struct OptionSpec {
   std::string_view name;
   Kind kind;
-  Use use;
+  unsigned hosts;
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--help", Kind::flag, Use::any},          {"--version", Kind::flag, Use::any},
-    {"--fullscreen", Kind::flag, Use::window}, {"--window", Kind::value, Use::window},
-    {"--scale", Kind::value, Use::window},     {"--mute", Kind::flag, Use::window},
-    {"--volume", Kind::value, Use::window},    {"--capture-dir", Kind::value, Use::window},
-    {"--headless", Kind::flag, Use::any},      {"--keys", Kind::value, Use::headless},
-    {"--seconds", Kind::value, Use::headless}, {"--start-time", Kind::value, Use::headless},
-    {"--png", Kind::value, Use::headless},     {"--gif", Kind::value, Use::headless},
-    {"--wav", Kind::value, Use::headless},     {"--terminal", Kind::flag, Use::any},
-    {"--speaker", Kind::value, Use::any},      {"--verbose", Kind::flag, Use::window},
-    {"--renderer", Kind::value, Use::window},
+    {"--help", Kind::flag, kEveryHost},
+    {"--version", Kind::flag, kEveryHost},
+    {"--fullscreen", Kind::flag, kWindow},
+    {"--window", Kind::value, kWindow},
+    {"--scale", Kind::value, kWindow},
+    {"--mute", Kind::flag, kWindow | kTerminal},
+    {"--volume", Kind::value, kWindow | kTerminal},
+    {"--capture-dir", Kind::value, kWindow},
+    {"--headless", Kind::flag, kHeadless},
+    {"--keys", Kind::value, kHeadless},
+    {"--seconds", Kind::value, kHeadless},
+    {"--start-time", Kind::value, kHeadless},
+    {"--png", Kind::value, kHeadless},
+    {"--gif", Kind::value, kHeadless},
+    {"--wav", Kind::value, kHeadless},
+    {"--terminal", Kind::flag, kTerminal},
+    {"--speaker", Kind::value, kEveryHost},
+    // The audio would say its choices in the terminal too, but its later lines would land on the
+    // screen the terminal host draws.
+    {"--verbose", Kind::flag, kWindow},
+    {"--renderer", Kind::value, kWindow},
 };
+
+// The hosts as the error lines name them.
+constexpr std::pair<unsigned, std::string_view> kHostNames[] = {
+    {kWindow, "the window"}, {kTerminal, "--terminal"}, {kHeadless, "--headless runs"}};
+
+std::string host_names(unsigned hosts) {
+  std::vector<std::string_view> names;
+  for (const auto& [bit, name] : kHostNames) {
+    if ((hosts & bit) != 0) {
+      names.push_back(name);
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
 
 constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 16384;
@@ -163,8 +201,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine c;
   bool headless = false;
   bool terminal = false;
-  std::string_view window_option;    // the first option that only the window takes
-  std::string_view headless_option;  // the first option that only headless runs take
+  std::vector<const OptionSpec*> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const std::size_t equals = argument.find('=');
@@ -182,11 +219,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (option->kind == Kind::flag && equals != std::string_view::npos) {
       return error(std::string(name) + " takes no value");
     }
-    if (option->use == Use::window && window_option.empty()) {
-      window_option = option->name;
-    } else if (option->use == Use::headless && headless_option.empty()) {
-      headless_option = option->name;
-    }
+    given.push_back(option);
     if (name == "--help") {
       c.action = CommandLine::Action::help;
       return c;
@@ -219,15 +252,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (headless && terminal) {
     return error("--terminal and --headless do not go together");
   }
-  if (terminal && !window_option.empty() && window_option != "--mute" &&
-      window_option != "--volume" && window_option != "--speaker") {
-    return error(std::string(window_option) + " is for the window, not for --terminal");
-  }
-  if (headless && !window_option.empty()) {
-    return error(std::string(window_option) + " is for the window, not for --headless runs");
-  }
-  if (!headless && !headless_option.empty()) {
-    return error(std::string(headless_option) + " needs --headless");
+  const unsigned host = headless ? kHeadless : terminal ? kTerminal : kWindow;
+  for (const OptionSpec* option : given) {
+    if ((option->hosts & host) == 0) {
+      return error(std::string(option->name) + " is for " + host_names(option->hosts) +
+                   ", not for " + host_names(host));
+    }
   }
   c.action = headless   ? CommandLine::Action::headless
              : terminal ? CommandLine::Action::terminal
@@ -248,16 +278,17 @@ std::string help_text(std::string_view program, std::string_view program_help) {
   }
   text +=
       "\n"
-      "Window options:\n"
+      "Window options (--terminal takes the three that say so; headless runs take --speaker):\n"
       "  --fullscreen           start in full screen\n"
       "  --window WIDTHxHEIGHT  the window's size at start (default 960x720, or what fits)\n"
       "  --scale MODE           how the picture is scaled to the window: sharp (the default:\n"
       "                         even pixels at any size), integer (whole-number factors,\n"
       "                         black borders) or nearest\n"
-      "  --mute                 keep the speaker silent\n"
-      "  --volume 0-100         the speaker's loudness in percent (default 100)\n"
+      "  --mute                 keep the speaker silent (also with --terminal)\n"
+      "  --volume 0-100         the speaker's loudness in percent (default 100; also with\n"
+      "                         --terminal)\n"
       "  --speaker MODEL        filtered (the default: a model of a PC speaker's sound) or raw\n"
-      "                         (the bare square wave)\n"
+      "                         (the bare square wave); also with --terminal, and for --wav\n"
       "  --verbose              say on standard error how the window draws and sounds, and why\n"
       "  --renderer MODE        auto (the GPU where it is real hardware), software or gpu\n"
       "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
@@ -265,7 +296,7 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "\n"
       "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
       "  --terminal             run in the terminal the program was started from (with\n"
-      "                         --mute and --volume; Ctrl+] quits, Ctrl+\\ pauses,\n"
+      "                         --mute, --volume and --speaker; Ctrl+] quits, Ctrl+\\ pauses,\n"
       "                         Ctrl+^ mutes)\n"
       "\n"
       "Headless runs (no window, no sound device; virtual time, as fast as the machine allows):\n"
@@ -273,12 +304,16 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --keys SCRIPT          keys to type: text, named keys in braces ({Enter} {Esc} {Tab}\n"
       "                         {Backspace} {Space} {Up} {Down} {Left} {Right} {Home} {End}\n"
       "                         {PgUp} {PgDn} {Ins} {Del} {F1}-{F12} {Ctrl+A}-{Ctrl+Z}),\n"
-      "                         {wait SECONDS} between them, {{ for a brace\n"
+      "                         {wait SECONDS} between them, {{ for a brace; none is lost:\n"
+      "                         a key that finds 15 keys waiting waits its turn (no beep),\n"
+      "                         and a wait counts from the key before it going in\n"
       "  --seconds N            the time budget in seconds (default 10)\n"
       "  --start-time HH:MM:SS  the clock at start (default 00:00:00)\n"
       "  --png FILE             save the last picture\n"
       "  --gif FILE             record the pictures as an animated GIF\n"
       "  --wav FILE             record the speaker as a WAV (48 kHz, 16-bit mono)\n"
+      "\n"
+      "An option given with a host that does not take it is refused (status 2).\n"
       "\n"
       "  --help                 show this text\n"
       "  --version              show the program's name and version\n"

@@ -38,7 +38,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. --help and --version end the reading; the first
-// problem found makes an error.
+// problem found makes an error, and so does an option that the chosen host (the window,
+// --terminal or --headless) does not take.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 // The text of --help: usage, the program's own keys (its summary and key lines as declared with

@@ -22,9 +22,13 @@ void HeadlessHost::press(KeyStroke key, std::int64_t at_cycles) {
 RunResult HeadlessHost::run(Program program) {
   now_ = 0;
   next_key_ = 0;
+  delay_cycles_ = 0;
+  room_since_cycles_ = 0;
   forced_presents_ = 0;
   played_tones_.clear();
   RunResult result = run_program(*this, program);
+  // The machine outlives the run, for the tests that look at it; this host may not.
+  machine().keys.on_read(nullptr);
   display_ = &machine().display;
   return result;
 }
@@ -32,11 +36,26 @@ RunResult HeadlessHost::run(Program program) {
 void HeadlessHost::attach(KeyBuffer& keys) {
   keys_ = &keys;
   display_ = &machine().display;
+  keys.on_read([this] {
+    room_since_cycles_ = now_;
+    deliver_due_keys();
+  });
   deliver_due_keys();
 }
 
+// Strokes whose time has come go in while there is room. Time moves on only while the program
+// sleeps, and the program reads only while it runs, so a stroke that goes in after a sleep had
+// room from its own time on, and one that goes in when the program reads had to wait for that.
 void HeadlessHost::deliver_due_keys() {
-  while (next_key_ < script_.size() && script_[next_key_].at_cycles <= now_) {
+  const bool waits = full_buffer == FullBuffer::stroke_waits;
+  while (next_key_ < script_.size() && next_key_due() <= now_) {
+    if (waits) {
+      if (keys_->size() >= KeyBuffer::kCapacity) {
+        return;
+      }
+      const std::int64_t in_at = std::max(next_key_due(), room_since_cycles_);
+      delay_cycles_ = in_at - script_[next_key_].at_cycles;
+    }
     keys_->push(script_[next_key_].key);
     ++next_key_;
   }
@@ -55,7 +74,7 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
   }
   std::int64_t target = cycles;
   if (wake_on_key && next_key_ < script_.size()) {
-    target = std::min(target, script_[next_key_].at_cycles);
+    target = std::min(target, next_key_due());
   }
   if (target > time_budget_cycles) {
     pass_time_to(time_budget_cycles);

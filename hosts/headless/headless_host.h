@@ -30,9 +30,17 @@ class HeadlessHost : public Host {
   // from `from` until `to`.
   std::function<void(const Display&, std::int64_t from, std::int64_t to)> on_time_passes;
 
+  // What becomes of a scripted stroke that finds 15 strokes waiting in the keyboard buffer. A
+  // script loses none: the stroke waits and goes in as soon as the program has read one, the
+  // strokes after it in order behind it, each pause between two strokes kept as long as it was
+  // (a stroke held back makes the later ones that much later). A test of a person typing ahead
+  // asks for the PC's way instead: the stroke is lost.
+  enum class FullBuffer { stroke_waits, stroke_lost };
+  FullBuffer full_buffer = FullBuffer::stroke_waits;
+
   // Queues key strokes: one per code page 437 character of the text, all from the given time.
-  // A stroke reaches the keyboard buffer at its time; one that finds 15 strokes waiting there is
-  // lost, as on the PC, so scripts that type more than that space their strokes out.
+  // A stroke reaches the keyboard buffer at its time, or later when the buffer is full (see
+  // full_buffer).
   void type(std::string_view cp437_text, std::int64_t at_cycles = 0);
   void press(KeyStroke key, std::int64_t at_cycles = 0);
 
@@ -56,9 +64,16 @@ class HeadlessHost : public Host {
  private:
   void deliver_due_keys();
   void pass_time_to(std::int64_t cycles);
+  // When the next scripted stroke may go in: its time, moved on by the delay of those before it.
+  std::int64_t next_key_due() const { return script_[next_key_].at_cycles + delay_cycles_; }
 
   std::vector<ScriptedKey> script_;  // kept sorted by time
   std::size_t next_key_ = 0;
+  // How much later than their times the strokes still to come go in: the wait of the last stroke
+  // that found the buffer full.
+  std::int64_t delay_cycles_ = 0;
+  // The time the program last read a stroke, which made room for one held back.
+  std::int64_t room_since_cycles_ = 0;
   KeyBuffer* keys_ = nullptr;
   const Display* display_ = nullptr;
   std::int64_t now_ = 0;

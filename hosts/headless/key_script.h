@@ -2,6 +2,8 @@
 // "4{Enter}{wait 2.5}{Esc}". Text is UTF-8 and types code page 437 characters; "{{" types "{".
 // Names (in any case): Enter, Esc, Tab, Backspace, Space, Up, Down, Left, Right, Home, End, PgUp,
 // PgDn, Ins, Del, F1-F12, Ctrl+A to Ctrl+Z; {wait SECONDS} lets time pass before the next key.
+// The headless host loses none of the keys to the full keyboard buffer and keeps the pauses
+// between them (HeadlessHost::FullBuffer).
 #pragma once
 
 #include <string>

@@ -8,17 +8,13 @@
 
 #include "hosts/common/clock.h"
 #include "hosts/web/web_page.h"
-#include "pc/tone_queue.h"
 
 namespace console {
 namespace {
 
-// How far the synthesiser runs ahead of the host's clock, and how often it is fed while tones
-// play: the page holds 50 ms of samples and gets more at least every display frame, so a late
-// frame of the browser does not cut a click.
+// How long after the program queued a tone it starts: the time the page has to hand it to its
+// audio worklet before it is due.
 constexpr std::int64_t kSpeakerLeadNanos = 50'000'000;
-constexpr std::int64_t kSpeakerFeedNanos = 10'000'000;
-constexpr std::size_t kSpeakerChunk = 4096;
 
 // Rows of a picture that changed, and the columns they changed in.
 struct Band {
@@ -54,55 +50,37 @@ constexpr std::int64_t kShortestYieldNanos = 10'000'000;
 
 }  // namespace
 
-bool WebSpeaker::attach(ToneQueue& tones, std::int64_t now_ns) {
+bool WebSpeaker::attach(ToneQueue& tones) {
   const int rate = page::audio_rate();
   if (rate <= 0) {
     return false;
   }
-  tones_ = &tones;
-  // Sample 0 stands for the program's clock now, and samples are made kSpeakerLeadNanos ahead of
-  // it; a tone starts that lead after it was queued, so it is never late for its sample. The page
-  // plays the bare square wave (the raw speaker): its clicks are counted whole at the node.
-  SpeakerSettings settings;
-  settings.model = SpeakerModel::raw;
-  settings.first_sample_cycle = cycles_from_nanos(now_ns);
-  settings.latency_cycles = cycles_from_nanos(kSpeakerLeadNanos);
-  synth_ = std::make_unique<ToneSynth>(rate, settings);
-  synth_->attach(tones);
-  origin_ns_ = now_ns;
-  samples_.resize(kSpeakerChunk);
+  schedule_.emplace(tones, rate, cycles_from_nanos(kSpeakerLeadNanos));
   return true;
 }
 
-std::int64_t WebSpeaker::target_samples(std::int64_t now_ns) const {
-  const std::int64_t ns = now_ns - origin_ns_ + kSpeakerLeadNanos;
-  const std::int64_t rate = synth_->sample_rate();
-  return ns / kNanosPerSecond * rate + ns % kNanosPerSecond * rate / kNanosPerSecond;
-}
-
-void WebSpeaker::feed(std::int64_t now_ns) {
-  if (synth_ == nullptr) {
+void WebSpeaker::feed(std::int64_t now_cycles) {
+  if (!schedule_) {
     return;
   }
-  const std::int64_t target = target_samples(now_ns);
-  // With no tone queued the speaker is silent (the sounding tone keeps its place in the queue
-  // until it has played), so the synthesiser only keeps time and nothing is handed over.
-  const bool silent = tones_->empty();
-  while (synth_->samples_done() < target) {
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(
-        target - synth_->samples_done(), static_cast<std::int64_t>(kSpeakerChunk)));
-    synth_->render(samples_.data(), count);
-    if (!silent) {
-      page::audio_play(samples_.data(), static_cast<int>(count));
-    }
+  const std::vector<ScheduledTone>& tones = schedule_->take(now_cycles);
+  if (tones.empty()) {
+    return;
   }
+  values_.clear();
+  for (const ScheduledTone& tone : tones) {
+    // Exact as doubles for thousands of years of samples and cycles.
+    values_.insert(values_.end(),
+                   {static_cast<double>(tone.first_sample), static_cast<double>(tone.start_cycles),
+                    static_cast<double>(tone.end_cycles), static_cast<double>(tone.divisor)});
+  }
+  page::audio_tones(values_.data(), static_cast<int>(tones.size()),
+                    static_cast<double>(schedule_->first_sample_from(now_cycles)));
 }
 
-std::int64_t WebSpeaker::next_feed(std::int64_t now_ns) const {
-  if (synth_ == nullptr || tones_->empty()) {
-    return kForever;
-  }
-  return now_ns + kSpeakerFeedNanos;
+std::int64_t WebSpeaker::next_feed_nanos() const {
+  const std::int64_t end = schedule_ ? schedule_->next_end() : kForever;
+  return end == kForever ? kForever : nanos_from_cycles(end);
 }
 
 WebHost::WebHost()
@@ -145,7 +123,7 @@ void WebHost::present(const Display& display, Presentation /*presentation*/) {
   changed_ = true;
 }
 
-bool WebHost::attach_tones(ToneQueue& tones) { return speaker_.attach(tones, elapsed_nanos()); }
+bool WebHost::attach_tones(ToneQueue& tones) { return speaker_.attach(tones); }
 
 void WebHost::push_key(KeyStroke key) {
   if (keys_ != nullptr) {
@@ -169,11 +147,11 @@ void WebHost::step(std::int64_t now_ns) {
       render(now_ns);
     }
   }
-  speaker_.feed(now_ns);
+  speaker_.feed(cycles_from_nanos(now_ns));
 }
 
 std::int64_t WebHost::next_step(std::int64_t now_ns) const {
-  std::int64_t wake = speaker_.next_feed(now_ns);
+  std::int64_t wake = speaker_.next_feed_nanos();
   if (changed_ && display_ != nullptr) {
     wake = std::min(wake, last_render_ns_ + frame_nanos(display_->mode));
   } else if (blinking_) {

@@ -5,34 +5,31 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/host.h"
+#include "hosts/web/web_tones.h"
 #include "pc/render.h"
-#include "pc/tone_synth.h"
 
 namespace console {
 
-// The speaker as samples for the page: the synthesiser runs ahead of the host's clock by a
-// little and its samples are handed to the page, which plays them in order. While no tone is
-// queued nothing is handed over (the page plays silence), so an idle program costs nothing.
+// The speaker for the page: the tone schedule's tones go to the page's audio worklet whole, with
+// the program's sample clock now, and the worklet sounds them. While no tone is queued nothing is
+// handed over, so an idle program costs nothing.
 class WebSpeaker {
  public:
   // Hands over the tone queue; false when the page has no audio output.
-  bool attach(ToneQueue& tones, std::int64_t now_ns);
-  // Synthesises up to the host's time plus the lead and hands the samples over.
-  void feed(std::int64_t now_ns);
-  // When feed has work again: kForever while no tone waits.
-  std::int64_t next_feed(std::int64_t now_ns) const;
+  bool attach(ToneQueue& tones);
+  // Hands the tones queued since the last call to the page; takes those that ended off the queue.
+  void feed(std::int64_t now_cycles);
+  // When feed has work again (a tone ends), on the host's clock; kForever while none is handed
+  // over.
+  std::int64_t next_feed_nanos() const;
 
  private:
-  std::int64_t target_samples(std::int64_t now_ns) const;
-
-  ToneQueue* tones_ = nullptr;
-  std::unique_ptr<ToneSynth> synth_;
-  std::int64_t origin_ns_ = 0;
-  std::vector<std::int16_t> samples_;
+  std::optional<ToneSchedule> schedule_;
+  std::vector<double> values_;  // the tones for the page, four numbers each
 };
 
 class WebHost : public Host {

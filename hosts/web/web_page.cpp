@@ -18,8 +18,8 @@ EM_JS(int, fendrak_page_audio_rate, (), {
   return Module["page"].audioRate();
 });
 
-EM_JS(void, fendrak_page_audio_play, (const std::int16_t* samples, int count), {
-  Module["page"].audioPlay(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+EM_JS(void, fendrak_page_audio_tones, (const double* tones, int count, double now_sample), {
+  Module["page"].audioTones(HEAPF64.subarray(tones >> 3, (tones >> 3) + count * 4), now_sample);
 });
 // clang-format on
 
@@ -37,6 +37,8 @@ void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, 
 
 int audio_rate() { return fendrak_page_audio_rate(); }
 
-void audio_play(const std::int16_t* samples, int count) { fendrak_page_audio_play(samples, count); }
+void audio_tones(const double* tones, int count, double now_sample) {
+  fendrak_page_audio_tones(tones, count, now_sample);
+}
 
 }  // namespace console::page

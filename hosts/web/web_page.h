@@ -15,7 +15,8 @@ bool wait_frame();
 void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // The audio output's sample rate, 0 when the page has none.
 int audio_rate();
-// Hands samples to the audio output, which plays them after those handed over before.
-void audio_play(const std::int16_t* samples, int count);
+// Hands tones to the audio output, four numbers each (ScheduledTone: its first sample, start and
+// end cycle, divisor), with the program's sample clock now; the output sounds them in their time.
+void audio_tones(const double* tones, int count, double now_sample);
 
 }  // namespace console::page

@@ -106,6 +106,23 @@ TEST(PlayTone, BelowThirtySevenHertzStopsWithCodeFive) {
   EXPECT_TRUE(host.played_tones().empty());
 }
 
+TEST(ToneQueue, ShowsTheTonesBehindTheFrontInOrder) {
+  ToneQueue queue;
+  EXPECT_FALSE(queue.at(0));
+  for (std::uint32_t i = 1; i <= ToneQueue::kCapacity; ++i) {
+    ASSERT_TRUE(queue.try_push(Tone{i}));
+  }
+  queue.pop_front();
+  queue.pop_front();
+  ASSERT_TRUE(queue.try_push(Tone{33}));  // the places wrap around
+  EXPECT_EQ(queue.front()->divisor, 3u);
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    ASSERT_TRUE(queue.at(i)) << i;
+    EXPECT_EQ(queue.at(i)->divisor, i + 3) << i;
+  }
+  EXPECT_FALSE(queue.at(queue.size()));
+}
+
 // One thread appends tones as fast as the queue takes them, another plays them by a clock of
 // its own; every tone must come out once, in order.
 TEST(ToneQueueThreads, ConcurrentProducerAndPlayerLoseAndDuplicateNothing) {

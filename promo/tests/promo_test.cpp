@@ -253,6 +253,7 @@ TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
   constexpr int kFlood = 1000;
   const std::int64_t flood_end = kPitHz / 3;
   HeadlessHost host;
+  host.full_buffer = HeadlessHost::FullBuffer::stroke_lost;
   for (int i = 0; i < kFlood; ++i) {
     const KeyStroke key = i % 2 == 0 ? extended_key(scan::kPageDown) : char_key(' ');
     host.press(key, ticks(0.5) + flood_end * i / kFlood);

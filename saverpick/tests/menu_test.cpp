@@ -56,6 +56,15 @@ TEST(Menu, DispatchesOnTheRoundedAnswer) {
   }
 }
 
+// Answers beyond the range of a real or of a "&" word read as the largest of their kind, which is
+// not 1, 2 or 3; saver_for also checks that the program ends without an error stop.
+TEST(Menu, AnswersBeyondTheNumberRangesStartTheFourthSaver) {
+  for (const char* answer : {"1E39", "-1E39", "3.4028236E38", "-3.4028236E38", "1D400", "&H10000",
+                             "&H10001", "&H10003", "&HFFFFFFFF", "&O200000", "&O200001"}) {
+    EXPECT_EQ(saver_for(answer), 4) << '"' << answer << '"';
+  }
+}
+
 TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
   HeadlessHost host;
   host.type("2\r", kCyclesPerTick);

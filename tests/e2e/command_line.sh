@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a real executable's command line without any display: --help and --version answer with
-# status 0, a bad option or key script gives one line and status 2, and a headless run writes
-# its picture.
+# status 0, a bad option, an option for another host or a bad key script gives one line and
+# status 2, and a headless run writes its picture.
 #
 #   command_line.sh <executable>
 set -euo pipefail
@@ -35,6 +35,13 @@ run --frobnicate
 [ "$status" -eq 2 ] || fail "bad option: status $status"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "bad option: not one line"
 grep -q "unknown option '--frobnicate'; try '$name --help'" "$work/err" || fail "bad option: $(cat "$work/err")"
+
+# An option the chosen host does not take is refused before anything starts, whatever came before.
+run --terminal --volume 50 --scale nearest --window 100x100
+[ "$status" -eq 2 ] || fail "window option with --terminal: status $status"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "window option with --terminal: not one line"
+grep -q "^$name: --scale is for the window, not for --terminal; try '$name --help'$" "$work/err" ||
+  fail "window option with --terminal: $(cat "$work/err")"
 
 run --headless --keys '{Nope}'
 [ "$status" -eq 2 ] || fail "bad key script: status $status"

@@ -10,6 +10,9 @@ using namespace console;
 
 namespace {
 
+// The tone of the key s: 288 tone units, half a second.
+constexpr double kToneTicks = 9;
+
 void print_key(const Text& key) {
   char hex[8];
   for (std::size_t i = 0; i < key.size(); ++i) {
@@ -34,6 +37,9 @@ void run_probe() {
   while (key != "\x1b") {
     if (!key.empty()) {
       print_key(key);
+    }
+    if (key == "s") {
+      play_tone(1000, kToneTicks);
     }
     key = read_key();
   }

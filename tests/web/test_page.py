@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The web edition in headless chromium, served from 127.0.0.1 (and opened from disk): each
 program started from the page and its canvas compared pixel for pixel with the headless host's
-picture after the same keys, the return to the list, an error stop, the speaker's clicks at the
-audio node, screenshots, full screen, and a page without WebAssembly, without Web Audio or
-without the programs' code.
+picture after the same keys, the return to the list, an error stop, the speaker's clicks and a
+tone at the audio node, screenshots, full screen, and a page without WebAssembly, without Web
+Audio or without the programs' code.
 
     test_page.py --site build/web --reference build/release/tests/web/web_reference
 
@@ -215,6 +215,32 @@ class KeysAndStopsTest(PageTest):
         self.page.keys('Space')
         self.assert_back_at_list('probe')
         self.assertFalse(self.page.element('message').is_displayed())
+
+
+class SpeakerTest(PageTest):
+    """The probe's tone at the audio node, however late the page's main thread comes to it."""
+
+    def test_a_tone_plays_whole_while_the_main_thread_is_busy(self):
+        self.open('probe/')
+        self.page.start('probe')
+        self.assertTrue(wait_until(lambda: 'on' in self.page.element('sound').text, 5),
+                        self.page.element('sound').text)
+        # From here on the main thread is held up for 80 ms of every 100: longer each time than
+        # the speaker's lead of 50 ms.
+        self.page.js('''window.busy = setInterval(() => {
+            const end = performance.now() + 80;
+            while (performance.now() < end) {}
+        }, 100);''')
+        self.page.keys('text:s')
+        time.sleep(1.5)
+        self.page.js('clearInterval(window.busy)')
+        self.page.keys('Esc')
+        self.assert_back_at_list('probe')
+        count = self.page.js('return fendrakPage.speakerCount()')
+        # One click of 288 tone units of 2048 timer cycles, to the sample.
+        self.assertEqual((count['sent'], count['clicks']), (1, 1), count)
+        length = 288 * 2048 * count['rate'] / 1193182
+        self.assertLessEqual(abs(count['lengths'][0] - length), 1.5, count)
 
 
 class HostKeysTest(PageTest):

@@ -24,8 +24,8 @@ struct ViewerRun {
   std::vector<Display> pictures;  // what the screen showed at each wait for a key
 };
 
-// Runs the viewer with the keys typed the given time apart; all waiting at start by default (the
-// keyboard buffer holds 15 of them).
+// Runs the viewer with the keys typed the given time apart; all at start by default (those the
+// keyboard buffer cannot hold yet wait their turn).
 ViewerRun run_with_keys(const std::vector<KeyStroke>& keys, std::int64_t spacing_cycles = 0) {
   console::HeadlessHost host;
   for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -1,0 +1,123 @@
+// Which options each host takes: every option with every host, alone and after an option that
+// the host does take, with the host's flag before or after it.
+#include "hosts/common/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"testprog"};
+  for (const std::string& a : arguments) {
+    argv.push_back(a.c_str());
+  }
+  return parse_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+struct HostCase {
+  Action action;
+  std::vector<std::string> flag;     // what chooses the host
+  std::vector<std::string> fitting;  // an option the host takes
+  std::string name;                  // as the error line names it
+};
+
+const HostCase kHosts[] = {
+    {Action::window, {}, {"--fullscreen"}, "the window"},
+    {Action::terminal, {"--terminal"}, {"--mute"}, "--terminal"},
+    {Action::headless, {"--headless"}, {"--seconds", "1"}, "--headless runs"},
+};
+
+struct OptionCase {
+  std::vector<std::string> option;  // the option with a good value
+  bool window;
+  bool terminal;
+  bool headless;
+};
+
+const OptionCase kOptionsByHost[] = {
+    {{"--fullscreen"}, true, false, false},
+    {{"--window", "800x600"}, true, false, false},
+    {{"--scale", "nearest"}, true, false, false},
+    {{"--renderer", "software"}, true, false, false},
+    {{"--verbose"}, true, false, false},
+    {{"--capture-dir", "/tmp"}, true, false, false},
+    {{"--mute"}, true, true, false},
+    {{"--volume", "50"}, true, true, false},
+    {{"--speaker", "raw"}, true, true, true},
+    {{"--keys", "a{Enter}"}, false, false, true},
+    {{"--seconds", "2"}, false, false, true},
+    {{"--start-time", "12:00:00"}, false, false, true},
+    {{"--png", "a.png"}, false, false, true},
+    {{"--gif", "a.gif"}, false, false, true},
+    {{"--wav", "a.wav"}, false, false, true},
+};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+TEST(CommandLineHosts, EveryOptionIsTakenByItsHostsAndRefusedByTheOthers) {
+  for (const OptionCase& o : kOptionsByHost) {
+    const bool takes[] = {o.window, o.terminal, o.headless};
+    for (int h = 0; h < 3; ++h) {
+      const HostCase& host = kHosts[h];
+      for (const std::vector<std::string>& arguments :
+           {joined({host.flag, o.option}), joined({host.fitting, o.option, host.flag})}) {
+        std::string shown;
+        for (const std::string& a : arguments) {
+          shown += " " + a;
+        }
+        const CommandLine c = parse(arguments);
+        if (takes[h]) {
+          EXPECT_EQ(c.action, host.action) << shown << ": " << c.error;
+        } else {
+          EXPECT_EQ(c.action, Action::error) << shown;
+          EXPECT_NE(c.error.find(o.option[0] + " is for "), std::string::npos) << shown;
+          EXPECT_NE(c.error.find("not for " + host.name), std::string::npos)
+              << shown << ": " << c.error;
+        }
+      }
+    }
+  }
+}
+
+TEST(CommandLineHosts, TheFirstOptionThatDoesNotFitIsNamedWithTheHostsItIsFor) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--terminal", "--mute", "--fullscreen"},
+       "--fullscreen is for the window, not for --terminal"},
+      {{"--terminal", "--volume", "50", "--scale", "nearest", "--window", "100x100"},
+       "--scale is for the window, not for --terminal"},
+      {{"--mute", "--headless"},
+       "--mute is for the window and --terminal, not for --headless runs"},
+      {{"--wav", "a.wav", "--terminal"}, "--wav is for --headless runs, not for --terminal"},
+      {{"--speaker", "raw", "--keys", "a"}, "--keys is for --headless runs, not for the window"},
+      {{"--terminal", "--headless", "--mute"}, "--terminal and --headless do not go together"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const CommandLine c = parse(arguments);
+    EXPECT_EQ(c.action, Action::error) << message;
+    EXPECT_EQ(c.error, message);
+  }
+}
+
+TEST(CommandLineHosts, TheTerminalKeepsTheSoundOptions) {
+  const CommandLine c = parse({"--volume=40", "--terminal", "--mute", "--speaker", "raw"});
+  ASSERT_EQ(c.action, Action::terminal) << c.error;
+  EXPECT_TRUE(c.window.muted);
+  EXPECT_EQ(c.window.volume, 40);
+  EXPECT_EQ(c.window.speaker, SpeakerModel::raw);
+}
+
+}  // namespace
+}  // namespace console
