@@ -63,8 +63,7 @@ void scale_by_area(const Picture& picture, int width, int height,
 
 const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int width, int height) {
   const bool fresh = width != width_ || height != height_ || picture.width != source_width_ ||
-                     picture.height != source_height_ ||
-                     picture.changed.size() != static_cast<std::size_t>(picture.height);
+                     picture.height != source_height_;
   if (width != width_ || height != height_ || picture.width != source_width_ ||
       picture.height != source_height_) {
     width_ = std::max(width, 0);
@@ -84,27 +83,38 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int 
   if (across_.empty() || down_.empty()) {
     return scaled_;
   }
+  const bool marked =
+      !fresh && picture.changed_tiles.size() == static_cast<std::size_t>(picture.tiles_across()) *
+                                                    static_cast<std::size_t>(picture.tiles_down());
   for (int y = 0; y < height_; ++y) {
-    // The source columns that changed in the rows this row covers.
-    int left = fresh ? 0 : picture.width;
-    int right = fresh ? picture.width - 1 : -1;
-    for (const Share& row : down_[static_cast<std::size_t>(y)]) {
-      if (fresh) {
-        break;
-      }
-      const Picture::Span span = picture.changed[static_cast<std::size_t>(row.source)];
-      if (span.left <= span.right) {
-        left = std::min(left, span.left);
-        right = std::max(right, span.right);
-      }
-    }
-    if (left > right) {
+    if (!marked) {
+      scale_row(picture, y, 0, width_ - 1);
       continue;
     }
-    // The target columns that cover them (one more on each side is always enough).
-    const auto first_x = static_cast<int>(std::int64_t{left} * width_ / picture.width);
-    const auto last_x = static_cast<int>(std::int64_t{right + 1} * width_ / picture.width);
-    scale_row(picture, y, std::max(0, first_x - 1), std::min(width_ - 1, last_x + 1));
+    // Runs of target pixels that cover a changed tile of the picture.
+    const std::vector<Share>& rows = down_[static_cast<std::size_t>(y)];
+    const int tile_top = rows.front().source / Picture::kTileSize;
+    const int tile_bottom = rows.back().source / Picture::kTileSize;
+    int run = -1;
+    for (int x = 0; x <= width_; ++x) {
+      bool changed = false;
+      if (x < width_) {
+        const std::vector<Share>& columns = across_[static_cast<std::size_t>(x)];
+        const int tile_left = columns.front().source / Picture::kTileSize;
+        const int tile_right = columns.back().source / Picture::kTileSize;
+        for (int ty = tile_top; ty <= tile_bottom && !changed; ++ty) {
+          for (int tx = tile_left; tx <= tile_right && !changed; ++tx) {
+            changed = picture.tile_changed(tx, ty);
+          }
+        }
+      }
+      if (changed && run < 0) {
+        run = x;
+      } else if (!changed && run >= 0) {
+        scale_row(picture, y, run, x - 1);
+        run = -1;
+      }
+    }
   }
   return scaled_;
 }

@@ -24,8 +24,9 @@ std::optional<CellPosition> text_cursor(const Display& display);
 void scale_by_area(const Picture& picture, int width, int height,
                    std::vector<std::uint32_t>& scaled);
 
-// The same, again and again for one picture as it is rendered anew: only the pixels whose part of
-// the picture its change marks name are worked out again (all of them for a new size).
+// The same, again and again for one picture as it is rendered anew: only the pixels that cover a
+// tile the picture's change marks name are worked out again (all of them for a new size, or a
+// picture without tile marks).
 class AreaScaler {
  public:
   const std::vector<std::uint32_t>& scale(const Picture& picture, int width, int height);
