@@ -213,7 +213,8 @@ void WindowLoop::open_audio() {
   audio_ = open_audio_();
   open_audio_ = nullptr;
   if (audio_ != nullptr) {
-    audio_->set_clock([this] { return clock_.now_cycles(); });
+    // The clock, not this loop, outlives the device's callback.
+    audio_->set_clock([&clock = clock_] { return clock.now_cycles(); });
     if (clock_.paused()) {
       audio_->set_paused(true);
     }
