@@ -122,7 +122,7 @@ bool window_manager_running(SDL_Window* window) {
     void* display = info.info.x11.display;
     const Atom check = x.intern_atom(display, "_NET_SUPPORTING_WM_CHECK", 1);
     // The manager names a window of its own on the root window. (Asking that window too would
-    // make a stale name from a manager that died an X error, which ends the process.)
+    // make a stale name from a manager that died an X error.)
     running =
         check != 0 && supporting_window(x, display, x.default_root_window(display), check) != 0;
   }
