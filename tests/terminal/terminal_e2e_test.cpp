@@ -1,6 +1,9 @@
 // The real programs in a terminal: each runs with --terminal in a tmux pane; the pane, read back
 // with its colours, must show what the headless host's screen holds after the same keys, cell for
-// cell; the terminal's modes must be as before after every kind of end.
+// cell; the terminal's modes must be as before after every kind of end (a fatal signal too) and
+// while the program is stopped by job control; a 24-row pane shows every row where it is written;
+// the pause and mute keys show in the title and on the status line, and the title from before is
+// back at the end.
 #include <gtest/gtest.h>
 #include <signal.h>
 
