@@ -14,6 +14,7 @@ bool TextView::take_row(const Display& display, int row, Row& seen) {
 int TextView::follow(const Display& display, std::int64_t now) {
   const bool first_changed = take_row(display, 0, first_);
   const bool last_changed = take_row(display, kTextRows - 1, last_);
+  looked_at_ = now;
   if (!looked_) {
     looked_ = true;
     first_changed_ = last_changed_ = now;
@@ -36,6 +37,9 @@ int TextView::follow(const Display& display, std::int64_t now) {
     }
   } else if (unseen_ && now >= deadline()) {
     wanted = 1 - top_;
+    std::copy_backward(moves_.begin(), moves_.end() - 1, moves_.end());
+    moves_[0] = now;
+    move_count_ = std::min(move_count_ + 1, kMostDoublings);
   }
   if (wanted != top_) {
     top_ = wanted;
@@ -44,12 +48,21 @@ int TextView::follow(const Display& display, std::int64_t now) {
   return top_;
 }
 
+std::int64_t TextView::still_needed(std::int64_t now) const {
+  int lately = 0;
+  while (lately < move_count_ && now - moves_[static_cast<std::size_t>(lately)] < kLatelyNanos) {
+    ++lately;
+  }
+  return kStillNanos << lately;
+}
+
 std::int64_t TextView::deadline() const {
   if (!unseen_ || cursor_shown_) {
     return -1;
   }
-  // The row the move would hide must have been still for a while.
-  return (top_ == 0 ? first_changed_ : last_changed_) + kStillNanos;
+  // The row the move would hide must have been still for a while; the moves that lengthen the
+  // while are those of the minute before the last look.
+  return (top_ == 0 ? first_changed_ : last_changed_) + still_needed(looked_at_);
 }
 
 }  // namespace console

@@ -1,5 +1,5 @@
 // The 24 rows of a 24-row terminal: they follow a shown cursor at once, and a row written out of
-// sight once the row the move hides has been still for a second.
+// sight once the row the move hides has been still for a second, longer after recent moves.
 #include "hosts/terminal/text_view.h"
 
 #include <gtest/gtest.h>
@@ -42,13 +42,29 @@ TEST(TextView, ARowWrittenOutOfSightIsShownOnceTheRowItHidesIsStill) {
   EXPECT_EQ(view.follow(display, 2 * kSecond), 0);
   EXPECT_EQ(view.follow(display, 2 * kSecond + 1), 1);
   EXPECT_EQ(view.deadline(), -1);
-  // And back up the same way once row 25 has been still.
+  // And back up the same way once row 25 has been still: for two seconds now, as the view moved
+  // in the last minute.
   write(display, 24, 'e');
   EXPECT_EQ(view.follow(display, 5 * kSecond / 2), 1);
   write(display, 0, 'd');
   EXPECT_EQ(view.follow(display, 3 * kSecond), 1);
-  EXPECT_EQ(view.follow(display, 7 * kSecond / 2 - 1), 1);
-  EXPECT_EQ(view.follow(display, 7 * kSecond / 2), 0);
+  EXPECT_EQ(view.deadline(), 9 * kSecond / 2);
+  EXPECT_EQ(view.follow(display, 9 * kSecond / 2 - 1), 1);
+  EXPECT_EQ(view.follow(display, 9 * kSecond / 2), 0);
+  // Two moves in the last minute: four seconds since row 1 changed; a minute after the moves,
+  // one second again.
+  write(display, 24, 'f');
+  EXPECT_EQ(view.follow(display, 5 * kSecond), 0);
+  EXPECT_EQ(view.deadline(), 3 * kSecond + 4 * kSecond);
+  EXPECT_EQ(view.follow(display, 7 * kSecond - 1), 0);
+  write(display, 0, 'g');
+  EXPECT_EQ(view.follow(display, 7 * kSecond), 0) << "row 1 written again";
+  EXPECT_EQ(view.deadline(), 11 * kSecond);
+  write(display, 0, 'h');
+  EXPECT_EQ(view.follow(display, 64 * kSecond), 0);
+  EXPECT_EQ(view.deadline(), 66 * kSecond) << "the move at 4.5 s is in the last minute";
+  EXPECT_EQ(view.follow(display, 65 * kSecond), 1) << "and no longer";
+  EXPECT_EQ(view.deadline(), -1);
 }
 
 TEST(TextView, WritesAllOverTheScreenKeepTheViewWhereItIs) {
