@@ -73,8 +73,9 @@ class RealtimeHost : public Host {
   std::int64_t elapsed_nanos() const;
   // Holds the program for a reason, or lets go: while any reason holds it, its clock stands still
   // and its sleeps go on, so once let go it resumes exactly where it was. Each reason counts on
-  // its own (the user's pause key; a terminal too small to draw in).
-  enum class HoldReason : std::uint8_t { user = 1, too_small = 2 };
+  // its own (the user's pause key; a terminal too small to draw in; the process stopped by job
+  // control).
+  enum class HoldReason : std::uint8_t { user = 1, too_small = 2, suspended = 4 };
   void hold(HoldReason reason, bool held);
   bool held(HoldReason reason) const;
   bool paused() const;
