@@ -23,8 +23,9 @@ class HostClock {
   Clock::time_point start() const { return start_; }
 
   // Holds the clock for a reason, or lets go: while any reason holds it, it stands still, and
-  // once let go it goes on from where it stood. Each reason counts on its own.
-  enum class HoldReason : std::uint8_t { user = 1, too_small = 2 };
+  // once let go it goes on from where it stood. Each reason counts on its own (the user's pause
+  // key; a terminal too small to draw in; the process stopped by job control).
+  enum class HoldReason : std::uint8_t { user = 1, too_small = 2, suspended = 4 };
   void hold(HoldReason reason, bool held);
   bool held(HoldReason reason) const;
   bool paused() const;

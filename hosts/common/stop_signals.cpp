@@ -58,6 +58,13 @@ StopSignals::~StopSignals() {
   close(pipe_[1]);
 }
 
+void ignore_broken_pipes() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void StopSignals::watch() {
   while (true) {
     unsigned char byte = 0;

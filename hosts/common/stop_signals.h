@@ -35,4 +35,10 @@ class StopSignals {
 // The exit status after a stop by a signal.
 constexpr int signal_exit_status(int signal) { return 128 + signal; }
 
+// For the rest of the process, a write to a pipe or socket whose other end is closed fails with
+// EPIPE instead of killing the process with SIGPIPE, so that the loss goes the way of any other
+// failed write (a display server that went away: its one line and status 1). Called once at start,
+// before any host runs.
+void ignore_broken_pipes();
+
 }  // namespace console

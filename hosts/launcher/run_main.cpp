@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/terminal/run_in_terminal.h"
 #if FENDRAK_WINDOW
@@ -38,6 +39,7 @@ std::filesystem::path capture_folder(const std::filesystem::path& given, std::st
 }  // namespace
 
 int run_main(const ProgramInfo& program, int argc, char** argv) {
+  ignore_broken_pipes();
   CommandLine command = parse_command_line(argc, argv);
   switch (command.action) {
     case CommandLine::Action::help:

@@ -28,6 +28,7 @@
 #include "hosts/sdl/audio.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
+#include "hosts/sdl/x11.h"
 
 namespace console {
 namespace {
@@ -475,6 +476,7 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  tolerate_x11_errors_about_gone_windows(options.verbose);
   std::string error;
   std::unique_ptr<Window> window;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

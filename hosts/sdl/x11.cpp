@@ -3,6 +3,10 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 namespace console {
 namespace {
 
@@ -17,6 +21,21 @@ using GetWindowProperty = int (*)(void* display, XID window, Atom property, long
                                   unsigned long* bytes_after, unsigned char** data);
 using Free = int (*)(void* data);
 constexpr Atom kWindowType = 33;  // XA_WINDOW
+
+// Xlib's description of a failed request.
+struct ErrorEvent {
+  int type;
+  void* display;
+  XID resource;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+using ErrorHandler = int (*)(void* display, ErrorEvent* error);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler handler);
+constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadDrawable = 9;
 
 struct Xlib {
   InternAtom intern_atom = nullptr;
@@ -44,7 +63,44 @@ XID supporting_window(const Xlib& x, void* display, XID window, Atom check) {
   return found;
 }
 
+// The handler in force before tolerate_x11_errors_about_gone_windows, for every other error.
+std::atomic<ErrorHandler> previous_error_handler{nullptr};
+std::atomic<bool> tell_ignored_errors{false};
+
+int on_x11_error(void* display, ErrorEvent* error) {
+  if (error->error_code == kBadWindow || error->error_code == kBadDrawable) {
+    if (tell_ignored_errors) {
+      std::fprintf(stderr,
+                   "display: ignored an X11 error about a window that is gone (%s, request %d, "
+                   "id 0x%lx)\n",
+                   error->error_code == kBadWindow ? "BadWindow" : "BadDrawable",
+                   error->request_code, static_cast<unsigned long>(error->resource));
+    }
+    return 0;
+  }
+  const ErrorHandler previous = previous_error_handler.load();
+  return previous != nullptr ? previous(display, error) : 0;
+}
+
 }  // namespace
+
+void tolerate_x11_errors_about_gone_windows(bool verbose) {
+  tell_ignored_errors = verbose;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0' || previous_error_handler.load() != nullptr) {
+    return;
+  }
+  // Loaded for good: the handler is the library's state, which must outlive SDL's use of it.
+  void* library = dlopen("libX11.so.6", RTLD_LAZY);
+  const auto set = library != nullptr
+                       ? reinterpret_cast<SetErrorHandler>(dlsym(library, "XSetErrorHandler"))
+                       : nullptr;
+  if (set == nullptr) {
+    return;
+  }
+  // Xlib hands back its default handler (which reports and exits) when none was set.
+  previous_error_handler = set(on_x11_error);
+}
 
 bool window_manager_running(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -66,7 +122,7 @@ bool window_manager_running(SDL_Window* window) {
     void* display = info.info.x11.display;
     const Atom check = x.intern_atom(display, "_NET_SUPPORTING_WM_CHECK", 1);
     // The manager names a window of its own on the root window. (Asking that window too would
-    // make a stale name from a manager that died an X error, which ends the process.)
+    // make a stale name from a manager that died an X error.)
     running =
         check != 0 && supporting_window(x, display, x.default_root_window(display), check) != 0;
   }

@@ -46,7 +46,14 @@ GraphicsProtocol protocol_from_replies(bool kitty_ok, std::string_view attribute
   return GraphicsProtocol::half_blocks;
 }
 
-std::string_view graphics_query() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"; }
+std::string_view graphics_query(bool with_kitty) {
+  constexpr std::string_view kBoth = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  return with_kitty ? kBoth : kBoth.substr(kBoth.size() - 3);
+}
+
+bool may_ask_kitty(std::string_view tmux_variable, std::string_view term) {
+  return tmux_variable.empty() && !term.starts_with("tmux") && !term.starts_with("screen");
+}
 
 bool acknowledges_query(std::string_view reply) {
   return reply.substr(0, 5) == "i=31;" && reply.substr(5, 2) == "OK";

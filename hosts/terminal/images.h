@@ -18,10 +18,14 @@ enum class GraphicsProtocol : std::uint8_t { half_blocks, sixel, kitty };
 // otherwise.
 GraphicsProtocol protocol_from_replies(bool kitty_ok, std::string_view device_attributes);
 
-// The query that a terminal with kitty graphics answers ("\e_Gi=31;OK\e\\"), followed by the
-// request for the primary device attributes that every terminal answers, so the answer to the
-// second marks the end of the wait.
-std::string_view graphics_query();
+// The query that a terminal with kitty graphics answers ("\e_Gi=31;OK\e\\"), when with_kitty,
+// followed by the request for the primary device attributes that every terminal answers, so the
+// answer to the second marks the end of the wait.
+std::string_view graphics_query(bool with_kitty);
+// Whether the kitty query may be sent: not inside a terminal multiplexer (TMUX set, or TERM of
+// tmux or screen, as it is over SSH from inside one), which takes the query's string for a title
+// of its own and has no kitty graphics to give.
+bool may_ask_kitty(std::string_view tmux_variable, std::string_view term);
 // Whether a graphics reply's parameters ("i=31;OK") acknowledge the query.
 bool acknowledges_query(std::string_view reply);
 

@@ -160,6 +160,10 @@ void KeyParser::ground_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
     }
     utf8_left_ = 0;  // a broken sequence is dropped; this byte starts afresh
   }
+  if (byte == suspend_byte_ && byte != 0x1B) {
+    out.push_back(host(TerminalHostKey::suspend));
+    return;
+  }
   switch (byte) {
     case 0x1B:
       state_ = State::escape;

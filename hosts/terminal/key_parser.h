@@ -2,8 +2,9 @@
 // xterm-like, VT and Linux console terminals for the cursor block and F1-F12 become code 0 plus
 // the PC's scan code, UTF-8 text becomes code page 437 bytes (ä gives 0x84), control bytes are
 // the PC's Ctrl+letter codes, and a few control bytes that the programs never need are the host's
-// own keys. An Esc alone is told apart from the start of a sequence by a short timeout. Replies
-// of the terminal to the host's questions (device attributes, graphics) come out as such.
+// own keys (the terminal's suspend key among them, when the host is given one). An Esc alone is
+// told apart from the start of a sequence by a short timeout. Replies of the terminal to the host's
+// questions (device attributes, graphics) come out as such.
 //
 // Fed bytes and the time from outside; it never reads a clock.
 #pragma once
@@ -17,7 +18,7 @@
 
 namespace console {
 
-enum class TerminalHostKey : std::uint8_t { quit, pause, mute };
+enum class TerminalHostKey : std::uint8_t { quit, pause, mute, suspend };
 
 // The host's keys: Ctrl+] (also Ctrl+5) quits, Ctrl+\ (Ctrl+4) pauses, Ctrl+^ (Ctrl+6) mutes.
 inline constexpr std::uint8_t kQuitByte = 0x1D;
@@ -35,6 +36,10 @@ struct TerminalInput {
 
 class KeyParser {
  public:
+  // suspend_byte: the control byte (1-31, not Esc) that is the host's suspend key, or -1 for
+  // none, when it reaches the program as the key it is.
+  explicit KeyParser(int suspend_byte = -1) : suspend_byte_(suspend_byte) {}
+
   // How long an Esc waits for the rest of a sequence before it counts as the Esc key. Terminals
   // send a sequence in one write, so its bytes arrive together even over a network.
   static constexpr std::int64_t kEscTimeoutNanos = 40'000'000;
@@ -56,6 +61,7 @@ class KeyParser {
   void ss3_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
   void utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
 
+  int suspend_byte_;
   State state_ = State::ground;
   std::int64_t now_ = 0;
   std::int64_t escape_at_ = 0;  // when the sequence being read began

@@ -40,8 +40,11 @@ class ScreenWriter {
   // the next frame clears the screen and writes every cell.
   void place(int terminal_width, int terminal_height, int origin_row, int origin_column);
   // The screen's content is unknown (another picture was drawn over it): the next frame clears it
-  // and writes every cell.
-  void invalidate() { known_ = false; }
+  // and writes every cell, and sets the cursor's visibility again.
+  void invalidate() {
+    known_ = false;
+    cursor_visible_.reset();
+  }
 
   // Appends the bytes that make the screen show the grid (width x height cells, rows from the
   // top) and the cursor at its cell or hidden; nothing when the screen shows them already.

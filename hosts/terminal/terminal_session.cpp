@@ -10,11 +10,16 @@
 namespace console {
 namespace {
 
-// Alternate screen (with the cursor saved), cursor hidden, default colours, a blank screen.
+// The window title saved on the terminal's stack (the host may set its own).
+constexpr std::string_view kSaveTitle = "\x1b[22;2t";
+// The alternate screen (with the cursor saved), cursor hidden, default colours, a blank screen.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 // An update that was cut off ends, colours reset, the cursor visible again, the alternate screen
-// left (which brings back the cursor and the screen from before).
-constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+// left (which brings back the cursor and the screen from before), the title from before.
+constexpr std::string_view kLeave = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l\x1b[23;2t";
+// Before the bytes that a fatal signal's handler writes: CAN ends any escape sequence that
+// another thread's write left unfinished.
+constexpr std::string_view kCancel = "\x18";
 
 std::atomic<int> resize_pipe{-1};
 
@@ -36,7 +41,8 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
     error_ = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return;
   }
-  termios raw = saved_;
+  raw_ = saved_;
+  termios& raw = raw_;
   // Bytes as typed, one at a time, without echo, line editing, signals from keys (Ctrl+C is the
   // PC's code 3), flow control or output processing.
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -57,7 +63,48 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &saved_pipe_);
   active_ = true;
-  write_all(kEnter);
+  fatal_ = std::make_unique<FatalSignalRestore>(input_, output_, saved_);
+  fatal_->set_bytes(std::string(kCancel) + leave_bytes());
+  write_all(std::string(kSaveTitle) + std::string(kEnter));
+}
+
+int TerminalSession::suspend_byte() const {
+  const cc_t key = saved_.c_cc[VSUSP];
+  if ((saved_.c_lflag & ISIG) == 0 || key == _POSIX_VDISABLE || key == 0x1B) {
+    return -1;
+  }
+  return key;
+}
+
+std::string TerminalSession::leave_bytes() const { return farewell_ + std::string(kLeave); }
+
+void TerminalSession::set_farewell(std::string bytes) {
+  farewell_ = std::move(bytes);
+  if (fatal_) {
+    fatal_->set_bytes(std::string(kCancel) + leave_bytes());
+  }
+}
+
+void TerminalSession::release() {
+  if (!active_ || released_) {
+    return;
+  }
+  released_ = true;
+  fatal_->arm(false);
+  write_all(leave_bytes());
+  tcsetattr(input_, TCSADRAIN, &saved_);
+}
+
+void TerminalSession::retake() {
+  if (!active_) {
+    return;
+  }
+  // The shell may have set modes of its own while the program was stopped: raw ones again,
+  // also after a stop that gave nothing back (SIGSTOP).
+  tcsetattr(input_, TCSADRAIN, &raw_);
+  write_all(released_ ? std::string(kSaveTitle) + std::string(kEnter) : std::string(kEnter));
+  released_ = false;
+  fatal_->arm(true);
 }
 
 bool TerminalSession::write_all(std::string_view bytes) {
@@ -89,10 +136,11 @@ void TerminalSession::restore() {
     return;
   }
   active_ = false;
-  std::string leave = farewell_;
-  leave += kLeave;
-  write_all(leave);
-  tcsetattr(input_, TCSADRAIN, &saved_);
+  if (!released_) {
+    write_all(leave_bytes());
+    tcsetattr(input_, TCSADRAIN, &saved_);
+  }
+  fatal_.reset();
   sigaction(SIGPIPE, &saved_pipe_, nullptr);
 }
 

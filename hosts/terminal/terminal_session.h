@@ -1,14 +1,18 @@
 // The terminal a program runs in: its modes saved and set raw, the alternate screen entered, and
 // everything put back as it was when the session ends, however it ends (a normal end, an error
-// stop, a signal, a failed write). Also the terminal's size and the window-size signal.
+// stop, a stop signal, a fatal signal, a failed write), and for the time the program is
+// suspended. Also the terminal's size and the window-size signal.
 #pragma once
 
 #include <termios.h>
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "hosts/terminal/fatal_signals.h"
 
 namespace console {
 
@@ -40,22 +44,36 @@ class TerminalSession {
   TerminalSize size() const;
   int input_fd() const { return input_; }
 
-  // Bytes sent before the modes are put back (deleting images the terminal keeps, say).
-  void set_farewell(std::string bytes) { farewell_ = std::move(bytes); }
-  // Puts the terminal back: colours reset, cursor visible in its usual shape, the alternate
-  // screen left, the modes as they were. Runs once; later calls do nothing.
+  // The byte that the terminal's own suspend key sends (Ctrl+Z as a rule), or -1 when the
+  // terminal had no such key: its signal keys were off, or its suspend character unset.
+  int suspend_byte() const;
+
+  // Bytes sent before the modes are put back (deleting images the terminal keeps, say), on every
+  // way the terminal is given back.
+  void set_farewell(std::string bytes);
+  // Gives the terminal back as restore does, for a while (the program is suspended).
+  void release();
+  // Takes the terminal again after release: raw modes, the alternate screen, a blank screen.
+  void retake();
+  // Puts the terminal back: colours reset, cursor visible in its usual shape, the title from
+  // before, the alternate screen left, the modes as they were. Runs once; later calls do nothing.
   void restore();
 
  private:
+  std::string leave_bytes() const;
+
   int input_;
   int output_;
   std::string error_;
   bool active_ = false;
+  bool released_ = false;
   bool failed_ = false;
   std::string write_error_;
   std::string farewell_;
   termios saved_{};
+  termios raw_{};
   struct sigaction saved_pipe_ = {};
+  std::unique_ptr<FatalSignalRestore> fatal_;
 };
 
 // SIGWINCH, the terminal's size changing, as a descriptor that becomes readable.

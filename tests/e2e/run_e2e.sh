@@ -33,6 +33,7 @@
 #                     the X server sees them (skipped when the window probe is not built)
 #   running           the program has not ended yet
 #   close             ask the window to close, as a window manager does
+#   close-destroyed   ... and destroy it at once, so that the program's requests about it fail
 #   signal:NAME       send the program a signal (TERM, INT, HUP, ...)
 #   kill-display      kill the X server under the program
 #   ended-within:S    the program has ended within S seconds of the last signal or kill-display
@@ -241,6 +242,7 @@ PY
       ;;
     running) kill -0 "$pid" 2>/dev/null || fail "the program has ended" ;;
     close) "$close_window" "$window" || fail "cannot ask the window to close" ;;
+    close-destroyed) "$close_window" "$window" --destroy || fail "cannot close and destroy the window" ;;
     signal:*)
       kill -s "${step#signal:}" "$pid"
       sent_at=$(date +%s%N)

@@ -1,6 +1,9 @@
 // The real programs in a terminal: each runs with --terminal in a tmux pane; the pane, read back
 // with its colours, must show what the headless host's screen holds after the same keys, cell for
-// cell; the terminal's modes must be as before after every kind of end.
+// cell; the terminal's modes must be as before after every kind of end (a fatal signal too) and
+// while the program is stopped by job control; a 24-row pane shows every row where it is written;
+// the pause and mute keys show in the title and on the status line, and the title from before is
+// back at the end.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -56,8 +59,9 @@ class PaneRun {
     for (const std::string& e : env) {
       variables += testing::quoted(e) + " ";
     }
+    // A program killed by a signal leaves no core file behind.
     const std::string inner =
-        "echo $$ > " + d + "pid; exec env " + variables + program + " " + argument;
+        "ulimit -c 0; echo $$ > " + d + "pid; exec env " + variables + program + " " + argument;
     // The status file comes last, so that the modes after are there once it is.
     const std::string command = "stty -g > " + d + "before; sh -c " + testing::quoted(inner) +
                                 " 2> " + d + "stderr; s=$?; stty -g > " + d + "after; echo $s > " +
@@ -267,11 +271,15 @@ TEST(Terminal, AGraphicsProgramShowsHalfBlocksOfThePictureScaledByArea) {
   EXPECT_EQ(run.status(), 0);
 }
 
-TEST(Terminal, ASmallTerminalGetsOneLineAndTheProgramWaitsForALargerOne) {
+TEST(Terminal, ASmallTerminalSaysWhatIsNeededAndHowToQuitAndTheProgramWaitsForALargerOne) {
   PaneRun run(SAVERPICK_PROGRAM, 60, 20, {kTrueColour});
   ASSERT_TRUE(Tmux::wait_for([&] {
-    return run.tmux().capture().rfind("saverpick: make the terminal at least 80x25 (it is 60x20)",
-                                      0) == 0;
+    return run.tmux().capture().rfind(
+               "saverpick: make the terminal at least 80x24 (it is 60x20)\nCtrl+] quits", 0) == 0;
+  })) << run.tmux().capture();
+  run.tmux().resize(80, 23);
+  ASSERT_TRUE(Tmux::wait_for([&] {
+    return run.tmux().capture().find("(it is 80x23)") != std::string::npos;
   })) << run.tmux().capture();
   run.tmux().resize(80, 25);
   ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); })) << run.tmux().capture();
@@ -304,6 +312,198 @@ TEST(Terminal, ModesAreRestoredAfterAnErrorStopAndAfterSigterm) {
     EXPECT_EQ(run.status(), 128 + SIGTERM);
     EXPECT_EQ(run.file("before"), run.file("after"));
   }
+}
+
+// The text of a row of the pane, blanks at its ends left out; a glyph beyond ASCII as "?".
+std::string row_text(const TerminalModel& pane, int row, int width = 80) {
+  std::string text;
+  for (int column = 0; column < width; ++column) {
+    const char32_t glyph = pane.cell(row, column).glyph;
+    text += glyph < 0x80 ? static_cast<char>(glyph) : '?';
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? ""
+                                    : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TEST(Terminal, A24RowTerminalShowsEveryRowOfTheTextScreenWhereItIsWritten) {
+  PaneRun run(ROWS_PROGRAM, 80, 24, {kTrueColour, "TERM=xterm-256color"});
+  const auto rows_shown = [&](const std::string& top, const std::string& bottom) {
+    const TerminalModel pane = run.pane(80, 24);
+    return row_text(pane, 0) == top && row_text(pane, 23) == bottom;
+  };
+  ASSERT_TRUE(Tmux::wait_for([&] { return rows_shown("row 1", "row 24"); }))
+      << run.tmux().capture();
+  // Row 25 written out of sight: the view moves down once row 1 has been still for a second.
+  run.tmux().type_text("b");
+  ASSERT_TRUE(Tmux::wait_for([&] { return rows_shown("row 2", "row 25 again"); }))
+      << run.tmux().capture();
+  run.tmux().type_text("t");
+  ASSERT_TRUE(Tmux::wait_for([&] { return rows_shown("row 1 again", "row 24"); }))
+      << run.tmux().capture();
+  // The cursor shows on row 25: the view takes it in.
+  run.tmux().type_text("i");
+  ASSERT_TRUE(Tmux::wait_for([&] {
+    return rows_shown("row 2", "number:") && run.tmux().cursor() == "8,23,1\n";
+  })) << run.tmux().capture()
+      << run.tmux().cursor();
+  EXPECT_FALSE(run.ended());
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.file("before"), run.file("after"));
+}
+
+TEST(Terminal, AFatalSignalGivesTheTerminalBackAndTheProgramStillDiesOfIt) {
+  for (const int signal : {SIGABRT, SIGILL}) {
+    SCOPED_TRACE(signal);
+    PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"});
+    ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+    kill(run.pid(), signal);
+    ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+    EXPECT_EQ(run.status(), 128 + signal);
+    EXPECT_EQ(run.file("before"), run.file("after"));
+    EXPECT_EQ(run.tmux().format("#{alternate_on},#{cursor_flag}"), "0,1");
+  }
+}
+
+TEST(Terminal, TheGraphicsQuestionsLeaveTmuxsPaneTitleAlone) {
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"});
+  const std::string host = run.tmux().format("#{host}");
+  ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+  EXPECT_EQ(run.tmux().format("#{pane_title}"), host);
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  EXPECT_EQ(run.tmux().format("#{pane_title}"), host);
+}
+
+TEST(Terminal, PauseAndMuteShowInTheTitleAndOnTheStatusLineAndTheTitleComesBackAtTheEnd) {
+  PaneRun run(SAVERPICK_PROGRAM, 80, 26, {kTrueColour, "TERM=xterm-256color"});
+  const std::string host = run.tmux().format("#{host}");
+  ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+  const auto shown = [&](const std::string& title, const std::string& status) {
+    return run.tmux().format("#{pane_title}") == title && row_text(run.pane(80, 26), 25) == status;
+  };
+  const auto report = [&] {
+    return run.tmux().format("#{pane_title}") + "\n" + run.tmux().capture();
+  };
+  run.tmux().type_hex("1c");
+  ASSERT_TRUE(Tmux::wait_for([&] { return shown("saverpick: paused", "paused"); })) << report();
+  run.tmux().type_hex("1e");
+  ASSERT_TRUE(Tmux::wait_for([&] { return shown("saverpick: muted", "muted"); })) << report();
+  // A few seconds later the pause, which lasts, shows again.
+  ASSERT_TRUE(Tmux::wait_for([&] { return shown("saverpick: paused", "paused"); })) << report();
+  run.tmux().type_hex("1c");
+  ASSERT_TRUE(Tmux::wait_for([&] { return shown("saverpick: resumed", "resumed"); })) << report();
+  ASSERT_TRUE(Tmux::wait_for([&] { return shown("saverpick", ""); })) << report();
+  EXPECT_TRUE(shows_prompt(run));
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  EXPECT_EQ(run.tmux().format("#{pane_title}"), host);
+}
+
+// A shell with job control in a pane, as a user has one: the program it starts is a job that it
+// stops and continues, and commands are typed into it.
+class ShellRun {
+ public:
+  ShellRun(int width, int height) {
+    char folder[] = "/tmp/fendrak-terminal-XXXXXX";
+    dir_ = mkdtemp(folder);
+    tmux_ = std::make_unique<Tmux>(width, height, "env PS1='$ ' ENV=/dev/null sh -i");
+  }
+  ~ShellRun() {
+    tmux_.reset();
+    testing::shell("rm -rf " + dir_);
+  }
+
+  Tmux& tmux() const { return *tmux_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // Types the command and Enter.
+  void command(const std::string& line) const {
+    tmux_->type_text(line);
+    tmux_->keys("Enter");
+  }
+  // Starts the program with --terminal as the shell's foreground job.
+  void start(const std::string& program, const std::string& variables) const {
+    command("sh -c 'echo $$ > " + path("pid") + "; exec env " + variables + " " + program +
+            " --terminal 2> " + path("stderr") + "'");
+  }
+  int pid() const { return std::stoi(read_file(path("pid"))); }
+  // The pane's terminal modes, read from outside: stty -g, or every mode by name (-a).
+  std::string modes(const char* form = "-g") const {
+    return testing::shell("stty -F " + tmux_->format("#{pane_tty}") + " " + form);
+  }
+  // The state letter of the program's process (R, S, T for stopped).
+  char state() const {
+    const std::string stat = read_file("/proc/" + std::to_string(pid()) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+  }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Tmux> tmux_;
+};
+
+bool has_word(const std::string& text, const std::string& word) {
+  std::istringstream words(text);
+  std::string w;
+  while (words >> w) {
+    if (w == word) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Terminal, StoppedTheTerminalIsTheShellsAndContinuedItIsTheProgramsAgainWithEveryCell) {
+  ShellRun run(80, 25);
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().capture().find("$ ") != std::string::npos; }));
+  const std::string before = run.modes();
+  run.start(SAVERPICK_PROGRAM, std::string(kTrueColour) + " TERM=xterm-256color");
+  const auto program_shown = [&] {
+    return run.tmux().format("#{alternate_on}") == "1" &&
+           run.tmux().capture().find("Welchen Bildschirmschoner starten?") != std::string::npos;
+  };
+  ASSERT_TRUE(Tmux::wait_for(program_shown)) << run.tmux().capture();
+  // Stopped by kill -TSTP, then by the terminal's suspend key (Ctrl+Z), which the host reads
+  // itself in raw mode.
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round == 1 ? "SIGTSTP" : "Ctrl+Z");
+    if (round == 1) {
+      kill(run.pid(), SIGTSTP);
+    } else {
+      run.tmux().type_hex("1a");
+    }
+    // The shell has the terminal: its screen, its modes, a cursor.
+    ASSERT_TRUE(Tmux::wait_for([&] {
+      return run.tmux().format("#{alternate_on}") == "0" &&
+             count_of(run.tmux().capture(), "Stopped") == static_cast<std::size_t>(round);
+    })) << run.tmux().capture();
+    EXPECT_EQ(run.state(), 'T');
+    EXPECT_EQ(run.modes(), before);
+    EXPECT_EQ(run.tmux().format("#{cursor_flag}"), "1");
+    // Continued: raw modes, the alternate screen, which starts blank, and every cell again.
+    run.command("fg");
+    ASSERT_TRUE(Tmux::wait_for(program_shown)) << run.tmux().capture();
+    const std::string modes = run.modes("-a");
+    EXPECT_TRUE(has_word(modes, "-icanon") && has_word(modes, "-echo")) << modes;
+  }
+  // The quit key acts at once, without Enter.
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().format("#{alternate_on}") == "0"; }));
+  run.command("echo $? > " + run.path("status"));
+  ASSERT_TRUE(Tmux::wait_for([&] { return !read_file(run.path("status")).empty(); }));
+  EXPECT_EQ(read_file(run.path("status")), "0\n");
+  EXPECT_EQ(run.modes(), before);
 }
 
 TEST(Terminal, RefusedWithoutATerminal) {

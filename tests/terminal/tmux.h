@@ -60,6 +60,19 @@ class Tmux {
   void type_hex(const std::string& hex) const { shell(tmux() + " send-keys -t e2e -H " + hex); }
   // Keys by tmux's names ("Enter", "Up").
   void keys(const std::string& names) const { shell(tmux() + " send-keys -t e2e " + names); }
+  // Text typed as it stands.
+  void type_text(const std::string& text) const {
+    shell(tmux() + " send-keys -t e2e -l " + quoted(text));
+  }
+  // A value of tmux's formats for the pane ("#{pane_title}", "#{alternate_on}"), without the
+  // line end.
+  std::string format(const std::string& format) const {
+    std::string value = shell(tmux() + " display-message -p -t e2e " + quoted(format));
+    if (!value.empty() && value.back() == '\n') {
+      value.pop_back();
+    }
+    return value;
+  }
   // "x,y,visible" of the pane's cursor.
   std::string cursor() const {
     return shell(tmux() + " display-message -p -t e2e '#{cursor_x},#{cursor_y},#{cursor_flag}'");

@@ -1,4 +1,5 @@
-// Screenshots: names, the first free number, and the PNG read back pixel by pixel.
+// Screenshots: names, the first free number, and the PNG read back pixel by pixel. The ways a
+// capture fails to be written (as root too) are checked for every kind in capture_file_test.cpp.
 #include "hosts/common/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ class ScreenshotFolder : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
 };
 
@@ -85,16 +83,6 @@ TEST_F(ScreenshotFolder, SavesThePictureAtItsSizeUnderTheFirstFreeNumber) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "taken");
-}
-
-TEST_F(ScreenshotFolder, AnUnwritableFolderIsReportedAndLeavesNoFile) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permissions do not stop root";
-  }
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-  const ScreenshotResult result = save_screenshot(folder_, "saverpick", small_picture());
-  EXPECT_TRUE(result.path.empty());
-  EXPECT_NE(result.error.find("saverpick-0001.png"), std::string::npos) << result.error;
 }
 
 TEST_F(ScreenshotFolder, AMissingFolderIsReported) {

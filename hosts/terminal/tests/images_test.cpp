@@ -16,6 +16,18 @@ TEST(Images, RepliesChooseTheProtocol) {
   EXPECT_FALSE(acknowledges_query("i=31;EINVAL:bad"));
 }
 
+TEST(Images, TheKittyQuestionIsLeftOutInsideAMultiplexer) {
+  EXPECT_EQ(graphics_query(true), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+  EXPECT_EQ(graphics_query(false), "\x1b[c");
+  EXPECT_TRUE(may_ask_kitty("", "xterm-kitty"));
+  EXPECT_TRUE(may_ask_kitty("", "xterm-256color"));
+  EXPECT_FALSE(may_ask_kitty("/tmp/tmux-0/default,123,0", "xterm-256color"));
+  // Over SSH from inside one, only TERM tells.
+  EXPECT_FALSE(may_ask_kitty("", "tmux-256color"));
+  EXPECT_FALSE(may_ask_kitty("", "screen"));
+  EXPECT_FALSE(may_ask_kitty("", "screen.xterm-256color"));
+}
+
 TEST(Images, Base64) {
   EXPECT_EQ(base64(""), "");
   EXPECT_EQ(base64("f"), "Zg==");

@@ -149,5 +149,25 @@ TEST(KeyParser, HostKeysAndTerminalRepliesAreNotKeys) {
   EXPECT_EQ(strokes("\x1b[99;9Xk"), std::vector<KeyStroke>{char_key('k')});
 }
 
+TEST(KeyParser, TheSuspendByteIsAHostKeyOnlyWhenGivenOne) {
+  KeyParser parser(0x1A);
+  std::vector<TerminalInput> out;
+  parser.feed("a\x1a\x1b\x1a", 0, out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].key, char_key('a'));
+  EXPECT_EQ(out[1].kind, TerminalInput::Kind::host_key);
+  EXPECT_EQ(out[1].host_key, TerminalHostKey::suspend);
+  // After an Esc the byte still suspends, and the Esc is the key.
+  EXPECT_EQ(out[2].key, char_key(code::kEsc));
+  EXPECT_EQ(out[3].host_key, TerminalHostKey::suspend);
+  // Without a suspend byte, Ctrl+Z reaches the program (see TextAndControlBytesGiveThePcCodes),
+  // and Esc can never be one.
+  KeyParser esc(0x1B);
+  out.clear();
+  esc.feed("\x1b[A", 0, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, extended_key(scan::kUp));
+}
+
 }  // namespace
 }  // namespace console

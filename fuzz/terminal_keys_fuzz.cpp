@@ -1,0 +1,166 @@
+// The terminal's key parser on arbitrary bytes, as a terminal or an SSH connection may send them:
+// fed in one piece, one byte at a time, or cut at any points with pieces arriving within the Esc
+// timeout, it gives the same inputs; every key it gives is a stroke the PC's keyboard makes; a
+// host key comes only from its byte, and a host byte outside a sequence is always its host key;
+// it never gives more inputs than bytes, and once the timeouts have passed nothing waits.
+//
+// The input's first byte picks the suspend byte (none, or a control byte), the second the cuts;
+// the rest is what the terminal sends.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "hosts/terminal/key_parser.h"
+
+namespace {
+
+using console::KeyParser;
+using console::KeyStroke;
+using console::TerminalHostKey;
+using console::TerminalInput;
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kLater = 3'600'000 * kMs;
+
+// Whether the PC's keyboard reports this scan code after a code 0: Ctrl+@ (3), Shift+Tab (15),
+// Alt+letter, F1-F10 in their four sets, the cursor block, Alt+digit, F11 and F12 in four sets.
+bool pc_extended_scan(std::uint8_t scan) {
+  return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
+         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 ||
+         scan == 73 || scan == 75 || scan == 77 || (scan >= 79 && scan <= 83) ||
+         (scan >= 84 && scan <= 113) || (scan >= 120 && scan <= 129) ||
+         (scan >= 133 && scan <= 140);
+}
+
+std::vector<TerminalInput> in_one_piece(int suspend, std::string_view bytes) {
+  KeyParser parser(suspend);
+  std::vector<TerminalInput> out;
+  parser.feed(bytes, 0, out);
+  parser.expire(kLater, out);
+  FUZZ_CHECK(parser.deadline() == -1);
+  return out;
+}
+
+// Pieces cut where the xorshift stream seeded by cuts says, arriving one millisecond apart, at
+// most 32 of them: all within the Esc timeout of the first.
+std::vector<TerminalInput> in_pieces(int suspend, std::uint8_t cuts, std::string_view bytes) {
+  KeyParser parser(suspend);
+  std::vector<TerminalInput> out;
+  std::uint32_t state = 0x9E3779B9u ^ cuts;
+  std::int64_t now = 0;
+  int pieces = 0;
+  while (!bytes.empty()) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    std::size_t length = state % (bytes.size() + 1);
+    if (++pieces == 32) {
+      length = bytes.size();
+    }
+    parser.feed(bytes.substr(0, length), now, out);
+    bytes.remove_prefix(length);
+    now += kMs;
+  }
+  parser.expire(kLater, out);
+  FUZZ_CHECK(parser.deadline() == -1);
+  return out;
+}
+
+std::vector<TerminalInput> byte_by_byte(int suspend, std::string_view bytes) {
+  KeyParser parser(suspend);
+  std::vector<TerminalInput> out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    parser.feed(bytes.substr(i, 1), 0, out);
+  }
+  parser.expire(kLater, out);
+  return out;
+}
+
+std::size_t count(std::string_view bytes, int byte) {
+  std::size_t n = 0;
+  for (const char c : bytes) {
+    n += static_cast<std::uint8_t>(c) == byte ? 1 : 0;
+  }
+  return n;
+}
+
+std::size_t host_key_count(const std::vector<TerminalInput>& inputs, TerminalHostKey which) {
+  std::size_t n = 0;
+  for (const TerminalInput& input : inputs) {
+    n += input.kind == TerminalInput::Kind::host_key && input.host_key == which ? 1 : 0;
+  }
+  return n;
+}
+
+// The bytes that give a host key: its own, unless it is the suspend byte, which wins.
+std::size_t host_bytes(std::string_view bytes, int byte, int suspend) {
+  return byte == suspend ? 0 : count(bytes, byte);
+}
+
+void check_inputs(const std::vector<TerminalInput>& inputs, int suspend, std::string_view bytes) {
+  FUZZ_CHECK(inputs.size() <= bytes.size());
+  for (const TerminalInput& input : inputs) {
+    switch (input.kind) {
+      case TerminalInput::Kind::key:
+        if (input.key.code != 0) {
+          FUZZ_CHECK(input.key.scan == 0);
+        } else {
+          FUZZ_CHECK(pc_extended_scan(input.key.scan));
+        }
+        break;
+      case TerminalInput::Kind::host_key:
+        FUZZ_CHECK(
+            input.host_key == TerminalHostKey::quit || input.host_key == TerminalHostKey::pause ||
+            input.host_key == TerminalHostKey::mute || input.host_key == TerminalHostKey::suspend);
+        break;
+      case TerminalInput::Kind::device_attributes:
+      case TerminalInput::Kind::graphics_reply:
+        FUZZ_CHECK(input.text.size() < bytes.size());
+        break;
+    }
+  }
+  // A host key comes only from its byte (inside a sequence the byte is no key at all).
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::quit) <= host_bytes(bytes, 0x1D, suspend));
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::pause) <= host_bytes(bytes, 0x1C, suspend));
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::mute) <= host_bytes(bytes, 0x1E, suspend));
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::suspend) <=
+             (suspend < 0 ? 0 : count(bytes, suspend)));
+}
+
+// Bytes below 0x80 without an Esc: each one is one input, and each host byte is its host key,
+// never a key for the program.
+void check_plain_bytes(const std::vector<TerminalInput>& inputs, int suspend,
+                       std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == 0x1B || static_cast<std::uint8_t>(c) >= 0x80) {
+      return;
+    }
+  }
+  FUZZ_CHECK(inputs.size() == bytes.size());
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::quit) == host_bytes(bytes, 0x1D, suspend));
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::pause) == host_bytes(bytes, 0x1C, suspend));
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::mute) == host_bytes(bytes, 0x1E, suspend));
+  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::suspend) ==
+             (suspend < 0 ? 0 : count(bytes, suspend)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  // 0 and Esc leave the suspend byte out, as the host does for them.
+  const int suspend = data[0] % 32 == 0 || data[0] % 32 == 0x1B ? -1 : data[0] % 32;
+  const std::uint8_t cuts = data[1];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  const std::vector<TerminalInput> whole = in_one_piece(suspend, bytes);
+  check_inputs(whole, suspend, bytes);
+  check_plain_bytes(whole, suspend, bytes);
+  FUZZ_CHECK(in_pieces(suspend, cuts, bytes) == whole);
+  FUZZ_CHECK(byte_by_byte(suspend, bytes) == whole);
+  return 0;
+}

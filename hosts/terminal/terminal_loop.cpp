@@ -1,0 +1,421 @@
+#include "hosts/terminal/terminal_loop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "hosts/common/clock.h"
+#include "hosts/common/geometry.h"
+#include "hosts/terminal/cells.h"
+
+namespace console {
+namespace {
+
+// How long a notice that does not last stays on the title and the status line.
+constexpr auto kNoticeTime = std::chrono::seconds(3);
+// The status line: the notice in black on grey, the rest of the row black.
+constexpr TermCell kStatusBlank{U' ', 0xAAAAAA, 0x000000};
+constexpr std::uint32_t kStatusInk = 0x000000;
+constexpr std::uint32_t kStatusPaper = 0xAAAAAA;
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+WakePipe::WakePipe() {
+  if (pipe(fds_) != 0) {
+    fds_[0] = fds_[1] = -1;
+    return;
+  }
+  for (const int fd : fds_) {
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+WakePipe::~WakePipe() {
+  for (const int fd : fds_) {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+}
+
+void WakePipe::wake() {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(fds_[1], &byte, 1);
+}
+
+void WakePipe::drain() {
+  char buffer[64];
+  while (read(fds_[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock& clock,
+                           ProgramFiber& program, AudioOutput* audio, GraphicsProtocol protocol,
+                           int suspend_byte)
+    : name_(name),
+      session_(session),
+      clock_(clock),
+      program_(program),
+      audio_(audio),
+      protocol_(protocol),
+      writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
+      frames_(program,
+              [this](const Picture& picture) {
+                last_picture_ = &picture;
+                show(picture);
+              }),
+      parser_(suspend_byte) {}
+
+void TerminalLoop::fit_to(TerminalSize size) {
+  size_ = size;
+  const bool too_small = size.columns < kTextColumns || size.rows < TextView::kRows;
+  clock_.hold(HostClock::HoldReason::too_small, too_small);
+  too_small_ = too_small;
+  writer_.invalidate();
+  image_shown_ = false;
+  if (too_small) {
+    // What is needed, and how to leave; the program waits until the terminal is larger.
+    const std::string line = std::string(name_) + ": make the terminal at least 80x24 (it is " +
+                             std::to_string(size.columns) + "x" + std::to_string(size.rows) + ")";
+    out_ += "\x1b[?2026h\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + line + "\r\nCtrl+] quits\x1b[?2026l";
+    flush();
+    return;
+  }
+  repaint();
+}
+
+void TerminalLoop::repaint() {
+  if (last_picture_ != nullptr && !too_small_) {
+    show(*last_picture_);
+  }
+}
+
+void TerminalLoop::show(const Picture& picture) {
+  const Display& display = frames_.shown();
+  if (display.mode == DisplayMode::text_80x25) {
+    if (image_shown_) {
+      writer_.invalidate();
+      image_shown_ = false;
+    }
+    if (kitty_shown_) {
+      out_ += kitty_delete(kitty_id_);
+      kitty_shown_ = false;
+    }
+    show_text(display);
+  } else if (protocol_ == GraphicsProtocol::half_blocks) {
+    half_block_cells(picture, size_.columns, size_.rows, scaler_, cells_);
+    if (const int row = status_row(); row >= 0) {
+      status_cells(cells_, row, size_.columns);
+    }
+    writer_.place(size_.columns, size_.rows, 0, 0);
+    writer_.frame(cells_, size_.columns, size_.rows, std::nullopt, out_);
+  } else {
+    show_image(picture);
+  }
+  flush();
+}
+
+void TerminalLoop::show_text(const Display& display) {
+  text_cells(display, refreshes_from_nanos(now_), cells_);
+  std::optional<CellPosition> cursor = text_cursor(display);
+  const int origin_column = (size_.columns - kTextColumns) / 2;
+  if (size_.rows < kTextRows) {
+    // The view's 24 of the 25 rows, the cursor where the view shows its row.
+    const int top = view_.follow(display, now_);
+    grid_.assign(cells_.begin() + top * kTextColumns,
+                 cells_.begin() + (top + TextView::kRows) * kTextColumns);
+    if (cursor) {
+      cursor->row -= top;
+      if (cursor->row < 0 || cursor->row >= TextView::kRows) {
+        cursor.reset();
+      }
+    }
+    writer_.place(size_.columns, size_.rows, 0, origin_column);
+    writer_.frame(grid_, kTextColumns, TextView::kRows, cursor, out_);
+    return;
+  }
+  // A larger terminal shows the text screen in its middle, and the status line under it.
+  writer_.place(size_.columns, size_.rows, (size_.rows - kTextRows) / 2, origin_column);
+  if (size_.rows == kTextRows) {
+    writer_.frame(cells_, kTextColumns, kTextRows, cursor, out_);
+    return;
+  }
+  grid_ = cells_;
+  grid_.resize(cells_.size() + kTextColumns);
+  status_cells(grid_, kTextRows, kTextColumns);
+  writer_.frame(grid_, kTextColumns, kTextRows + 1, cursor, out_);
+}
+
+int TerminalLoop::status_row() const {
+  if (frames_.mode() == DisplayMode::text_80x25) {
+    return size_.rows > kTextRows ? (size_.rows - kTextRows) / 2 + kTextRows : -1;
+  }
+  // Below a picture that leaves the terminal's last row black.
+  const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
+  return frame.y + frame.height <= 2 * (size_.rows - 1) ? size_.rows - 1 : -1;
+}
+
+void TerminalLoop::status_cells(std::vector<TermCell>& cells, int row, int width) const {
+  const auto begin = cells.begin() + static_cast<std::ptrdiff_t>(row) * width;
+  std::fill(begin, begin + width, kStatusBlank);
+  if (notice_.empty()) {
+    return;
+  }
+  const std::string text = " " + notice_ + " ";
+  for (std::size_t i = 0; i < text.size() && i < static_cast<std::size_t>(width); ++i) {
+    *(begin + static_cast<std::ptrdiff_t>(i)) = {static_cast<char32_t>(text[i]), kStatusInk,
+                                                 kStatusPaper};
+  }
+}
+
+void TerminalLoop::show_image(const Picture& picture) {
+  if (!image_shown_) {
+    out_ += "\x1b[0m\x1b[?25l\x1b[2J";
+    image_shown_ = true;
+    if (const int row = status_row(); row >= 0 && !notice_.empty()) {
+      out_ += "\x1b[" + std::to_string(row + 1) + "H\x1b[30;47m " + notice_ + " \x1b[0m";
+    }
+  }
+  const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
+  out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" + std::to_string(frame.x + 1) +
+          "H";
+  if (protocol_ == GraphicsProtocol::sixel) {
+    // 640x200 and 320x200 lines twice, 320 columns twice, for the 4:3 shape.
+    const int y_repeat = picture.height <= 200 ? 2 : 1;
+    const int x_repeat = picture.width <= 320 ? 2 : 1;
+    out_ += sixel_image(picture, x_repeat, y_repeat);
+  } else {
+    // Two ids taken in turn: the new image is placed before the old one goes, so nothing flickers.
+    const std::uint32_t old_id = kitty_id_;
+    kitty_id_ = kitty_id_ == 1 ? 2 : 1;
+    out_ += kitty_image(picture, kitty_id_, frame.width, frame.height / 2);
+    if (kitty_shown_) {
+      out_ += kitty_delete(old_id);
+    }
+    kitty_shown_ = true;
+  }
+  out_ += "\x1b[?2026l";
+}
+
+void TerminalLoop::flush() {
+  if (out_.empty()) {
+    return;
+  }
+  session_.write_all(out_);
+  bytes_written_ += out_.size();
+  out_.clear();
+  if (key_waiting_since_ >= 0) {
+    key_latencies_.push_back(clock_.elapsed_nanos() - key_waiting_since_);
+    key_waiting_since_ = -1;
+  }
+}
+
+void TerminalLoop::notice(const std::string& text, bool lasting) {
+  notice_ = text;
+  if (lasting) {
+    notice_until_.reset();
+  } else {
+    notice_until_ = Clock::now() + kNoticeTime;
+  }
+  write_title();
+  // The status line shows it too: an image is drawn again around its new status line.
+  image_shown_ = false;
+  repaint();
+  flush();
+}
+
+void TerminalLoop::end_notice_if_due() {
+  if (!notice_until_ || Clock::now() < *notice_until_) {
+    return;
+  }
+  notice_until_.reset();
+  if (clock_.held(HostClock::HoldReason::user)) {
+    notice("paused", true);
+    return;
+  }
+  notice_.clear();
+  write_title();
+  image_shown_ = false;
+  repaint();
+  flush();
+}
+
+void TerminalLoop::write_title() {
+  // The title from before was saved on the terminal's title stack when the session began; the
+  // session's end brings it back.
+  out_ += "\x1b]2;" + std::string(name_);
+  if (!notice_.empty()) {
+    out_ += ": " + notice_;
+  }
+  out_ += "\x07";
+  title_set_ = true;
+}
+
+void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
+  // The program's clock stands still while the process is stopped, so it resumes where it was.
+  clock_.hold(HostClock::HoldReason::suspended, true);
+  flush();
+  session_.release();
+  jobs.stop_now(whole_group);
+  resume();
+}
+
+void TerminalLoop::resume() {
+  session_.retake();
+  clock_.hold(HostClock::HoldReason::suspended, false);
+  if (title_set_) {
+    write_title();
+  }
+  now_ = clock_.elapsed_nanos();
+  fit_to(session_.size());
+  flush();
+}
+
+void TerminalLoop::report_trace() const {
+  if (env("FENDRAK_HOST_TRACE") != "1") {
+    return;
+  }
+  std::vector<std::int64_t> sorted = key_latencies_;
+  std::sort(sorted.begin(), sorted.end());
+  std::fprintf(stderr, "host: %llu frames, %llu bytes written in %.3f s\n",
+               static_cast<unsigned long long>(frames_.frames()),
+               static_cast<unsigned long long>(bytes_written_),
+               static_cast<double>(clock_.elapsed_nanos()) / 1e9);
+  if (!sorted.empty()) {
+    std::fprintf(stderr, "host: key to written change: median %.3f ms, max %.3f ms (%zu keys)\n",
+                 static_cast<double>(sorted[sorted.size() / 2]) / 1e6,
+                 static_cast<double>(sorted.back()) / 1e6, sorted.size());
+  }
+}
+
+void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
+  for (const TerminalInput& input : inputs) {
+    if (input.kind == TerminalInput::Kind::key) {
+      // A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
+      if (!frames_.push_key(input.key, clock_.elapsed_nanos()) && audio_ != nullptr) {
+        audio_->beep();
+      }
+      if (key_waiting_since_ < 0) {
+        key_waiting_since_ = clock_.elapsed_nanos();
+      }
+    } else if (input.kind == TerminalInput::Kind::host_key) {
+      switch (input.host_key) {
+        case TerminalHostKey::quit:
+          quit_ = true;
+          break;
+        case TerminalHostKey::pause: {
+          const bool pause = !clock_.held(HostClock::HoldReason::user);
+          clock_.hold(HostClock::HoldReason::user, pause);
+          notice(pause ? "paused" : "resumed", pause);
+          break;
+        }
+        case TerminalHostKey::mute:
+          muted_ = !muted_;
+          if (audio_ != nullptr) {
+            audio_->set_muted(muted_);
+          }
+          notice(muted_ ? "muted" : "sound on", false);
+          break;
+        case TerminalHostKey::suspend:
+          suspend_wanted_ = true;
+          break;
+      }
+    }
+  }
+}
+
+std::int64_t TerminalLoop::view_deadline() const {
+  const bool viewed =
+      !too_small_ && size_.rows < kTextRows && frames_.mode() == DisplayMode::text_80x25;
+  return viewed ? view_.deadline() : -1;
+}
+
+int TerminalLoop::timeout_ms(std::int64_t deadline) const {
+  int timeout = -1;
+  if (deadline != FrameLoop::kNoDeadline) {
+    timeout = static_cast<int>(
+        std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
+  }
+  if (notice_until_) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - Clock::now()).count();
+    const int notice = static_cast<int>(std::max<std::int64_t>(0, left));
+    timeout = timeout < 0 ? notice : std::min(timeout, notice);
+  }
+  return timeout;
+}
+
+void TerminalLoop::run(LoopSignals signals) {
+  fit_to(session_.size());
+  while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
+    now_ = clock_.elapsed_nanos();
+    if (signals.resize.take()) {
+      fit_to(session_.size());
+    }
+    const JobControl::Event job = signals.jobs.take();
+    if (job == JobControl::Event::stop || suspend_wanted_) {
+      suspend_wanted_ = false;
+      suspend(signals.jobs, job != JobControl::Event::stop);
+      continue;
+    }
+    if (job == JobControl::Event::resume) {
+      resume();
+      continue;
+    }
+    inputs_.clear();
+    parser_.expire(now_, inputs_);
+    take_input(inputs_);
+    end_notice_if_due();
+    // A view that waits to move is shown again when it may.
+    if (view_deadline() >= 0 && now_ >= view_deadline()) {
+      repaint();
+    }
+    const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
+    if (program_.done() || quit_ || session_.failed()) {
+      break;
+    }
+    std::int64_t deadline = frame_deadline;
+    for (const std::int64_t other : {parser_.deadline(), view_deadline()}) {
+      if (other >= 0 && (deadline == FrameLoop::kNoDeadline || other < deadline)) {
+        deadline = other;
+      }
+    }
+    pollfd fds[4] = {{session_.input_fd(), POLLIN, 0},
+                     {signals.wake.fd(), POLLIN, 0},
+                     {signals.resize.fd(), POLLIN, 0},
+                     {signals.jobs.fd(), POLLIN, 0}};
+    if (poll(fds, 4, timeout_ms(deadline)) < 0) {
+      continue;  // a signal; the flags say what it was
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[4096];
+      const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
+      if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
+        terminal_closed_ = true;
+        break;
+      }
+      if (got > 0) {
+        inputs_.clear();
+        parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
+        take_input(inputs_);
+      }
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      signals.wake.drain();
+    }
+  }
+  flush();
+}
+
+}  // namespace console

@@ -1,0 +1,130 @@
+// The terminal host's one loop: it steps the program's fiber, waits in poll() for typed bytes, a
+// signal or the next frame, turns bytes into key strokes, writes each frame's changes to the
+// terminal, and gives the terminal back while the program is suspended.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/common/audio_output.h"
+#include "hosts/common/frame_loop.h"
+#include "hosts/common/host_clock.h"
+#include "hosts/common/program_fiber.h"
+#include "hosts/terminal/cells.h"
+#include "hosts/terminal/images.h"
+#include "hosts/terminal/job_control.h"
+#include "hosts/terminal/key_parser.h"
+#include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/terminal_session.h"
+#include "hosts/terminal/text_view.h"
+
+namespace console {
+
+// A pipe whose read end wakes poll(); written from any thread (the stop signals' watcher).
+class WakePipe {
+ public:
+  WakePipe();
+  ~WakePipe();
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+
+  int fd() const { return fds_[0]; }
+  void wake();
+  void drain();
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// The descriptors and flags the loop waits on besides the terminal.
+struct LoopSignals {
+  const std::atomic<bool>& stop_requested;
+  WakePipe& wake;
+  ResizeSignal& resize;
+  JobControl& jobs;
+};
+
+class TerminalLoop {
+ public:
+  // suspend_byte: the byte of the host's suspend key, or -1 (see KeyParser).
+  TerminalLoop(const char* name, TerminalSession& session, HostClock& clock, ProgramFiber& program,
+               AudioOutput* audio, GraphicsProtocol protocol, int suspend_byte);
+
+  // Runs until the program is over, the quit key, a stop signal or a failed write.
+  void run(LoopSignals signals);
+  void take_input(const std::vector<TerminalInput>& inputs);
+  bool terminal_closed() const { return terminal_closed_; }
+  // Notes the loop's figures on standard error when FENDRAK_HOST_TRACE is 1.
+  void report_trace() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void fit_to(TerminalSize size);
+  // Shows the last picture again (the screen was cleared, the status line or the view changed).
+  void repaint();
+  void show(const Picture& picture);
+  void show_text(const Display& display);
+  void show_image(const Picture& picture);
+  // The last row of the terminal when the picture leaves it free for the status line, else -1.
+  int status_row() const;
+  // Fills row `row` of a grid `width` cells wide with the status line.
+  void status_cells(std::vector<TermCell>& cells, int row, int width) const;
+  void flush();
+  // Says what a host key did in the terminal's title, and on the status line where there is
+  // room, for a few seconds or (lasting) until the next notice.
+  void notice(const std::string& text, bool lasting);
+  void end_notice_if_due();
+  void write_title();
+  // Gives the terminal back, stops until continued, and takes it again.
+  void suspend(JobControl& jobs, bool whole_group);
+  // Takes the terminal again after a stop: its modes, the screen, the title, every cell.
+  void resume();
+  // When the 24-row view may move without a new picture, or -1.
+  std::int64_t view_deadline() const;
+  // How long poll() may wait: until the deadline (nanoseconds on the program's clock, or
+  // FrameLoop::kNoDeadline) or the notice's end, whichever comes first; -1 for no end.
+  int timeout_ms(std::int64_t deadline) const;
+
+  const char* name_;
+  TerminalSession& session_;
+  HostClock& clock_;
+  ProgramFiber& program_;
+  AudioOutput* audio_;
+  GraphicsProtocol protocol_;
+  ScreenWriter writer_;
+  FrameLoop frames_;
+  AreaScaler scaler_;
+  const Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
+  KeyParser parser_;
+  TextView view_;
+  TerminalSize size_;
+  bool too_small_ = false;
+  bool muted_ = false;
+  bool quit_ = false;
+  bool suspend_wanted_ = false;
+  bool terminal_closed_ = false;
+  std::int64_t now_ = 0;
+  std::string out_;
+  std::vector<TermCell> cells_;
+  std::vector<TermCell> grid_;
+  std::vector<TerminalInput> inputs_;
+  bool image_shown_ = false;  // the screen shows a picture as an image, not cells
+  bool kitty_shown_ = false;
+  std::uint32_t kitty_id_ = 0;
+  // The notice on the title and status line; the title is the program's name once one ended.
+  std::string notice_;
+  std::optional<Clock::time_point> notice_until_;
+  bool title_set_ = false;
+  // For the trace (FENDRAK_HOST_TRACE=1): bytes written, and the time from a key stroke read to
+  // the next write, which shows the change the key made.
+  std::uint64_t bytes_written_ = 0;
+  std::int64_t key_waiting_since_ = -1;
+  std::vector<std::int64_t> key_latencies_;
+};
+
+}  // namespace console
