@@ -23,8 +23,7 @@
 #define FENDRAK_NO_ASAN
 #endif
 
-#if defined(__x86_64__) && defined(__ELF__)
-#define FENDRAK_FIBER_SWITCH 1
+#if defined(FENDRAK_FIBER_SWITCH)
 // Saves the callee-saved registers and the floating-point control words on the current stack,
 // stores the stack pointer in *save, loads the one given and restores what it saved. A new
 // stack starts in fendrak_fiber_start, which calls r13 with r12 as its argument. (swapcontext
@@ -119,10 +118,12 @@ Fiber::~Fiber() {
   }
 }
 
+#if !defined(FENDRAK_FIBER_SWITCH)
 void Fiber::entry(unsigned int high, unsigned int low) {
   const auto address = (static_cast<std::uintptr_t>(high) << 32) | low;
   start(reinterpret_cast<void*>(address));
 }
+#endif
 
 void Fiber::start(void* self) { static_cast<Fiber*>(self)->run_body(); }
 

@@ -5,7 +5,12 @@
 // elsewhere; under AddressSanitizer every switch is announced to it.
 #pragma once
 
+// (FENDRAK_FIBER_UCONTEXT takes ucontext on x86-64 too, to try it.)
+#if defined(__x86_64__) && defined(__ELF__) && !defined(FENDRAK_FIBER_UCONTEXT)
+#define FENDRAK_FIBER_SWITCH 1
+#else
 #include <ucontext.h>
+#endif
 
 #include <cstddef>
 #include <exception>
@@ -43,7 +48,6 @@ class Fiber {
   std::size_t stack_size() const { return stack_bytes_; }
 
  private:
-  static void entry(unsigned int high, unsigned int low);
   static void start(void* self);
   void run_body();
   void prepare_stack();
@@ -56,11 +60,15 @@ class Fiber {
   std::size_t mapped_bytes_ = 0;
   void* mapping_ = nullptr;
   unsigned char* stack_ = nullptr;  // lowest address of the usable stack
-  // The suspended side's saved stack pointer (x86-64), or its whole context (ucontext).
+#if defined(FENDRAK_FIBER_SWITCH)
+  // The suspended side's saved stack pointer.
   void* stack_pointer_ = nullptr;
   void* caller_stack_pointer_ = nullptr;
+#else
+  static void entry(unsigned int high, unsigned int low);  // for makecontext
   ucontext_t context_{};
   ucontext_t caller_{};
+#endif
   bool started_ = false;
   bool finished_ = false;
   bool running_ = false;
