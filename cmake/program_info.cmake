@@ -15,7 +15,9 @@
 #     key           "KEYS | EFFECT", every key the program takes, in order
 #     leave         how to leave the program
 #     picture       "NAME SECONDS [KEY SCRIPT]": a headless run whose last picture is docs/NAME.png
-#     icon          "PICTURE X Y SIZE": the square of that picture's 4:3 view the icons show
+#     icon          "PICTURE X Y SIZE [lines|text]": the square of that picture's 4:3 view the
+#                   icons show; "lines" for a drawing of thin lines and "text" for lines of text,
+#                   which the icons thicken (fendrak_picture icon)
 #   hosts/host.info, for every program:
 #     host-key, option, file, status   "TERM | TEXT"; in file terms PROGRAM stands for the name
 

@@ -2,7 +2,7 @@
 # Checks what an install put under a prefix, as a desktop distribution would: for every program
 # the executable, a compressed manual page in section 6 that man renders without warnings, a
 # desktop entry that desktop-file-validate accepts, that starts the program and shows a name a
-# person reads (the command among its keywords), icons of 48, 128 and 256 pixels, and the
+# person reads (the command among its keywords), icons of 16, 32, 48, 128 and 256 pixels, and the
 # collection's metainfo, which appstreamcli accepts and which names every program.
 #
 #   tools/check_installed.sh [--bindir DIR] PREFIX PROGRAM...
@@ -71,7 +71,7 @@ for program in "$@"; do
   [[ ";$(desktop_value "$desktop" Keywords)" == *";$program;"* ]] ||
     fail "$desktop: the command $program is not among the Keywords"
   icon=$(desktop_value "$desktop" Icon)
-  for size in 48 128 256; do
+  for size in 16 32 48 128 256; do
     file=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
     if [ ! -f "$file" ]; then
       fail "no icon $file"
