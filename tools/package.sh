@@ -3,10 +3,10 @@
 # which looks for neither GoogleTest nor Google Benchmark) in build/package, then cpack -G DEB.
 #
 #   tools/package.sh           builds build/package/fendrak-bonus_<version>_<arch>.deb
-#   tools/package.sh --check   also checks it with lintian, installs it with apt-get as a user would,
-#                              checks the installed
-#                              files (tools/check_installed.sh), runs the installed programs, and
-#                              removes the package again, leaving the machine as it was
+#   tools/package.sh --check   also checks it with lintian, installs it with apt-get as a user
+#                              would, checks the installed files (tools/check_installed.sh), runs
+#                              the installed programs, and removes the package again, leaving the
+#                              machine as it was
 #
 # --check needs root (or sudo) and refuses to run while the package is installed already.
 set -euo pipefail
@@ -21,7 +21,10 @@ esac
 
 tools/deps.sh package
 jobs=$(nproc)
-cmake --preset package >/dev/null
+# Built with the compiler and linker flags of Debian's own packages, hardening included.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cmake --preset package -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
 cmake --build --preset package -j "$jobs"
 build=$root/build/package
 rm -f "$build"/*.deb
