@@ -7,6 +7,7 @@
 # come in pairs.
 #
 #   <program>.info, next to the program's sources:
+#     name          the name a person reads in the desktop's menu ("Fendrak wire-frame boxes")
 #     generic-name  what kind of program it is, for the desktop ("Wire-frame viewer")
 #     summary       one line: what it does (manual page NAME, desktop Comment, metainfo)
 #     keywords      comma-separated search words for the desktop
@@ -14,7 +15,9 @@
 #     key           "KEYS | EFFECT", every key the program takes, in order
 #     leave         how to leave the program
 #     picture       "NAME SECONDS [KEY SCRIPT]": a headless run whose last picture is docs/NAME.png
-#     icon          "PICTURE X Y SIZE": the square of that picture's 4:3 view the icons show
+#     icon          "PICTURE X Y SIZE [lines|text]": the square of that picture's 4:3 view the
+#                   icons show; "lines" for a drawing of thin lines and "text" for lines of text,
+#                   which the icons thicken (fendrak_picture icon)
 #   hosts/host.info, for every program:
 #     host-key, option, file, status   "TERM | TEXT"; in file terms PROGRAM stands for the name
 
@@ -85,18 +88,18 @@ function(fendrak_read_info file prefix)
   endforeach()
 endfunction()
 
-set(FENDRAK_PROGRAM_INFO_FIELDS generic-name summary keywords paragraph key leave picture icon)
+set(FENDRAK_PROGRAM_INFO_FIELDS name generic-name summary keywords paragraph key leave picture icon)
 set(FENDRAK_HOST_INFO_FIELDS host-key option file status)
 
 # Reads a program's .info file into <prefix>_* and checks that the fields it needs are there.
 function(fendrak_read_program_info program file prefix)
   fendrak_read_info(${file} info ${FENDRAK_PROGRAM_INFO_FIELDS})
-  foreach(required generic_name summary keywords paragraph key leave picture icon)
+  foreach(required name generic_name summary keywords paragraph key leave picture icon)
     if(NOT info_${required})
       message(FATAL_ERROR "${file}: ${program} needs a \"${required}\" field")
     endif()
   endforeach()
-  foreach(single generic_name summary keywords leave icon)
+  foreach(single name generic_name summary keywords leave icon)
     list(LENGTH info_${single} count)
     if(count GREATER 1)
       message(FATAL_ERROR "${file}: more than one \"${single}\" field")
@@ -242,13 +245,14 @@ with exit status 2 and a message that names it and the host." hosts)
   fendrak_write_text(${file} "${page}")
 endfunction()
 
-# Writes the desktop entry that starts a program. The window's class is the executable's name,
-# which SDL gives every window by default.
+# Writes the desktop entry that starts a program: the menu shows the name a person reads, and the
+# command is the first keyword, so a search for it finds the entry. The window's class is the
+# executable's name, which SDL gives every window by default.
 function(fendrak_write_desktop_entry program info file)
-  string(REPLACE ", " ";" keywords "${${info}_keywords}")
+  string(REPLACE ", " ";" keywords "${program}, ${${info}_keywords}")
   set(entry "[Desktop Entry]\n")
   string(APPEND entry "Type=Application\n")
-  string(APPEND entry "Name=${program}\n")
+  string(APPEND entry "Name=${${info}_name}\n")
   string(APPEND entry "GenericName=${${info}_generic_name}\n")
   string(APPEND entry "Comment=${${info}_summary}\n")
   string(APPEND entry "Exec=${program}\n")
@@ -302,4 +306,38 @@ function(fendrak_wrap text width indent out)
     endif()
   endforeach()
   set(${out} "${result}${line}" PARENT_SCOPE)
+endfunction()
+
+# Writes <file>.gz next to <file>, as Debian wants manual pages and changelogs: the most
+# compression and no name or time stamp in the header, so the same text gives the same bytes.
+function(fendrak_gzip file)
+  execute_process(COMMAND gzip -9 -n -c ${file} OUTPUT_FILE ${file}.gz RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${file}")
+  endif()
+endfunction()
+
+# A date YYYY-MM-DD as RFC 2822 at midnight UTC ("Tue, 22 Dec 2026 00:00:00 +0000"), as a Debian
+# changelog's trailer wants it. The weekday by Sakamoto's method.
+function(fendrak_rfc2822_date date out)
+  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "not a date YYYY-MM-DD: ${date}")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(dd ${CMAKE_MATCH_3})
+  math(EXPR month "1${CMAKE_MATCH_2} - 100")
+  math(EXPR day "1${CMAKE_MATCH_3} - 100")
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday)
+  list(GET months ${index} month_name)
+  set(${out} "${weekday}, ${dd} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
 endfunction()

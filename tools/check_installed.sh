@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Checks what an install put under a prefix, as a desktop distribution would: for every program
-# the executable, a manual page in section 6 that man renders without warnings, a desktop entry
-# that desktop-file-validate accepts and that starts the program, icons of 48, 128 and 256 pixels,
-# and the collection's metainfo, which appstreamcli accepts and which names every program.
+# the executable, a compressed manual page in section 6 that man renders without warnings, a
+# desktop entry that desktop-file-validate accepts, that starts the program and shows a name a
+# person reads (the command among its keywords), icons of 16, 32, 48, 128 and 256 pixels, and the
+# collection's metainfo, which appstreamcli accepts and which names every program.
 #
-#   tools/check_installed.sh PREFIX PROGRAM...      (PREFIX as given to the install: /usr, ...)
+#   tools/check_installed.sh [--bindir DIR] PREFIX PROGRAM...
+#       PREFIX as given to the install (/usr, ...); DIR the executables' folder under it, as
+#       FENDRAK_INSTALL_BINDIR says (default games)
 set -uo pipefail
-if [ $# -lt 2 ]; then
-  echo "usage: tools/check_installed.sh PREFIX PROGRAM..." >&2
+bindir=games
+if [ "${1:-}" = --bindir ]; then
+  bindir=${2:-}
+  shift 2 || true
+fi
+if [ $# -lt 2 ] || [ -z "$bindir" ]; then
+  echo "usage: tools/check_installed.sh [--bindir DIR] PREFIX PROGRAM..." >&2
   exit 2
 fi
 prefix=$1
@@ -30,12 +38,11 @@ png_size() {
 
 metainfo_files=("$prefix"/share/metainfo/*.metainfo.xml)
 for program in "$@"; do
-  [ -x "$prefix/bin/$program" ] || fail "$prefix/bin/$program is missing or not executable"
+  [ -x "$prefix/$bindir/$program" ] || fail "$prefix/$bindir/$program is missing or not executable"
 
-  page=$prefix/share/man/man6/$program.6
-  [ -f "$page" ] || page=$page.gz
+  page=$prefix/share/man/man6/$program.6.gz
   if [ ! -f "$page" ]; then
-    fail "no manual page $prefix/share/man/man6/$program.6"
+    fail "no manual page $page"
   else
     rendered=$(mktemp)
     warnings=$(MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man --warnings -l "$page" 2>&1 >"$rendered")
@@ -59,9 +66,12 @@ for program in "$@"; do
   categories=$(desktop_value "$desktop" Categories)
   [[ $categories == *Game\;* && $categories == *Amusement\;* ]] ||
     fail "$desktop: Categories '$categories' are not under games and amusements"
-  [ -n "$(desktop_value "$desktop" Keywords)" ] || fail "$desktop has no Keywords"
+  name=$(desktop_value "$desktop" Name)
+  [ -n "$name" ] && [ "$name" != "$program" ] || fail "$desktop: the menu shows the bare command '$name'"
+  [[ ";$(desktop_value "$desktop" Keywords)" == *";$program;"* ]] ||
+    fail "$desktop: the command $program is not among the Keywords"
   icon=$(desktop_value "$desktop" Icon)
-  for size in 48 128 256; do
+  for size in 16 32 48 128 256; do
     file=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
     if [ ! -f "$file" ]; then
       fail "no icon $file"

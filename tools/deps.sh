@@ -15,8 +15,9 @@ set -euo pipefail
 
 core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
-# installed files and runs the installed programs in a private X server.
-package=(dpkg-dev file desktop-file-utils appstream man-db xvfb xdotool x11-utils)
+# installed files and runs the installed programs in a private X server; lintian judges the
+# package.
+package=(dpkg-dev file desktop-file-utils appstream man-db lintian xvfb xdotool x11-utils)
 web=(cmake ninja-build emscripten node-acorn python3)
 case ${1:-build} in
   build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev) ;;

@@ -3,9 +3,10 @@
 # which looks for neither GoogleTest nor Google Benchmark) in build/package, then cpack -G DEB.
 #
 #   tools/package.sh           builds build/package/fendrak-bonus_<version>_<arch>.deb
-#   tools/package.sh --check   also installs it with apt-get as a user would, checks the installed
-#                              files (tools/check_installed.sh), runs the installed programs, and
-#                              removes the package again, leaving the machine as it was
+#   tools/package.sh --check   also checks it with lintian, installs it with apt-get as a user
+#                              would, checks the installed files (tools/check_installed.sh), runs
+#                              the installed programs, and removes the package again, leaving the
+#                              machine as it was
 #
 # --check needs root (or sudo) and refuses to run while the package is installed already.
 set -euo pipefail
@@ -20,7 +21,10 @@ esac
 
 tools/deps.sh package
 jobs=$(nproc)
-cmake --preset package >/dev/null
+# Built with the compiler and linker flags of Debian's own packages, hardening included.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cmake --preset package -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
 cmake --build --preset package -j "$jobs"
 build=$root/build/package
 rm -f "$build"/*.deb
@@ -28,6 +32,14 @@ rm -f "$build"/*.deb
 deb=$(ls "$build"/*.deb)
 echo "package: $deb"
 $check || exit 0
+
+# lintian judges the package as Debian judges its own: any error or warning fails the check.
+echo "=== package: lintian"
+if ! lintian --fail-on error,warning "$deb" 2>/dev/null; then
+  echo "package: lintian found errors or warnings in $(basename "$deb")"
+  exit 1
+fi
+echo "package: lintian reports no error and no warning"
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -61,11 +73,14 @@ echo "=== package: installing $(basename "$deb")"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/install.log" ||
   { cat "$work/install.log"; exit 1; }
 dpkg-query -L "$name" >"$work/files"
+# The programs are in /usr/games, which a user's PATH holds (/etc/profile, login.defs) and root's
+# does not: the check runs them with a user's PATH.
+export PATH=$PATH:/usr/local/games:/usr/games
 for program in "${programs[@]}"; do
-  [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not on the PATH"
-  file -b "/usr/bin/$program" | grep -q ", stripped" || fail "/usr/bin/$program is not stripped"
+  [ "$(command -v "$program")" = "/usr/games/$program" ] || fail "$program is not in /usr/games"
+  file -b "/usr/games/$program" | grep -q ", stripped" || fail "/usr/games/$program is not stripped"
 done
-tools/check_installed.sh /usr "${programs[@]}" || failed=1
+tools/check_installed.sh --bindir games /usr "${programs[@]}" || failed=1
 
 # The command line: --version and a headless run. A program that does not take options yet
 # ignores them and tries to open a window, which fails at once without a display: then the check

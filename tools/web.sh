@@ -4,7 +4,8 @@
 #
 #   tools/web.sh            build and serve
 #   tools/web.sh build      build only
-#   tools/web.sh serve [port]   serve what was built (default port 8080)
+#   tools/web.sh serve [port]   serve what was built (default port 8080); a port in use is
+#                               named in one line that says how to choose another
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-all}
@@ -29,7 +30,10 @@ if [ "$mode" != serve ]; then
 fi
 if [ "$mode" != build ]; then
   port=${2:-8080}
+  if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "web: '$port' is not a port (1 to 65535): tools/web.sh serve PORT" >&2
+    exit 2
+  fi
   [ -f build/web/index.html ] || { echo "web: nothing built yet; run tools/web.sh build" >&2; exit 1; }
-  echo "web: serving build/web/ at http://127.0.0.1:$port/ (Ctrl+C ends)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+  exec python3 tools/web_serve.py build/web "$((10#$port))"
 fi

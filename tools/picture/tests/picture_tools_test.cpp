@@ -1,11 +1,13 @@
 // The picture tools: area scaling keeps every source pixel's share, the 4:3 view's sizes, icons
-// cut from it, PNG files read back as written, and key scripts.
+// cut from it and thickened, the measures of an icon's legibility, PNG files read back as written,
+// and key scripts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "pc/key_codes.h"
+#include "tools/picture/icon.h"
 #include "tools/picture/image.h"
 
 namespace console {
@@ -57,6 +59,52 @@ TEST(MonitorView, GivesEveryModeTheShapeOfTheMonitor) {
     EXPECT_EQ(view.width, c.view_width) << c.width << "x" << c.height;
     EXPECT_EQ(view.height, c.view_height) << c.width << "x" << c.height;
   }
+}
+
+TEST(Thicken, WidensThinLinesInTheirOwnColour) {
+  // A red line one pixel wide at x = 4 with a dim blue pixel beside it: the square around each
+  // pixel takes its brightest pixel, so the red wins over the blue and the black.
+  Picture line = filled(9, 3, 0x000000);
+  for (int y = 0; y < 3; ++y) {
+    line.pixels[static_cast<std::size_t>(y * 9 + 4)] = 0xFF0000;
+  }
+  line.pixels[5] = 0x000040;
+  EXPECT_EQ(thicken(line, 1).pixels, line.pixels);
+  struct Case {
+    int side, from, to;  // the columns the line covers afterwards
+  };
+  for (const Case& c : {Case{1, 4, 4}, Case{3, 3, 5}, Case{4, 2, 5}}) {
+    const Picture thick = thicken(line, c.side);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const std::uint32_t rgb = thick.at(x, y);
+        if (x >= c.from && x <= c.to) {
+          EXPECT_EQ(rgb, 0xFF0000u) << "side " << c.side << " at " << x << "," << y;
+        } else {
+          EXPECT_NE(rgb, 0xFF0000u) << "side " << c.side << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(IconMeasures, InkStandsOutFromTheBackgroundAndPicturesDiffer) {
+  // A tenth of the pixels white on black stands out; dim grey does not, on black or on white.
+  Picture icon = filled(10, 10, 0x000000);
+  for (int x = 0; x < 10; ++x) {
+    icon.pixels[static_cast<std::size_t>(x)] = 0xFFFFFF;
+  }
+  EXPECT_EQ(ink_per_mille(icon), 100);
+  for (int x = 0; x < 10; ++x) {
+    icon.pixels[static_cast<std::size_t>(x)] = 0x303030;
+  }
+  EXPECT_EQ(ink_per_mille(icon), 0);
+  EXPECT_EQ(ink_per_mille(filled(4, 4, 0xFFFFFF)), 0);
+
+  EXPECT_EQ(mean_difference(filled(3, 3, 0x000000), filled(3, 3, 0xFFFFFF)), 255);
+  EXPECT_EQ(mean_difference(filled(3, 3, 0x000000), filled(3, 3, 0xFF0000)), 85);  // one channel
+  EXPECT_EQ(mean_difference(filled(3, 3, 0x123456), filled(3, 3, 0x123456)), 0);
+  EXPECT_EQ(mean_difference(filled(3, 3, 0x000000), filled(3, 4, 0x000000)), -1);
 }
 
 TEST(PictureFiles, ReadBackAsWrittenAndCompared) {
