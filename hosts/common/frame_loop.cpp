@@ -74,7 +74,7 @@ void FrameLoop::run_program(std::int64_t horizon_nanos, std::int64_t now_nanos) 
 }
 
 void FrameLoop::show_if_due(std::int64_t now) {
-  const Display* display = program_.display();
+  Display* display = program_.display();
   if (display == nullptr) {
     return;
   }
@@ -86,7 +86,11 @@ void FrameLoop::show_if_due(std::int64_t now) {
   if (frames_ > 0 && scan_at(display->mode, last_show_) == scan_at(display->mode, now)) {
     return;  // one picture a scan: this one waits for the next
   }
-  render_into(*display, refresh, picture_);
+  // Only the memory written since the last rendering is looked at.
+  std::vector<std::uint8_t>& written =
+      display->mode == DisplayMode::vga_320x200 ? display->vga_written : display->pixels_written;
+  render_into(*display, refresh, picture_, &written);
+  std::fill(written.begin(), written.end(), std::uint8_t{0});
   ran_ = false;
   blinking_ = shows_blinking(*display);
   rendered_phase_ = refresh / kRefreshesPerBlinkPhase;

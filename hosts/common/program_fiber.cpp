@@ -59,8 +59,8 @@ void ProgramFiber::sleep_until(std::int64_t cycles, SleepEnd end) {
   }
 }
 
-void ProgramFiber::present(const Display& display, Presentation /*presentation*/) {
-  display_ = &display;
+void ProgramFiber::present(const Display& /*display*/, Presentation /*presentation*/) {
+  // The display is the machine's, known since attach.
 }
 
 bool ProgramFiber::attach_tones(ToneQueue& tones) {

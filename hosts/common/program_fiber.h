@@ -52,8 +52,10 @@ class ProgramFiber : public Host {
   void use_audio(AudioOutput* audio);
   // A stroke for the keyboard buffer; false when the buffer is full and the stroke is lost.
   bool push_key(KeyStroke key);
-  // The program's display, as it is now (nullptr until the program has started).
+  // The program's display, as it is now (nullptr until the program has started). The loop clears
+  // its marks of written memory when it has rendered it.
   const Display* display() const { return display_; }
+  Display* display() { return display_; }
   // Ends a program that still runs: its next host call (where it is suspended now) throws HostStop
   // and it unwinds to its end.
   void stop();
@@ -86,7 +88,7 @@ class ProgramFiber : public Host {
   bool stopping_ = false;
   KeyBuffer* keys_ = nullptr;
   std::vector<KeyStroke> early_keys_;  // typed before the program attached its buffer
-  const Display* display_ = nullptr;
+  Display* display_ = nullptr;
 };
 
 }  // namespace console

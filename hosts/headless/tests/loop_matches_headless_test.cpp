@@ -4,7 +4,9 @@
 // time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +21,8 @@ namespace {
 constexpr double kStartSeconds = 36000.0;
 
 // A program with every kind of wait: a paced loop polling for a key, tick waits, a blocking key
-// wait and a tight key poll, drawing what it does and the clock as it goes.
+// wait and a tight key poll, drawing what it does and the clock as it goes, with text that
+// scrolls and, at the end, the 256-colour memory written directly.
 void mixed_program() {
   set_screen_mode(12);
   const auto clock_bar = [](int y) {
@@ -36,6 +39,12 @@ void mixed_program() {
     clock_bar(210);
     wait_seconds(0.06);
   }
+  // Text in the graphics mode, scrolling the picture up.
+  for (int i = 0; i < 4; ++i) {
+    locate(30, 1);
+    print_text("Zeile " + std::to_string(i), LineEnd::yes);
+    wait_seconds(0.06);
+  }
   const Text key = wait_keys(1);
   draw_line(0, 340, 100, 350, key[0] & 15, Shape::filled_box);
   int polls = 0;
@@ -45,6 +54,16 @@ void mixed_program() {
   clock_bar(220);
   draw_line(200, 340, 200 + polls % 400, 350, 5, Shape::filled_box);
   wait_seconds(0.2);
+  // The 256-colour mode through the video BIOS, its memory written directly.
+  set_register(kAx, 0x13);
+  call_interrupt(kVideoBiosInterrupt);
+  set_memory_segment(kDisplaySegment);
+  for (int i = 0; i < 6; ++i) {
+    for (int x = 0; x < 50; ++x) {
+      poke_byte(i * 3200 + x * 7, 40 + i * 20 + x);
+    }
+    wait_seconds(0.06);
+  }
   end_program();
 }
 
@@ -106,7 +125,20 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
   }
   std::size_t compared = 0;
   std::size_t next_frame = 0;
+  std::uint64_t last_look = 0;
+  // A picture that lasts three scans must have been shown in them (the loop shows each one within
+  // a scan), so that no change is missed.
+  constexpr std::int64_t kThreeScans = 3 * kPitHz / 60;
   host.on_time_passes = [&](const Display& display, std::int64_t from, std::int64_t to) {
+    const std::uint64_t look = fingerprint(render(display, refreshes_from_cycles(from)));
+    if (look != last_look && to - from >= kThreeScans) {
+      const bool shown = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+        const std::int64_t at = cycles_from_nanos(frame.at_nanos);
+        return at >= from && at < to && frame.picture == look;
+      });
+      EXPECT_TRUE(shown) << "the picture from " << from << " to " << to << " was never shown";
+    }
+    last_look = look;
     for (; next_frame < frames.size(); ++next_frame) {
       const Frame& frame = frames[next_frame];
       const std::int64_t at = cycles_from_nanos(frame.at_nanos);
