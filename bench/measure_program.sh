@@ -63,6 +63,10 @@ thread_ticks() {
     awk -v t="${task##*/}" '{print t, $14 + $15}' "$task/stat" 2>/dev/null || true
   done
 }
+# Voluntary context switches of all the process's threads (each is a sleep that a wake ends).
+wakes() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ {n += $2} END {print n}'
+}
 
 cd "$work"
 start_ns=$(date +%s%N)
@@ -106,10 +110,12 @@ hz=$(getconf CLK_TCK)
 ticks_before=$(cpu_ticks "$pid")
 threads_before=$(thread_ticks "$pid")
 x_ticks_before=$(cpu_ticks "$XVFB_PID")
+wakes_before=$(wakes "$pid")
 t_before=$(date +%s%N)
 sleep "$seconds"
 ticks_after=$(cpu_ticks "$pid")
 threads_after=$(thread_ticks "$pid")
+wakes_after=$(wakes "$pid")
 x_ticks_after=$(cpu_ticks "$XVFB_PID")
 t_after=$(date +%s%N)
 [ -n "$probe_pid" ] && wait "$probe_pid"
@@ -135,6 +141,8 @@ awk -v pid="$pid" -v hz="$hz" -v ns="$((t_after - t_before))" '
   {d = $2 - before[$1]; if ($1 == pid) main += d; else other += d}
   END {printf "threads:       window %.2f%%, others %.2f%%\n", 100 * main / hz / (ns / 1e9),
        100 * other / hz / (ns / 1e9)}' <(echo "$threads_before") <(echo "$threads_after")
+awk -v w="$((wakes_after - wakes_before))" -v ns="$((t_after - t_before))" \
+  'BEGIN {printf "wakes:         %.1f a second (voluntary switches, all threads)\n", w / (ns / 1e9)}'
 [ -s "$work/frames" ] && cat "$work/frames"
 [ -s "$work/keys" ] && cat "$work/keys"
 awk -v k="$peak_kib" 'BEGIN {printf "peak memory:   %.1f MiB (VmHWM)\n", k / 1024}'

@@ -31,8 +31,8 @@ shift || true
 
 median() { sort -g | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]; else print "-"}'; }
 
-printf '%-10s %8s %8s %8s %8s %9s %9s %9s\n' state "cpu %" "window %" "others %" "X cpu %" \
-  "frames/s" "first ms" "peak MiB"
+printf '%-10s %8s %8s %8s %8s %9s %9s %9s %9s\n' state "cpu %" "window %" "others %" "X cpu %" \
+  "frames/s" "wakes/s" "first ms" "peak MiB"
 for state in "${order[@]}"; do
   read -r -a words <<<"${states[$state]}"
   program=${words[0]}
@@ -44,10 +44,10 @@ for state in "${order[@]}"; do
     "$here/bench/measure_program.sh" "$program" "${keys[@]}" >>"$out" 2>&1 || true
   done
   field() { sed -n "s/^$1 *\([0-9.]*\).*/\1/p" "$out" | median; }
-  printf '%-10s %8s %8s %8s %8s %9s %9s %9s\n' "$state" "$(field 'cpu:')" \
+  printf '%-10s %8s %8s %8s %8s %9s %9s %9s %9s\n' "$state" "$(field 'cpu:')" \
     "$(sed -n 's/^threads: *window \([0-9.]*\)%.*/\1/p' "$out" | median)" \
     "$(sed -n 's/^threads:.*others \([0-9.]*\)%.*/\1/p' "$out" | median)" "$(field 'x server cpu:')" \
     "$(sed -n 's/^frames: .*(\([0-9.]*\) a second.*/\1/p' "$out" | median)" \
-    "$(field 'first picture:')" "$(field 'peak memory:')"
+    "$(field 'wakes:')" "$(field 'first picture:')" "$(field 'peak memory:')"
   rm -f "$out"
 done

@@ -17,6 +17,7 @@ constexpr std::int32_t kTextSegment = 0x5000;
 
 std::uint8_t* memory_cell(Machine& m, std::uint32_t address) {
   if (address >= kDisplayStart && address < kDisplayEnd) {
+    m.display.mark_vga(address - kDisplayStart, 1);  // it may be written through the pointer
     return &m.display.vga_memory[address - kDisplayStart];
   }
   if (m.memory.empty()) {
@@ -106,6 +107,7 @@ void poke_bytes(std::int32_t offset, std::string_view text) {
   const std::uint32_t start = linear_address(m.memory_segment, offset);
   if (start >= kDisplayStart && start + text.size() <= kDisplayEnd) {
     std::copy(text.begin(), text.end(), m.display.vga_memory.begin() + (start - kDisplayStart));
+    m.display.mark_vga(start - kDisplayStart, text.size());
     return;
   }
   for (std::size_t i = 0; i < text.size(); ++i) {

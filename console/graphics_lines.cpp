@@ -101,6 +101,8 @@ void fill_box(Machine& m, Segment s, std::uint8_t colour) {
   }
   for (int y = top; y <= bottom; ++y) {
     std::fill_n(&m.display.pixel(left, y), right - left + 1, colour);
+    m.display.mark_pixels(static_cast<std::size_t>(y * kPixelWidth + left),
+                          static_cast<std::size_t>(right - left + 1));
   }
 }
 

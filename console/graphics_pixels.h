@@ -19,6 +19,7 @@ inline bool on_screen(const Machine& m, int x, int y) {
 inline void put_pixel(Machine& m, int x, int y, std::uint8_t colour) {
   if (on_screen(m, x, y)) {
     m.display.pixel(x, y) = colour;
+    m.display.mark_pixels(static_cast<std::size_t>(y * kPixelWidth + x), 1);
   }
 }
 

@@ -1,6 +1,6 @@
 // The emulated PC behind the console operations: display, keyboard buffer, clock, random seed,
 // register block and the console's own records (mode, cursor, colours). One machine exists per
-// program run; only the program's thread touches it, except the keyboard buffer.
+// program run; only the program touches it, and the host between the program's steps.
 #pragma once
 
 #include <array>

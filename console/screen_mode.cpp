@@ -20,6 +20,7 @@ void switch_display(Machine& m, ScreenMode mode) {
   d.mode = display_mode_of(mode);
   std::fill(d.cells.begin(), d.cells.end(), Cell{' ', 7});
   std::fill(d.pixels.begin(), d.pixels.end(), std::uint8_t{0});
+  d.mark_pixels(0, d.pixels.size());
   load_standard_colours(d);
   m.dac_write_component = 0;
 }
@@ -56,6 +57,7 @@ void clear_screen() {
   if (in_graphics(m)) {
     const ModeGeometry screen = screen_geometry(m);
     std::fill_n(m.display.pixels.begin(), screen.width * screen.height, std::uint8_t{0});
+    m.display.mark_pixels(0, static_cast<std::size_t>(screen.width * screen.height));
   } else {
     std::fill(m.display.cells.begin(), m.display.cells.end(), Cell{' ', m.attribute});
   }

@@ -23,6 +23,7 @@ void draw_glyph_cell(Machine& m, int row, int column, std::uint8_t code) {
     for (int x = 0; x < 8; ++x) {
       line[x] = (glyph[y] & (0x80 >> x)) != 0 ? m.graphics_colour : 0;
     }
+    m.display.mark_pixels(static_cast<std::size_t>((top + y) * kPixelWidth + left), 8);
   }
 }
 
@@ -43,6 +44,7 @@ void scroll_up(Machine& m) {
     std::memmove(pixels.data(), pixels.data() + row_bytes,
                  static_cast<std::size_t>(total - row_bytes));
     std::fill_n(pixels.begin() + (total - row_bytes), row_bytes, std::uint8_t{0});
+    m.display.mark_pixels(0, static_cast<std::size_t>(total));
     return;
   }
   auto& cells = m.display.cells;

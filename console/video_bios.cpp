@@ -25,6 +25,7 @@ void set_video_mode(Machine& m, std::uint8_t mode) {
   if (mode == 0x13) {
     d.mode = DisplayMode::vga_320x200;
     std::fill(d.vga_memory.begin(), d.vga_memory.end(), std::uint8_t{0});
+    d.mark_vga(0, d.vga_memory.size());
     load_default_palette_256(d);
   } else if (mode == 0x03) {
     d.mode = DisplayMode::text_80x25;
@@ -49,6 +50,7 @@ void draw_vga_glyph(Display& d, int row, int column, std::uint8_t code, std::uin
     for (int x = 0; x < 8; ++x) {
       line[x] = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
     }
+    d.mark_vga(static_cast<std::size_t>((row * 8 + y) * kVgaWidth + column * 8), 8);
   }
 }
 
@@ -59,6 +61,7 @@ void scroll_vga(Display& d) {
   std::memmove(d.vga_memory.data(), d.vga_memory.data() + row_bytes, total - row_bytes);
   std::fill_n(d.vga_memory.begin() + static_cast<std::ptrdiff_t>(total - row_bytes), row_bytes,
               std::uint8_t{0});
+  d.mark_vga(0, total);
 }
 
 // AH = 13h in mode 13h: CX characters from ES:BP, drawn from cell (DH, DL) rightwards in colour

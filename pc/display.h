@@ -49,6 +49,22 @@ struct Display {
   bool cursor_visible = false;
   int cursor_row = 0;  // 0-based cell of the text cursor
   int cursor_column = 0;
+  // The blocks of kDisplayBlockBytes of the pixels and of the 256-colour memory written since a
+  // host last cleared the marks (all at first): a host that renders the display itself looks at
+  // those only. Whatever writes display memory marks what it wrote.
+  std::vector<std::uint8_t> pixels_written =
+      std::vector<std::uint8_t>(kPixelWidth * kPixelHeightMax / kDisplayBlockBytes, 1);
+  std::vector<std::uint8_t> vga_written = std::vector<std::uint8_t>(65536 / kDisplayBlockBytes, 1);
+  void mark_pixels(std::size_t offset, std::size_t count) { mark(pixels_written, offset, count); }
+  void mark_vga(std::size_t offset, std::size_t count) { mark(vga_written, offset, count); }
+  static void mark(std::vector<std::uint8_t>& marks, std::size_t offset, std::size_t count) {
+    if (count > 0) {
+      for (std::size_t block = offset / kDisplayBlockBytes;
+           block <= (offset + count - 1) / kDisplayBlockBytes && block < marks.size(); ++block) {
+        marks[block] = 1;
+      }
+    }
+  }
 
   Cell& cell(int row0, int column0) { return cells[row0 * kTextColumns + column0]; }
   const Cell& cell(int row0, int column0) const { return cells[row0 * kTextColumns + column0]; }

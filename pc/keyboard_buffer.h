@@ -1,15 +1,12 @@
 // The keyboard buffer: key strokes wait here in first-in-first-out order until the program reads
-// them. The host's thread puts strokes in; the program's thread takes them out. Like the PC's, it
-// holds 15 strokes: a stroke that comes while 15 wait is lost, and the host sounds a short beep.
+// them. The host puts strokes in between the program's steps, on the same thread. Like the PC's,
+// it holds 15 strokes: a stroke that comes while 15 wait is lost, and the host sounds a short beep.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -34,72 +31,40 @@ class KeyBuffer {
 
   // Appends a stroke; false when the buffer is full, and the stroke is lost.
   bool push(KeyStroke key) {
-    {
-      std::lock_guard lock(mutex_);
-      if (keys_.size() >= kCapacity) {
-        ++dropped_;
-        return false;
-      }
-      keys_.push_back(key);
+    if (count_ >= kCapacity) {
+      ++dropped_;
+      return false;
     }
-    arrived_.notify_all();
+    keys_[(first_ + count_) % kCapacity] = key;
+    ++count_;
     return true;
   }
   std::optional<KeyStroke> pop() {
-    std::optional<KeyStroke> key;
-    {
-      std::lock_guard lock(mutex_);
-      if (keys_.empty()) {
-        return std::nullopt;
-      }
-      key = keys_.front();
-      keys_.pop_front();
+    if (count_ == 0) {
+      return std::nullopt;
     }
+    const KeyStroke key = keys_[first_];
+    first_ = (first_ + 1) % kCapacity;
+    --count_;
     if (on_read_) {
       on_read_();
     }
     return key;
   }
-  // Called on the reading thread after every stroke read out, with the buffer unlocked: a host
-  // that holds strokes back while the buffer is full puts the next one in here. Set it before the
-  // program starts reading.
+  // Called after every stroke read out: a host that holds strokes back while the buffer is full
+  // puts the next one in here. Set it before the program starts reading.
   void on_read(std::function<void()> read) { on_read_ = std::move(read); }
-  bool empty() const {
-    std::lock_guard lock(mutex_);
-    return keys_.empty();
-  }
-  std::size_t size() const {
-    std::lock_guard lock(mutex_);
-    return keys_.size();
-  }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
   // Strokes lost so far because the buffer was full.
-  std::uint64_t dropped() const {
-    std::lock_guard lock(mutex_);
-    return dropped_;
-  }
-  // Waits until a key stroke waits or the deadline passes; true if one waits.
-  template <class Clock, class Duration>
-  bool wait_until(const std::chrono::time_point<Clock, Duration>& deadline) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_until(lock, deadline, [this] { return !keys_.empty() || woken_; }) &&
-           !keys_.empty();
-  }
-  // Ends every wait at once (the host is closing).
-  void wake_all() {
-    {
-      std::lock_guard lock(mutex_);
-      woken_ = true;
-    }
-    arrived_.notify_all();
-  }
+  std::uint64_t dropped() const { return dropped_; }
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<KeyStroke> keys_;
+  std::array<KeyStroke, kCapacity> keys_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
   std::function<void()> on_read_;
   std::uint64_t dropped_ = 0;
-  bool woken_ = false;
 };
 
 }  // namespace console

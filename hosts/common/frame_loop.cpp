@@ -5,6 +5,23 @@
 #include "hosts/common/clock.h"
 
 namespace console {
+namespace {
+
+const Display& blank_display() {
+  static const Display blank = [] {
+    Display display;
+    load_standard_colours(display);
+    return display;
+  }();
+  return blank;
+}
+
+bool any_changed(const Picture& picture) {
+  return std::any_of(picture.changed_tiles.begin(), picture.changed_tiles.end(),
+                     [](std::uint8_t mark) { return mark != 0; });
+}
+
+}  // namespace
 
 std::int64_t scan_at(DisplayMode mode, std::int64_t now) {
   const std::int64_t rate = mode_geometry(mode).refresh_hz;
@@ -16,79 +33,97 @@ std::int64_t scan_start(DisplayMode mode, std::int64_t scan) {
   return scan / rate * kNanosPerSecond + (scan % rate * kNanosPerSecond + rate - 1) / rate;
 }
 
-FrameLoop::FrameLoop(RealtimeHost& host, std::function<void(const Picture&)> show)
-    : host_(host), show_(std::move(show)) {}
+FrameLoop::FrameLoop(ProgramFiber& program, std::function<void(const Picture&)> show)
+    : program_(program), show_(std::move(show)) {}
 
-bool FrameLoop::take_display() {
-  if (!host_.take_display(shown_, &taken_blocks_)) {
-    return false;
-  }
-  have_picture_ = true;
-  need_render_ = true;
-  blinking_ = shows_blinking(shown_);
-  return true;
+DisplayMode FrameLoop::mode() const { return shown().mode; }
+
+const Display& FrameLoop::shown() const {
+  const Display* display = program_.display();
+  return display != nullptr ? *display : blank_display();
+}
+
+std::int64_t FrameLoop::next_scan(std::int64_t now) const {
+  const DisplayMode shown_mode = mode();
+  return scan_start(shown_mode, scan_at(shown_mode, now) + 1);
 }
 
 std::int64_t FrameLoop::step(std::int64_t now) {
-  // Read before taking the display: a picture presented before this sleep began is taken now.
-  const std::int64_t asleep_until = host_.program_asleep_until();
-  take_display();
-  if (blinking_ && refreshes_from_nanos(now) / kRefreshesPerBlinkPhase != rendered_phase_) {
-    need_render_ = true;
+  // What the program does up to now comes first, so that the picture shown now is the one of
+  // this moment; then it runs ahead to the next display moment, where the next round shows it.
+  run_program(now, now);
+  show_if_due(now);
+  run_program(next_scan(now), now);
+  return next_round(now);
+}
+
+bool FrameLoop::push_key(KeyStroke key, std::int64_t now) {
+  if (program_.started()) {
+    run_program(now, now);
   }
-  const DisplayMode mode = shown_.mode;
-  // A picture is shown at once unless one was shown in this scan already.
-  if (need_render_ && have_picture_ &&
-      (frames_ == 0 || scan_at(mode, last_render_) != scan_at(mode, now))) {
-    render(now);
+  return program_.push_key(key);
+}
+
+void FrameLoop::run_program(std::int64_t horizon_nanos, std::int64_t now_nanos) {
+  const std::int64_t horizon = cycles_from_nanos(horizon_nanos);
+  const std::int64_t now = cycles_from_nanos(now_nanos);
+  while (program_.can_run(horizon)) {
+    program_.run(horizon, now);
+    ran_ = true;
   }
-  if (need_render_ && have_picture_) {
-    return scan_start(mode, scan_at(mode, now) + 1);
+}
+
+void FrameLoop::show_if_due(std::int64_t now) {
+  Display* display = program_.display();
+  if (display == nullptr) {
+    return;
   }
-  std::int64_t next = next_look(now, asleep_until);
+  const std::uint64_t refresh = refreshes_from_nanos(now);
+  const bool blink_due = blinking_ && refresh / kRefreshesPerBlinkPhase != rendered_phase_;
+  if (!ran_ && !need_render_ && !blink_due) {
+    return;
+  }
+  if (frames_ > 0 && scan_at(display->mode, last_show_) == scan_at(display->mode, now)) {
+    return;  // one picture a scan: this one waits for the next
+  }
+  // Only the memory written since the last rendering is looked at.
+  std::vector<std::uint8_t>& written =
+      display->mode == DisplayMode::vga_320x200 ? display->vga_written : display->pixels_written;
+  render_into(*display, refresh, picture_, &written);
+  std::fill(written.begin(), written.end(), std::uint8_t{0});
+  ran_ = false;
+  blinking_ = shows_blinking(*display);
+  rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
+  const bool show = need_render_ || frames_ == 0 || any_changed(picture_);
+  need_render_ = false;
+  if (show) {
+    show_(picture_);
+    last_show_ = now;
+    ++frames_;
+  }
+}
+
+std::int64_t FrameLoop::next_round(std::int64_t now) const {
+  std::int64_t next = kNoDeadline;
+  const auto consider = [&next](std::int64_t at) {
+    next = next == kNoDeadline ? at : std::min(next, at);
+  };
+  if (program_.display() != nullptr && (ran_ || need_render_)) {
+    consider(next_scan(now));  // a picture waits to be shown
+  }
+  if (const std::int64_t wake = program_.wake_cycles(); wake != kForever && !program_.done()) {
+    consider(std::max(now, nanos_from_cycles(wake)));
+  }
   if (blinking_) {
-    const std::int64_t blink = next_blink_change(now);
-    next = next == kNoDeadline ? blink : std::min(next, blink);
+    consider(next_blink_change(now));
   }
   return next;
 }
 
-std::int64_t FrameLoop::next_look(std::int64_t now, std::int64_t asleep_until) const {
-  const DisplayMode mode = shown_.mode;
-  const std::int64_t next_scan = scan_start(mode, scan_at(mode, now) + 1);
-  if (now < expect_until_ || asleep_until == RealtimeHost::kProgramAwake) {
-    return next_scan;
-  }
-  if (asleep_until == RealtimeHost::kProgramAsleep) {
-    return kNoDeadline;
-  }
-  // The first scan that starts once the sleep is over.
-  return std::max(next_scan, scan_start(mode, scan_at(mode, asleep_until - 1) + 1));
-}
-
-const Display& FrameLoop::shown() {
-  if (!have_picture_) {
-    take_display();
-  }
-  return shown_;
-}
-
-Picture FrameLoop::picture_at(std::int64_t now) {
+Picture FrameLoop::picture_at(std::int64_t now) const {
   Picture picture;
   render_into(shown(), refreshes_from_nanos(now), picture);
   return picture;
-}
-
-void FrameLoop::render(std::int64_t now) {
-  const std::uint64_t refresh = refreshes_from_nanos(now);
-  render_into(shown_, refresh, picture_, &taken_blocks_);
-  std::fill(taken_blocks_.begin(), taken_blocks_.end(), std::uint8_t{0});
-  show_(picture_);
-  rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
-  last_render_ = now;
-  need_render_ = false;
-  expect_until_ = 0;
-  ++frames_;
 }
 
 }  // namespace console

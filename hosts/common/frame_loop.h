@@ -1,18 +1,20 @@
-// One round of a real-time host's display work, callable from any driver: a desktop loop that
-// waits for events until the next deadline, or a browser's frame callback. Each step takes the
-// latest display from the program, renders what changed when a frame is due (the VGA shows a new
-// picture at most once a scan: 60 times a second in 640x480, 70 in the other modes, on a grid of
-// scans counted from the start), keeps text blink and the cursor blink running, and tells when it
-// wants to run again. Nothing wakes it for a new picture: while the program runs it looks once a
-// scan, while the program sleeps it looks when the sleep ends, and while the program waits for
-// a key it does not look at all.
+// The one loop of every real-time host, a round at a time, callable from any driver: a desktop
+// loop that waits for events until the next deadline, a terminal's poll, or a browser's frame
+// callback. Each round resumes the program's fiber until it waits beyond now, shows the picture
+// as it is at that moment, lets the program run ahead to the next display moment, and tells when
+// the next round is due. The time comes from the driver, so the loop can be stepped in tests.
+//
+// Display moments are the VGA's scans (60 a second in 640x480, 70 in the other modes) on a grid
+// counted from the start: a picture is shown at once unless one was shown in the same scan, and
+// then at the next scan. Nothing is looked at while the program waits: a round is due at the
+// next scan only when the program ran, when its sleep ends, or when text blink changes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "hosts/common/clock.h"
-#include "hosts/common/realtime_host.h"
+#include "hosts/common/program_fiber.h"
 #include "pc/render.h"
 
 namespace console {
@@ -26,46 +28,45 @@ class FrameLoop {
  public:
   // show puts a rendered picture on the screen; its change marks say what changed since the
   // picture shown before.
-  FrameLoop(RealtimeHost& host, std::function<void(const Picture&)> show);
+  FrameLoop(ProgramFiber& program, std::function<void(const Picture&)> show);
 
-  // Does the round of work due at now (nanoseconds since the program started) and returns the
-  // time of the next round, or kNoDeadline when only a new picture or an event needs one.
+  // Does the round due at now (nanoseconds on the program's clock since start) and returns the
+  // time of the next round, or kNoDeadline when only an event (a key) needs one.
   std::int64_t step(std::int64_t now_nanos);
   static constexpr std::int64_t kNoDeadline = -1;
 
+  // A stroke for the program, typed at now (false when its keyboard buffer is full and the stroke
+  // is lost). The program first catches up to now, so that it cannot see the stroke earlier; one
+  // that waits for it goes on at the next step, which should come at once.
+  bool push_key(KeyStroke key, std::int64_t now_nanos);
   // The whole picture must be shown again at the next step (the screen was resized or uncovered).
-  void redraw() { need_render_ = have_picture_; }
-  // The program was given a key at now: a new picture may come even while it looked asleep, so
-  // the steps look once a scan until a picture is shown or a quarter of a second has passed.
-  void expect_picture(std::int64_t now_nanos) { expect_until_ = now_nanos + kExpectNanos; }
-  static constexpr std::int64_t kExpectNanos = 250'000'000;
-  // The mode of the display shown last (text before the first).
-  DisplayMode mode() const { return shown_.mode; }
-  bool has_picture() const { return have_picture_; }
-  // The display shown last (taken from the program when none has been taken yet).
-  const Display& shown();
+  void redraw() { need_render_ = frames_ > 0; }
+  // The mode of the display (text before the program has started).
+  DisplayMode mode() const;
+  bool has_picture() const { return frames_ > 0; }
+  // The program's display as it is now.
+  const Display& shown() const;
   std::uint64_t frames() const { return frames_; }
   // The picture as it looks at now, rendered apart from what the screen shows (for screenshots).
-  Picture picture_at(std::int64_t now_nanos);
+  Picture picture_at(std::int64_t now_nanos) const;
+  ProgramFiber& program() { return program_; }
 
  private:
-  bool take_display();
-  void render(std::int64_t now_nanos);
-  // When to look for a new picture next, given until when the program sleeps.
-  std::int64_t next_look(std::int64_t now_nanos, std::int64_t asleep_until) const;
+  // Resumes the program while its waits end by the horizon.
+  void run_program(std::int64_t horizon_nanos, std::int64_t now_nanos);
+  void show_if_due(std::int64_t now_nanos);
+  // The next display moment after now.
+  std::int64_t next_scan(std::int64_t now_nanos) const;
+  std::int64_t next_round(std::int64_t now_nanos) const;
 
-  RealtimeHost& host_;
+  ProgramFiber& program_;
   std::function<void(const Picture&)> show_;
-  Display shown_;
   Picture picture_;
-  // The blocks of display memory taken since the last rendering: only they can have changed.
-  std::vector<std::uint8_t> taken_blocks_;
-  bool have_picture_ = false;
+  bool ran_ = false;  // the program ran since the picture was last rendered
   bool blinking_ = false;
   bool need_render_ = false;
   std::uint64_t rendered_phase_ = 0;
-  std::int64_t last_render_ = 0;
-  std::int64_t expect_until_ = 0;
+  std::int64_t last_show_ = 0;
   std::uint64_t frames_ = 0;
 };
 

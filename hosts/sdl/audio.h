@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "hosts/common/audio_output.h"
 #include "hosts/common/display_settings.h"
-#include "hosts/common/realtime_host.h"
 #include "pc/tone_queue.h"
 #include "pc/tone_synth.h"
 

@@ -1,5 +1,6 @@
-// The window host: the program runs on a thread of its own, the main thread shows its pictures at
-// the display's refresh rate and turns window events into key strokes.
+// The window host: one loop on the main thread steps the program's fiber, shows its pictures at
+// the display's refresh rate and turns window events into key strokes; only the audio device's
+// callback runs on a thread of its own.
 #include "hosts/sdl/run_in_window.h"
 
 #include <dlfcn.h>
@@ -19,8 +20,8 @@
 #include "hosts/common/clock.h"
 #include "hosts/common/frame_loop.h"
 #include "hosts/common/gif_recorder.h"
-#include "hosts/common/program_thread.h"
-#include "hosts/common/realtime_host.h"
+#include "hosts/common/host_clock.h"
+#include "hosts/common/program_fiber.h"
 #include "hosts/common/screenshot.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wav_recorder.h"
@@ -42,8 +43,8 @@ std::int64_t realtime_nanos() {
 std::atomic<const char*> running_program{nullptr};
 
 // Losing the display server makes its client library end the process from the main thread, while
-// the program's thread still runs. Static destructors must not free the state that thread uses,
-// so the process leaves at once, with a line that says why.
+// the program's fiber is suspended in the middle of its run. Static destructors must not free the
+// state it holds, so the process leaves at once, with a line that says why.
 [[noreturn]] void leave_for_lost_display() {
   const char* name = running_program.load();
   std::fflush(stdout);
@@ -79,20 +80,19 @@ void catch_lost_x11_display() {
   dlclose(x11);
 }
 
-constexpr std::int64_t kFirstPictureLook = 4'000'000;
-
 class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device;
   // it gives the audio output.
   WindowLoop(const char* program_name, const WindowOptions& options, Window& window,
-             RealtimeHost& host, std::function<AudioOutput*()> open_audio)
+             HostClock& clock, ProgramFiber& program, std::function<AudioOutput*()> open_audio)
       : program_name_(program_name),
         capture_dir_(options.capture_dir.empty() ? std::filesystem::current_path()
                                                  : options.capture_dir),
         window_(window),
-        host_(host),
-        frames_(host, [this](const Picture& picture) { show(picture); }),
+        clock_(clock),
+        program_(program),
+        frames_(program, [this](const Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
         muted_(options.muted) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
@@ -108,7 +108,7 @@ class WindowLoop {
   }
 
   // Runs until the window closes or the program is over (after an error stop: until a key too).
-  void run(const ProgramThread& program);
+  void run();
   // Ends the loop from any thread (a stop signal).
   void quit_from_outside(Uint32 wake_event) {
     outside_quit_ = true;
@@ -132,12 +132,15 @@ class WindowLoop {
   // notice); a failure also goes to standard error.
   void notice(const std::string& text, bool lasting = false);
   void failure(const std::string& text);
-  std::int64_t now_cycles() const { return cycles_from_nanos(host_.elapsed_nanos()); }
+  void push_key(KeyStroke key);
+  void open_audio();
+  std::int64_t now_cycles() const { return clock_.now_cycles(); }
 
   const char* program_name_;
   const std::filesystem::path capture_dir_;
   Window& window_;
-  RealtimeHost& host_;
+  HostClock& clock_;
+  ProgramFiber& program_;
   FrameLoop frames_;
   std::function<AudioOutput*()> open_audio_;
   AudioOutput* audio_ = nullptr;
@@ -146,56 +149,47 @@ class WindowLoop {
   std::vector<std::int16_t> sound_buffer_;
   std::optional<WavRecorder> sound_recording_;
   std::optional<GifRecorder> video_recording_;
-  std::optional<RealtimeHost::Clock::time_point> notice_until_;
+  std::optional<HostClock::Clock::time_point> notice_until_;
   bool trace_ = false;
-  bool keys_pushed_ = false;  // in the events just handled
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
   std::set<std::string> reported_;
 };
 
-void WindowLoop::run(const ProgramThread& program) {
+void WindowLoop::run() {
   while (!quit_ && !outside_quit_) {
-    const std::int64_t now = host_.elapsed_nanos();
-    const std::int64_t deadline = frames_.step(now);
-    host_.set_next_look(deadline == FrameLoop::kNoDeadline ? RealtimeHost::kNever : deadline);
-    if (open_audio_ && (frames_.frames() > 0 || host_.audio_wanted())) {
-      audio_ = open_audio_();
-      open_audio_ = nullptr;
-      // A program that waited for the device goes on now: its pictures are looked for.
-      frames_.expect_picture(host_.elapsed_nanos());
+    const std::int64_t deadline = frames_.step(clock_.elapsed_nanos());
+    // The device opens once the first picture is shown (it takes a while), or at once when the
+    // program asks for it first.
+    if (open_audio_ && (frames_.frames() > 0 || program_.wants_audio())) {
+      open_audio();
       continue;
     }
     drain_sound();
-    if (notice_until_ && RealtimeHost::Clock::now() >= *notice_until_) {
+    if (notice_until_ && HostClock::Clock::now() >= *notice_until_) {
       notice_until_.reset();
-      window_.set_title(host_.paused() ? std::string(program_name_) + ": paused" : program_name_);
+      window_.set_title(clock_.paused() ? std::string(program_name_) + ": paused" : program_name_);
     }
-    if (program.done() && !waiting_for_key_) {
-      if (!program.result().message.empty()) {
-        std::fprintf(stderr, "%s\n", program.result().message.c_str());
+    if (program_.done() && !waiting_for_key_) {
+      if (!program_.result().message.empty()) {
+        std::fprintf(stderr, "%s\n", program_.result().message.c_str());
       }
       // A normal end closes the window; an error stop keeps its message on the screen.
-      if (program.exit_code() == 0) {
+      if (program_.exit_code() == 0) {
         break;
       }
       waiting_for_key_ = true;
     }
-    // Until the first picture is shown, it is looked for every few milliseconds, so that it
-    // shows the moment the program presents it.
-    const bool first = frames_.frames() == 0 && !program.done();
-    if (first && host_.wait_for_picture(host_.elapsed_nanos() + kFirstPictureLook)) {
-      continue;
-    }
     // While paused the program's clock stands still, so only events and notices end a wait.
-    std::int64_t wait_ms = first ? 0 : -1;
-    if (!first && deadline != FrameLoop::kNoDeadline && !host_.paused()) {
-      wait_ms = std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000);
+    std::int64_t wait_ms = -1;
+    if (deadline != FrameLoop::kNoDeadline && !clock_.paused()) {
+      wait_ms =
+          std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000);
     }
     if (notice_until_) {
       const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - RealtimeHost::Clock::now());
+          std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - HostClock::Clock::now());
       wait_ms = std::clamp<std::int64_t>(left.count(), 0,
                                          wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
     }
@@ -207,20 +201,32 @@ void WindowLoop::run(const ProgramThread& program) {
     const bool got = wait_ms < 0    ? SDL_WaitEvent(&event) != 0
                      : wait_ms == 0 ? SDL_PollEvent(&event) != 0
                                     : SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
-    keys_pushed_ = false;
     if (got) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) {
         handle(event);
       }
     }
-    // A key usually changes the picture at once: it is shown the moment it is there, without
-    // waiting for the next look.
-    if (keys_pushed_) {
-      const std::int64_t pushed = host_.elapsed_nanos();
-      frames_.expect_picture(pushed);
-      host_.wait_for_picture(pushed + frame_nanos(frames_.mode()));
+  }
+}
+
+void WindowLoop::open_audio() {
+  audio_ = open_audio_();
+  open_audio_ = nullptr;
+  if (audio_ != nullptr) {
+    // The clock, not this loop, outlives the device's callback.
+    audio_->set_clock([&clock = clock_] { return clock.now_cycles(); });
+    if (clock_.paused()) {
+      audio_->set_paused(true);
     }
+  }
+  program_.use_audio(audio_);
+}
+
+// A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
+void WindowLoop::push_key(KeyStroke key) {
+  if (!frames_.push_key(key, clock_.elapsed_nanos()) && audio_ != nullptr) {
+    audio_->beep();
   }
 }
 
@@ -239,7 +245,6 @@ void WindowLoop::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
-      host_.close();
       break;
     case SDL_KEYDOWN:
       handle_key(event.key);
@@ -250,8 +255,7 @@ void WindowLoop::handle(const SDL_Event& event) {
         break;
       }
       for (const KeyStroke key : text_strokes(event.text.text)) {
-        host_.push_key(key);
-        keys_pushed_ = true;
+        push_key(key);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -280,7 +284,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
     }
     return;
   }
-  if (host_.paused()) {
+  if (clock_.paused()) {
     return;  // the program takes no keys while its time stands still
   }
   if (waiting_for_key_) {
@@ -288,8 +292,7 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
     return;
   }
   if (auto stroke = key_stroke_for(sym, key.keysym.mod)) {
-    host_.push_key(*stroke);
-    keys_pushed_ = true;
+    push_key(*stroke);
   }
 }
 
@@ -317,7 +320,6 @@ void WindowLoop::act(HostKey key) {
       break;
     case HostKey::quit:
       quit_ = true;
-      host_.close();
       break;
     case HostKey::pause:
       toggle_pause();
@@ -333,7 +335,7 @@ void WindowLoop::act(HostKey key) {
 }
 
 void WindowLoop::save_screenshot_now() {
-  const Picture shot = frames_.picture_at(host_.elapsed_nanos());
+  const Picture shot = frames_.picture_at(clock_.elapsed_nanos());
   const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
   if (result.error.empty()) {
     notice("saved " + result.path.filename().string());
@@ -358,8 +360,7 @@ void WindowLoop::toggle_sound_recording() {
     return;
   }
   if (audio_ == nullptr && open_audio_) {
-    audio_ = open_audio_();
-    open_audio_ = nullptr;
+    open_audio();
   }
   CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_, "wav");
   if (!file.is_open()) {
@@ -405,20 +406,20 @@ void WindowLoop::toggle_video_recording() {
   const std::int64_t start = now_cycles();
   video_recording_.emplace(std::move(file), start);
   // The first frame is the picture as it is now; later ones come as the screen shows them.
-  video_recording_->add(frames_.picture_at(host_.elapsed_nanos()), palette_of(frames_.shown()),
+  video_recording_->add(frames_.picture_at(clock_.elapsed_nanos()), palette_of(frames_.shown()),
                         start);
   notice("recording " + name);
 }
 
 void WindowLoop::toggle_pause() {
-  if (host_.paused()) {
-    host_.resume();
+  if (clock_.paused()) {
+    clock_.resume();
     if (audio_ != nullptr) {
       audio_->set_paused(false);
     }
     notice("resumed");
   } else {
-    host_.pause();
+    clock_.pause();
     if (audio_ != nullptr) {
       audio_->set_paused(true);
     }
@@ -440,7 +441,7 @@ void WindowLoop::notice(const std::string& text, bool lasting) {
   if (lasting) {
     notice_until_.reset();
   } else {
-    notice_until_ = RealtimeHost::Clock::now() + std::chrono::seconds(3);
+    notice_until_ = HostClock::Clock::now() + std::chrono::seconds(3);
   }
 }
 
@@ -472,22 +473,6 @@ void choose_video_drivers() {
 }  // namespace
 
 int run_in_window(const char* program_name, Program program, const WindowOptions& options) {
-  // The program starts at once, while the window opens, so that its first picture waits when
-  // the window is there. The host's thread is woken only when the program asks for the audio
-  // device and when it ends (once SDL can take events); new pictures are looked for at the
-  // loop's own times.
-  std::atomic<Uint32> wake_event{0};
-  const auto wake = [&wake_event] {
-    if (const Uint32 type = wake_event.load(); type != 0) {
-      SDL_Event event{};
-      event.type = type;
-      SDL_PushEvent(&event);
-    }
-  };
-  std::optional<SdlAudio> audio;  // outlives the program's thread
-  RealtimeHost host(wake);
-  ProgramThread program_thread(host, std::move(program), wake);
-
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -500,7 +485,6 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
     window = Window::open(program_name, options, error);
   }
   if (window == nullptr) {
-    program_thread.stop();
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
     SDL_Quit();
     return 1;
@@ -509,26 +493,29 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   (void)guard_registered;
   running_program = program_name;
   catch_lost_x11_display();
-  wake_event = SDL_RegisterEvents(1);
+  const Uint32 wake_event = SDL_RegisterEvents(1);
 
   int status = 0;
+  // The program starts with the loop, once the window is there: its clock counts from then. The
+  // audio device's callback reads the clock, and the program's tone queue, to the end.
+  HostClock clock;
+  std::optional<SdlAudio> audio;
   {
+    ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
     SDL_StartTextInput();
-    WindowLoop loop(program_name, options, *window, host, [&]() -> AudioOutput* {
+    WindowLoop loop(program_name, options, *window, clock, fiber, [&]() -> AudioOutput* {
       audio.emplace(options, options.muted);
-      host.use_audio(&*audio);
       return &*audio;
     });
-    StopSignals signals([&](int) { loop.quit_from_outside(wake_event.load()); });
-    loop.run(program_thread);
-    program_thread.stop();
-    status = program_thread.exit_code();
+    StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
+    loop.run();
+    fiber.stop();
+    status = fiber.exit_code();
     if (signals.received() != 0) {
       status = signal_exit_status(signals.received());
     }
   }
   running_program = nullptr;
-  program_thread.stop();
   window.reset();
   audio.reset();
   SDL_Quit();

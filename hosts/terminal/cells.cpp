@@ -6,15 +6,10 @@
 namespace console {
 namespace {
 
-// One source pixel's share of a target pixel along one axis, in units of 1/target of a pixel.
-struct Share {
-  int source = 0;
-  std::int64_t weight = 0;
-};
-
-// For each target pixel i of an axis, the source pixels that [i, i + 1) covers: in units of
-// 1/target, target pixel i spans [i * source, (i + 1) * source), source pixel j [j * target,
-// (j + 1) * target).
+// For each target pixel i of an axis, the source pixels that [i, i + 1) covers, each with its share
+// in units of 1/target of a pixel: in those units target pixel i spans [i * source, (i + 1) *
+// source), source pixel j [j * target, (j + 1) * target).
+template <typename Share>
 std::vector<std::vector<Share>> shares(int source, int target) {
   std::vector<std::vector<Share>> result(static_cast<std::size_t>(target));
   for (int i = 0; i < target; ++i) {
@@ -62,50 +57,109 @@ std::optional<CellPosition> text_cursor(const Display& d) {
 
 void scale_by_area(const Picture& picture, int width, int height,
                    std::vector<std::uint32_t>& scaled) {
-  scaled.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) {
-    return;
+  AreaScaler scaler;
+  scaled = scaler.scale(picture, width, height);
+}
+
+const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int width, int height) {
+  const bool fresh = width != width_ || height != height_ || picture.width != source_width_ ||
+                     picture.height != source_height_;
+  if (width != width_ || height != height_ || picture.width != source_width_ ||
+      picture.height != source_height_) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    source_width_ = picture.width;
+    source_height_ = picture.height;
+    scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
+      across_.clear();
+      down_.clear();
+      return scaled_;
+    }
+    across_ = shares<Share>(picture.width, width_);
+    down_ = shares<Share>(picture.height, height_);
+    sums_.assign(static_cast<std::size_t>(width_) * 3, 0);
   }
-  const auto across = shares(picture.width, width);
-  const auto down = shares(picture.height, height);
-  const std::int64_t area = std::int64_t{picture.width} * picture.height;
-  std::vector<std::int64_t> sums(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (const Share& row : down[static_cast<std::size_t>(y)]) {
-      const std::uint32_t* line = &picture.pixels[static_cast<std::size_t>(row.source) *
-                                                  static_cast<std::size_t>(picture.width)];
-      for (int x = 0; x < width; ++x) {
-        std::int64_t* sum = &sums[static_cast<std::size_t>(x) * 3];
-        for (const Share& column : across[static_cast<std::size_t>(x)]) {
-          const std::uint32_t p = line[column.source];
-          const std::int64_t w = row.weight * column.weight;
-          sum[0] += w * ((p >> 16) & 0xFF);
-          sum[1] += w * ((p >> 8) & 0xFF);
-          sum[2] += w * (p & 0xFF);
+  if (across_.empty() || down_.empty()) {
+    return scaled_;
+  }
+  const bool marked =
+      !fresh && picture.changed_tiles.size() == static_cast<std::size_t>(picture.tiles_across()) *
+                                                    static_cast<std::size_t>(picture.tiles_down());
+  for (int y = 0; y < height_; ++y) {
+    if (!marked) {
+      scale_row(picture, y, 0, width_ - 1);
+      continue;
+    }
+    // Runs of target pixels that cover a changed tile of the picture.
+    const std::vector<Share>& rows = down_[static_cast<std::size_t>(y)];
+    const int tile_top = rows.front().source / Picture::kTileSize;
+    const int tile_bottom = rows.back().source / Picture::kTileSize;
+    int run = -1;
+    for (int x = 0; x <= width_; ++x) {
+      bool changed = false;
+      if (x < width_) {
+        const std::vector<Share>& columns = across_[static_cast<std::size_t>(x)];
+        const int tile_left = columns.front().source / Picture::kTileSize;
+        const int tile_right = columns.back().source / Picture::kTileSize;
+        for (int ty = tile_top; ty <= tile_bottom && !changed; ++ty) {
+          for (int tx = tile_left; tx <= tile_right && !changed; ++tx) {
+            changed = picture.tile_changed(tx, ty);
+          }
         }
       }
+      if (changed && run < 0) {
+        run = x;
+      } else if (!changed && run >= 0) {
+        scale_row(picture, y, run, x - 1);
+        run = -1;
+      }
     }
-    for (int x = 0; x < width; ++x) {
-      const std::int64_t* sum = &sums[static_cast<std::size_t>(x) * 3];
-      const auto channel = [area](std::int64_t s) {
-        return static_cast<std::uint32_t>((s + area / 2) / area);
-      };
-      scaled[static_cast<std::size_t>(y * width + x)] =
-          (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
+  }
+  return scaled_;
+}
+
+void AreaScaler::scale_row(const Picture& picture, int y, int first_x, int last_x) {
+  const std::int64_t area = std::int64_t{picture.width} * picture.height;
+  std::fill(sums_.begin() + first_x * 3, sums_.begin() + (last_x + 1) * 3, 0);
+  for (const Share& row : down_[static_cast<std::size_t>(y)]) {
+    const std::uint32_t* line = &picture.pixels[static_cast<std::size_t>(row.source) *
+                                                static_cast<std::size_t>(picture.width)];
+    for (int x = first_x; x <= last_x; ++x) {
+      std::int64_t* sum = &sums_[static_cast<std::size_t>(x) * 3];
+      for (const Share& column : across_[static_cast<std::size_t>(x)]) {
+        const std::uint32_t p = line[column.source];
+        const std::int64_t w = row.weight * column.weight;
+        sum[0] += w * ((p >> 16) & 0xFF);
+        sum[1] += w * ((p >> 8) & 0xFF);
+        sum[2] += w * (p & 0xFF);
+      }
     }
+  }
+  const auto channel = [area](std::int64_t s) {
+    return static_cast<std::uint32_t>((s + area / 2) / area);
+  };
+  for (int x = first_x; x <= last_x; ++x) {
+    const std::int64_t* sum = &sums_[static_cast<std::size_t>(x) * 3];
+    scaled_[static_cast<std::size_t>(y * width_ + x)] =
+        (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
   }
 }
 
 void half_block_cells(const Picture& picture, int columns, int rows, std::vector<TermCell>& cells) {
+  AreaScaler scaler;
+  half_block_cells(picture, columns, rows, scaler, cells);
+}
+
+void half_block_cells(const Picture& picture, int columns, int rows, AreaScaler& scaler,
+                      std::vector<TermCell>& cells) {
   cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
                TermCell{U' ', 0, 0});
   const Rect frame = fit_4_by_3(columns, rows * 2);
   // The frame starts on a cell's upper half, so each cell holds two pixels of it.
   const int top_row = frame.y / 2;
   const int height = frame.height / 2 * 2;
-  std::vector<std::uint32_t> scaled;
-  scale_by_area(picture, frame.width, height, scaled);
+  const std::vector<std::uint32_t>& scaled = scaler.scale(picture, frame.width, height);
   for (int row = 0; row < height / 2; ++row) {
     for (int x = 0; x < frame.width; ++x) {
       const std::uint32_t upper = scaled[static_cast<std::size_t>(2 * row * frame.width + x)];

@@ -1,6 +1,6 @@
 // The terminal host's start and end: the terminal taken over and asked what pictures it shows,
-// the program started on a thread of its own, the main thread's loop (terminal_loop.h) run, and
-// the exit status from how the run ended.
+// the one loop (terminal_loop.h) run with the program's fiber, and the exit status from how the
+// run ended.
 #include "hosts/terminal/run_in_terminal.h"
 
 #include <poll.h>
@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "hosts/common/clock.h"
+#include "hosts/common/host_clock.h"
+#include "hosts/common/program_fiber.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/terminal/fatal_signals.h"
 #include "hosts/terminal/images.h"
@@ -35,7 +37,7 @@ std::string env(const char* name) {
 // The picture protocol: FENDRAK_TERMINAL_GRAPHICS (blocks, sixel or kitty) when set, else what
 // the terminal answers. Bytes typed meanwhile go to the parser's output as keys.
 GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
-                              std::vector<TerminalInput>& typed, const RealtimeHost& host) {
+                              std::vector<TerminalInput>& typed, const HostClock& clock) {
   const std::string chosen = env("FENDRAK_TERMINAL_GRAPHICS");
   if (chosen == "blocks") {
     return GraphicsProtocol::half_blocks;
@@ -50,10 +52,10 @@ GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
     return GraphicsProtocol::half_blocks;
   }
   bool kitty_ok = false;
-  const std::int64_t give_up = host.elapsed_nanos() + kReplyTimeoutNanos;
+  const std::int64_t give_up = clock.elapsed_nanos() + kReplyTimeoutNanos;
   std::vector<TerminalInput> inputs;
   while (true) {
-    const std::int64_t left = give_up - host.elapsed_nanos();
+    const std::int64_t left = give_up - clock.elapsed_nanos();
     pollfd in{session.input_fd(), POLLIN, 0};
     if (left <= 0 || poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) {
       return GraphicsProtocol::half_blocks;
@@ -64,7 +66,7 @@ GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
       return GraphicsProtocol::half_blocks;
     }
     inputs.clear();
-    parser.feed({buffer, static_cast<std::size_t>(got)}, host.elapsed_nanos(), inputs);
+    parser.feed({buffer, static_cast<std::size_t>(got)}, clock.elapsed_nanos(), inputs);
     for (const TerminalInput& input : inputs) {
       if (input.kind == TerminalInput::Kind::graphics_reply) {
         kitty_ok = kitty_ok || acknowledges_query(input.text);
@@ -90,8 +92,11 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   std::unique_ptr<AudioOutput> audio = open_audio ? open_audio() : nullptr;
 
   WakePipe wake;
-  RealtimeHost host([&wake] { wake.wake(); });
-  host.use_audio(audio.get());
+  // The program's clock, which the audio device's callback reads too.
+  HostClock clock;
+  if (audio != nullptr) {
+    audio->set_clock([&clock] { return clock.now_cycles(); });
+  }
 
   // From before the terminal is taken: a stop request meanwhile waits for the loop.
   JobControl jobs;
@@ -106,36 +111,31 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   const int suspend_byte = jobs.stops() && getsid(0) != getpid() ? session.suspend_byte() : -1;
   KeyParser query_parser(suspend_byte);
   std::vector<TerminalInput> typed;
-  const GraphicsProtocol protocol = ask_graphics(session, query_parser, typed, host);
+  const GraphicsProtocol protocol = ask_graphics(session, query_parser, typed, clock);
   if (protocol == GraphicsProtocol::kitty) {
     session.set_farewell(std::string(kitty_delete_all()));
   }
 
-  std::atomic<bool> program_done{false};
   std::atomic<bool> stop_requested{false};
   RunResult result;
   int status = 0;
   int signal_received = 0;
   bool terminal_closed = false;
   {
-    TerminalLoop loop(program_name, session, host, audio.get(), protocol, suspend_byte);
+    ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
+    fiber.use_audio(audio.get());
+    TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol, suspend_byte);
     loop.take_input(typed);
     ResizeSignal resize;
-    std::thread program_thread([&] {
-      const AlternateSignalStack program_signal_stack;
-      result = run_program(host, program);
-      program_done = true;
-      wake.wake();
-    });
     {
       StopSignals signals([&](int) {
         stop_requested = true;
         wake.wake();
       });
-      loop.run({program_done, stop_requested, wake, resize, jobs});
+      loop.run({stop_requested, wake, resize, jobs});
       signal_received = signals.received();
-      host.close();
-      program_thread.join();
+      fiber.stop();
+      result = fiber.result();
     }
     terminal_closed = loop.terminal_closed();
     session.restore();

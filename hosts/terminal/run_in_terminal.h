@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "console/program.h"
-#include "hosts/common/realtime_host.h"
+#include "hosts/common/audio_output.h"
 
 namespace console {
 

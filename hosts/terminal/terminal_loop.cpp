@@ -60,15 +60,17 @@ void WakePipe::drain() {
   }
 }
 
-TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, RealtimeHost& host,
-                           AudioOutput* audio, GraphicsProtocol protocol, int suspend_byte)
+TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock& clock,
+                           ProgramFiber& program, AudioOutput* audio, GraphicsProtocol protocol,
+                           int suspend_byte)
     : name_(name),
       session_(session),
-      host_(host),
+      clock_(clock),
+      program_(program),
       audio_(audio),
       protocol_(protocol),
       writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
-      frames_(host,
+      frames_(program,
               [this](const Picture& picture) {
                 last_picture_ = &picture;
                 show(picture);
@@ -78,7 +80,7 @@ TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, RealtimeH
 void TerminalLoop::fit_to(TerminalSize size) {
   size_ = size;
   const bool too_small = size.columns < kTextColumns || size.rows < TextView::kRows;
-  host_.hold(RealtimeHost::HoldReason::too_small, too_small);
+  clock_.hold(HostClock::HoldReason::too_small, too_small);
   too_small_ = too_small;
   writer_.invalidate();
   image_shown_ = false;
@@ -112,7 +114,7 @@ void TerminalLoop::show(const Picture& picture) {
     }
     show_text(display);
   } else if (protocol_ == GraphicsProtocol::half_blocks) {
-    half_block_cells(picture, size_.columns, size_.rows, cells_);
+    half_block_cells(picture, size_.columns, size_.rows, scaler_, cells_);
     if (const int row = status_row(); row >= 0) {
       status_cells(cells_, row, size_.columns);
     }
@@ -214,7 +216,7 @@ void TerminalLoop::flush() {
   bytes_written_ += out_.size();
   out_.clear();
   if (key_waiting_since_ >= 0) {
-    key_latencies_.push_back(host_.elapsed_nanos() - key_waiting_since_);
+    key_latencies_.push_back(clock_.elapsed_nanos() - key_waiting_since_);
     key_waiting_since_ = -1;
   }
 }
@@ -238,7 +240,7 @@ void TerminalLoop::end_notice_if_due() {
     return;
   }
   notice_until_.reset();
-  if (host_.held(RealtimeHost::HoldReason::user)) {
+  if (clock_.held(HostClock::HoldReason::user)) {
     notice("paused", true);
     return;
   }
@@ -262,7 +264,7 @@ void TerminalLoop::write_title() {
 
 void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
   // The program's clock stands still while the process is stopped, so it resumes where it was.
-  host_.hold(RealtimeHost::HoldReason::suspended, true);
+  clock_.hold(HostClock::HoldReason::suspended, true);
   flush();
   session_.release();
   jobs.stop_now(whole_group);
@@ -271,11 +273,11 @@ void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
 
 void TerminalLoop::resume() {
   session_.retake();
-  host_.hold(RealtimeHost::HoldReason::suspended, false);
+  clock_.hold(HostClock::HoldReason::suspended, false);
   if (title_set_) {
     write_title();
   }
-  now_ = host_.elapsed_nanos();
+  now_ = clock_.elapsed_nanos();
   fit_to(session_.size());
   flush();
 }
@@ -289,7 +291,7 @@ void TerminalLoop::report_trace() const {
   std::fprintf(stderr, "host: %llu frames, %llu bytes written in %.3f s\n",
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
-               static_cast<double>(host_.elapsed_nanos()) / 1e9);
+               static_cast<double>(clock_.elapsed_nanos()) / 1e9);
   if (!sorted.empty()) {
     std::fprintf(stderr, "host: key to written change: median %.3f ms, max %.3f ms (%zu keys)\n",
                  static_cast<double>(sorted[sorted.size() / 2]) / 1e6,
@@ -300,9 +302,12 @@ void TerminalLoop::report_trace() const {
 void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
   for (const TerminalInput& input : inputs) {
     if (input.kind == TerminalInput::Kind::key) {
-      host_.push_key(input.key);
+      // A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
+      if (!frames_.push_key(input.key, clock_.elapsed_nanos()) && audio_ != nullptr) {
+        audio_->beep();
+      }
       if (key_waiting_since_ < 0) {
-        key_waiting_since_ = host_.elapsed_nanos();
+        key_waiting_since_ = clock_.elapsed_nanos();
       }
     } else if (input.kind == TerminalInput::Kind::host_key) {
       switch (input.host_key) {
@@ -310,8 +315,8 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
           quit_ = true;
           break;
         case TerminalHostKey::pause: {
-          const bool pause = !host_.held(RealtimeHost::HoldReason::user);
-          host_.hold(RealtimeHost::HoldReason::user, pause);
+          const bool pause = !clock_.held(HostClock::HoldReason::user);
+          clock_.hold(HostClock::HoldReason::user, pause);
           notice(pause ? "paused" : "resumed", pause);
           break;
         }
@@ -340,7 +345,7 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   int timeout = -1;
   if (deadline != FrameLoop::kNoDeadline) {
     timeout = static_cast<int>(
-        std::max<std::int64_t>(0, (deadline - host_.elapsed_nanos() + 999'999) / 1'000'000));
+        std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
   }
   if (notice_until_) {
     const auto left =
@@ -353,8 +358,8 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
 
 void TerminalLoop::run(LoopSignals signals) {
   fit_to(session_.size());
-  while (!quit_ && !signals.program_done && !signals.stop_requested && !session_.failed()) {
-    now_ = host_.elapsed_nanos();
+  while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
+    now_ = clock_.elapsed_nanos();
     if (signals.resize.take()) {
       fit_to(session_.size());
     }
@@ -377,7 +382,7 @@ void TerminalLoop::run(LoopSignals signals) {
       repaint();
     }
     const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
-    if (signals.program_done || quit_ || session_.failed()) {
+    if (program_.done() || quit_ || session_.failed()) {
       break;
     }
     std::int64_t deadline = frame_deadline;
@@ -402,7 +407,7 @@ void TerminalLoop::run(LoopSignals signals) {
       }
       if (got > 0) {
         inputs_.clear();
-        parser_.feed({buffer, static_cast<std::size_t>(got)}, host_.elapsed_nanos(), inputs_);
+        parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
         take_input(inputs_);
       }
     }

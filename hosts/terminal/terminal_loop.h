@@ -1,6 +1,6 @@
-// The terminal host's main thread: it waits in poll() for typed bytes, a new picture, a signal or
-// the next frame, turns bytes into key strokes, writes each frame's changes to the terminal, and
-// gives the terminal back while the program is suspended.
+// The terminal host's one loop: it steps the program's fiber, waits in poll() for typed bytes, a
+// signal or the next frame, turns bytes into key strokes, writes each frame's changes to the
+// terminal, and gives the terminal back while the program is suspended.
 #pragma once
 
 #include <atomic>
@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/audio_output.h"
 #include "hosts/common/frame_loop.h"
-#include "hosts/common/realtime_host.h"
+#include "hosts/common/host_clock.h"
+#include "hosts/common/program_fiber.h"
+#include "hosts/terminal/cells.h"
 #include "hosts/terminal/images.h"
 #include "hosts/terminal/job_control.h"
 #include "hosts/terminal/key_parser.h"
@@ -21,7 +24,7 @@
 
 namespace console {
 
-// A pipe whose read end wakes poll(); written from any thread.
+// A pipe whose read end wakes poll(); written from any thread (the stop signals' watcher).
 class WakePipe {
  public:
   WakePipe();
@@ -39,7 +42,6 @@ class WakePipe {
 
 // The descriptors and flags the loop waits on besides the terminal.
 struct LoopSignals {
-  const std::atomic<bool>& program_done;
   const std::atomic<bool>& stop_requested;
   WakePipe& wake;
   ResizeSignal& resize;
@@ -49,8 +51,8 @@ struct LoopSignals {
 class TerminalLoop {
  public:
   // suspend_byte: the byte of the host's suspend key, or -1 (see KeyParser).
-  TerminalLoop(const char* name, TerminalSession& session, RealtimeHost& host, AudioOutput* audio,
-               GraphicsProtocol protocol, int suspend_byte);
+  TerminalLoop(const char* name, TerminalSession& session, HostClock& clock, ProgramFiber& program,
+               AudioOutput* audio, GraphicsProtocol protocol, int suspend_byte);
 
   // Runs until the program is over, the quit key, a stop signal or a failed write.
   void run(LoopSignals signals);
@@ -90,11 +92,13 @@ class TerminalLoop {
 
   const char* name_;
   TerminalSession& session_;
-  RealtimeHost& host_;
+  HostClock& clock_;
+  ProgramFiber& program_;
   AudioOutput* audio_;
   GraphicsProtocol protocol_;
   ScreenWriter writer_;
   FrameLoop frames_;
+  AreaScaler scaler_;
   const Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
   KeyParser parser_;
   TextView view_;

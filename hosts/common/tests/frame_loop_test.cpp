@@ -1,28 +1,20 @@
-// The host's display round: pictures shown at most once a scan on the scan grid, blink kept
-// running, and looking for new pictures only when the program can have made one.
+// The one loop, stepped by hand with an injected clock (no real sleeps): a program on its fiber
+// runs up to each moment the loop shows, pictures are shown at most once a scan on the scan grid,
+// the loop wakes only for what the program waits for, and keys reach a waiting program at once.
 #include "hosts/common/frame_loop.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
 #include <vector>
 
+#include "console/console.h"
 #include "hosts/common/clock.h"
 
 namespace console {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr std::int64_t kMs = 1'000'000;
-
-Display graphics_display() {
-  Display display;
-  display.mode = DisplayMode::graphics_640x480;
-  load_standard_colours(display);
-  return display;
-}
+constexpr double kStart = 36000.0;
 
 TEST(FrameLoop, ScansFollowAGridFromTheStart) {
   EXPECT_EQ(scan_at(DisplayMode::text_80x25, 0), 0);
@@ -34,163 +26,237 @@ TEST(FrameLoop, ScansFollowAGridFromTheStart) {
   EXPECT_EQ(scan_at(DisplayMode::graphics_640x480, 3600 * kNanosPerSecond - 1), 60 * 3600 - 1);
 }
 
-TEST(FrameLoop, ShowsAPictureAtOnceUnlessOneWasShownInTheSameScan) {
-  RealtimeHost host(nullptr);
-  std::vector<std::uint32_t> shown;  // the top left pixel of each picture shown
-  FrameLoop loop(host, [&](const Picture& p) { shown.push_back(p.at(0, 0)); });
-  EXPECT_EQ(loop.step(0), scan_start(DisplayMode::text_80x25, 1));  // the program runs: look
-  EXPECT_TRUE(shown.empty());
-
-  Display display = graphics_display();
-  display.pixel(0, 0) = 15;
-  host.present(display, Presentation::now);
-  loop.step(100 * kMs);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], 0xFFFFFFu);
-
-  // A change 5 ms later, in the same scan of 640x480 at 60 Hz, waits for the next scan.
-  display.pixel(0, 0) = 1;
-  host.present(display, Presentation::now);
-  const std::int64_t next = loop.step(105 * kMs);
-  EXPECT_EQ(next, scan_start(DisplayMode::graphics_640x480, 7));  // scan 6: 100 to 116.7 ms
-  EXPECT_EQ(shown.size(), 1u);
-  loop.step(next);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], 0x0000AAu);
-
-  // The same picture again is neither rendered nor shown.
-  host.present(display, Presentation::now);
-  loop.step(next + 20 * kMs);
-  EXPECT_EQ(loop.frames(), 2u);
-}
-
-// A program on a thread of its own that presents a picture and then sleeps as told.
-class SleepingProgram {
+// The loop and what it showed: the top left pixel of each picture, and when.
+struct Shown {
+  std::int64_t at = 0;
+  std::uint32_t pixel = 0;
+};
+class Stepper {
  public:
-  explicit SleepingProgram(RealtimeHost& host) : host_(host) { host_.attach(keys_); }
-  ~SleepingProgram() {
-    host_.close();
-    if (sleeper_.valid()) {
-      sleeper_.wait();
-    }
+  explicit Stepper(Program program)
+      : program_(std::move(program), kStart), loop_(program_, [this](const Picture& p) {
+          shown.push_back({now, p.at(0, 0)});
+        }) {}
+
+  std::int64_t step(std::int64_t at) {
+    now = at;
+    return loop_.step(at);
   }
-  void present_and_sleep(const Display& display, std::int64_t cycles, SleepEnd end) {
-    // One program thread sleeps at a time: the sleep before must have ended (and marked the
-    // program awake) before the next one marks it asleep.
-    if (sleeper_.valid()) {
-      sleeper_.wait();
-    }
-    sleeper_ = std::async(std::launch::async, [this, display, cycles, end] {
-      try {
-        host_.present(display, Presentation::now);
-        host_.sleep_until(cycles, end);
-      } catch (const HostStop&) {
-      }
-    });
-    // Until the program sleeps; a sleep that has ended already (on a slow machine) ends the wait
-    // too, instead of waiting for a state that has come and gone.
-    while (host_.program_asleep_until() == RealtimeHost::kProgramAwake &&
-           sleeper_.wait_for(0ms) != std::future_status::ready) {
-      std::this_thread::sleep_for(1ms);
-    }
-  }
+  FrameLoop& loop() { return loop_; }
+  ProgramFiber& program() { return program_; }
+
+  std::vector<Shown> shown;
+  std::int64_t now = 0;
 
  private:
-  RealtimeHost& host_;
-  KeyBuffer keys_;
-  std::future<void> sleeper_;
+  ProgramFiber program_;
+  FrameLoop loop_;
 };
 
-TEST(FrameLoop, LooksForPicturesOnlyWhenTheProgramCanHaveMadeOne) {
-  RealtimeHost host(nullptr);
-  int pictures = 0;
-  FrameLoop loop(host, [&](const Picture&) { ++pictures; });
-  SleepingProgram program(host);
-  // Waiting for a key without end: nothing to look for until the host gives it one.
-  program.present_and_sleep(graphics_display(), kForever, SleepEnd::deadline_or_key);
-  const std::int64_t now = host.elapsed_nanos();
-  EXPECT_EQ(loop.step(now), FrameLoop::kNoDeadline);
-  EXPECT_EQ(pictures, 1);
-  loop.expect_picture(now);
-  const std::int64_t next_scan =
-      scan_start(DisplayMode::graphics_640x480, scan_at(DisplayMode::graphics_640x480, now) + 1);
-  EXPECT_EQ(loop.step(now), next_scan);
-  EXPECT_EQ(loop.step(now + FrameLoop::kExpectNanos), FrameLoop::kNoDeadline);
+TEST(FrameLoop, AProgramThatWaitsForKeysIsShownAtOnceAndWakesNothingMeanwhile) {
+  Stepper s([] {
+    set_screen_mode(12);
+    while (true) {
+      const Text key = wait_keys(1);
+      if (key == "q") {
+        end_program();
+      }
+      plot_point(0, 0, key[0] & 15);
+    }
+  });
+  EXPECT_EQ(s.step(0), FrameLoop::kNoDeadline);  // waits for a key: no deadline of its own
+  ASSERT_EQ(s.shown.size(), 1u);
+  EXPECT_EQ(s.shown[0].pixel, 0u);
 
-  // Sleeping for a second: the first scan after the sleep ends.
-  host.push_key(char_key('x'));  // ends the first sleep
-  Display changed = graphics_display();
-  changed.pixel(5, 5) = 4;
-  const std::int64_t wake = host.now_cycles() + kPitHz;
-  program.present_and_sleep(changed, wake, SleepEnd::deadline);
-  const std::int64_t later = host.elapsed_nanos() + 20 * kMs;  // in a later scan
-  const std::int64_t after_wake = loop.step(later);
-  EXPECT_EQ(pictures, 2);
-  EXPECT_EQ(after_wake,
-            scan_start(DisplayMode::graphics_640x480,
-                       scan_at(DisplayMode::graphics_640x480, nanos_from_cycles(wake) - 1) + 1));
+  EXPECT_TRUE(s.loop().push_key(char_key('a'), 500 * kMs));  // 'a' & 15 is 1, blue
+  EXPECT_EQ(s.step(500 * kMs), FrameLoop::kNoDeadline);
+  ASSERT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.shown[1].at, 500 * kMs);
+  EXPECT_EQ(s.shown[1].pixel, 0x0000AAu);
+
+  // A second key in the same scan is shown at the next one.
+  s.loop().push_key(char_key('b'), 501 * kMs);
+  const std::int64_t next = s.step(501 * kMs);
+  EXPECT_EQ(next, scan_start(DisplayMode::graphics_640x480, 31));  // scan 30: 500 to 516.7 ms
+  EXPECT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.step(next), FrameLoop::kNoDeadline);
+  ASSERT_EQ(s.shown.size(), 3u);
+  EXPECT_EQ(s.shown[2].pixel, 0x00AA00u);
+
+  s.loop().push_key(char_key('q'), 600 * kMs);
+  s.step(600 * kMs);
+  EXPECT_TRUE(s.program().done());
+  EXPECT_EQ(s.program().exit_code(), 0);
 }
 
 TEST(FrameLoop, AProgramThatDrawsAllTheTimeIsShownOnceEveryScan) {
-  // The program presents a new picture every millisecond; the loop runs at the times it asks
-  // for (a little late, as a real one wakes) and shows 60 pictures a second in 640x480 and 70 in
-  // text mode.
-  for (const DisplayMode mode : {DisplayMode::graphics_640x480, DisplayMode::text_80x25}) {
-    RealtimeHost host(nullptr);
-    std::int64_t shown = 0;
-    FrameLoop loop(host, [&](const Picture&) { ++shown; });
-    Display display = graphics_display();
-    display.mode = mode;
-    std::int64_t now = 0;
-    std::int64_t next = 0;
+  // The program draws a new picture every millisecond of reference time; the loop runs at the
+  // times it asks for (a little late, as a real one wakes) and shows 60 pictures a second in
+  // 640x480 and 70 in 640x200.
+  for (const int mode : {12, 8}) {
     std::uint8_t colour = 0;
-    for (std::int64_t t = 0; t < 10 * kNanosPerSecond; t += kMs) {
-      display.pixel(0, 0) = colour;
-      display.cell(0, 0).code = colour;
-      ++colour;
-      host.present(display, Presentation::now);
-      if (t >= next) {
-        now = t;
-        next = loop.step(now);
-        ASSERT_GT(next, now);
+    Stepper s([&] {
+      set_screen_mode(mode);
+      while (true) {
+        plot_point(0, 0, ++colour & 15);
+        spend_reference_time(0.001);
       }
+    });
+    std::int64_t wakes = 0;
+    for (std::int64_t now = 0; now < 10 * kNanosPerSecond; ++wakes) {
+      const std::int64_t next = s.step(now);
+      ASSERT_GT(next, now);
+      now = next + 300'000;
     }
-    EXPECT_EQ(shown, mode == DisplayMode::text_80x25 ? 700 : 600);
+    const std::size_t per_second = mode == 12 ? 60 : 70;
+    EXPECT_EQ(s.shown.size(), 10 * per_second) << mode;
+    EXPECT_LE(wakes, 10 * static_cast<std::int64_t>(per_second) + 1) << mode;
   }
 }
 
-TEST(FrameLoop, ABlinkingTextScreenIsRedrawnAtEachBlinkPhase) {
-  RealtimeHost host(nullptr);
-  int pictures = 0;
-  FrameLoop loop(host, [&](const Picture&) { ++pictures; });
-  SleepingProgram program(host);
-  Display display;
-  load_standard_colours(display);
-  display.cell(0, 0) = {'A', 0x87};  // blinking
-  program.present_and_sleep(display, kForever, SleepEnd::deadline_or_key);
-  const std::int64_t phase_change = loop.step(0);
-  EXPECT_EQ(pictures, 1);
-  // Blink phases last 8 refreshes of 70 Hz.
+TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
+  Stepper s([] {
+    set_screen_mode(12);
+    for (int i = 1;; ++i) {
+      plot_point(0, 0, i & 15);
+      wait_seconds(0.05);  // to the next tick edge
+    }
+  });
+  const std::int64_t start_cycles = static_cast<std::int64_t>(kStart * kPitHz);
+  std::int64_t edge = (start_cycles / kCyclesPerTick + 1) * kCyclesPerTick - start_cycles;
+  std::int64_t wake = s.step(0);
+  ASSERT_EQ(s.shown.size(), 1u);
+  for (std::size_t picture = 2; picture < 5; ++picture) {
+    EXPECT_EQ(wake, nanos_from_cycles(edge));
+    const DisplayMode mode = DisplayMode::graphics_640x480;
+    const std::int64_t scan_with_edge = scan_start(mode, scan_at(mode, wake));
+    const std::int64_t next_scan = scan_start(mode, scan_at(mode, wake) + 1);
+    if (picture % 2 == 0 && scan_with_edge < wake) {
+      // Woken in the scan of the edge, before it: nothing to show yet, but the program runs
+      // ahead to the next scan, where its picture is shown.
+      EXPECT_EQ(s.step(scan_with_edge), next_scan);
+      EXPECT_EQ(s.shown.size(), picture - 1);
+      wake = s.step(next_scan);
+      EXPECT_EQ(s.shown.back().at, next_scan);
+    } else {
+      wake = s.step(wake);
+    }
+    ASSERT_EQ(s.shown.size(), picture);
+    EXPECT_EQ(s.shown.back().pixel, to_rgb(s.loop().shown().colour_of(static_cast<int>(picture))));
+    EXPECT_EQ(s.program().now_cycles(), edge);
+    edge += kCyclesPerTick;
+  }
+}
+
+TEST(FrameLoop, ABlinkingTextScreenIsRedrawnWhenItsBlinkChanges) {
+  Stepper s([] {
+    set_color(16 + 7);  // blinking
+    print_text("A");
+    wait_keys(1);
+  });
+  // Blink phases last 8 refreshes of 70 Hz; text blinks every second phase (the cursor, which
+  // is off here, every phase).
+  const std::int64_t phase_change = s.step(0);
+  EXPECT_EQ(s.shown.size(), 1u);
   EXPECT_EQ(phase_change, 8 * kNanosPerSecond / 70 + 1);
-  EXPECT_EQ(loop.step(phase_change - 1'000), phase_change);
-  EXPECT_EQ(pictures, 1);
-  loop.step(phase_change);
-  EXPECT_EQ(pictures, 2);
-  EXPECT_TRUE(shows_blinking(display));
-  display.cell(0, 0).attribute = 0x07;
-  EXPECT_FALSE(shows_blinking(display));
+  EXPECT_EQ(s.step(phase_change - 1'000), phase_change);
+  const std::int64_t second_change = s.step(phase_change);
+  EXPECT_EQ(s.shown.size(), 1u);  // looks the same
+  EXPECT_EQ(second_change, 16 * kNanosPerSecond / 70 + 1);
+  s.step(second_change);
+  EXPECT_EQ(s.shown.size(), 2u);
+}
+
+TEST(FrameLoop, KeysTypedBeforeTheProgramStartsWaitForIt) {
+  Text typed;
+  Stepper s([&] {
+    typed = wait_keys(2);
+    end_program();
+  });
+  EXPECT_TRUE(s.loop().push_key(char_key('a'), 0));
+  EXPECT_TRUE(s.loop().push_key(extended_key(scan::kUp), 0));
+  s.step(0);
+  EXPECT_TRUE(s.program().done());
+  EXPECT_EQ(typed, Text({'a', '\0'}));
+}
+
+TEST(FrameLoop, AFloodOfKeysQueuesAtMostFifteen) {
+  Text typed;
+  Stepper s([&] {
+    wait_seconds(1);
+    typed = wait_keys(30);
+  });
+  const auto flood = [&s](char key, std::int64_t at) {
+    int taken = 0;
+    for (int i = 0; i < 100; ++i) {
+      taken += s.loop().push_key(char_key(static_cast<std::uint8_t>(key)), at) ? 1 : 0;
+    }
+    return taken;
+  };
+  EXPECT_EQ(flood('a', 0), 15);  // before the program started
+  s.step(0);
+  EXPECT_EQ(flood('b', kMs), 0);  // the program sleeps: the buffer stays full
+  s.step(2 * kNanosPerSecond);    // the program takes the fifteen and waits for more
+  // Each stroke reaches the waiting program at once, until it has its thirty and ends; fifteen
+  // more wait in the buffer then.
+  EXPECT_EQ(flood('c', 2 * kNanosPerSecond), 30);
+  EXPECT_EQ(typed, std::string(15, 'a') + std::string(15, 'c'));
+  EXPECT_TRUE(s.program().done());
+}
+
+TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
+  bool unwound = false;
+  {
+    Stepper s([&] {
+      struct Guard {
+        bool& flag;
+        ~Guard() { flag = true; }
+      } guard{unwound};
+      wait_keys(1);
+    });
+    s.step(0);
+    EXPECT_FALSE(unwound);
+    s.program().stop();
+    EXPECT_TRUE(unwound);
+    EXPECT_TRUE(s.program().done());
+    EXPECT_FALSE(s.program().result().ended);
+    EXPECT_EQ(s.program().exit_code(), 0);
+  }
+  // A program that never started is not started to be stopped.
+  bool ran = false;
+  {
+    Stepper never([&] { ran = true; });
+  }
+  EXPECT_FALSE(ran);
+}
+
+TEST(FrameLoop, AnErrorStopShowsItsMessageAndGivesItsCode) {
+  Stepper s([] { wait_seconds(-1); });
+  s.step(0);
+  ASSERT_TRUE(s.program().done());
+  EXPECT_EQ(s.program().exit_code(), 5);
+  EXPECT_EQ(s.program().result().message.rfind("Error 5", 0), 0u);
+  EXPECT_EQ(s.loop().shown().cells[kTextColumns].code, 'E');  // after a line end
+}
+
+TEST(FrameLoop, TonesWaitForTheLoopToTellAboutTheAudioOutput) {
+  Stepper s([] {
+    play_tone(440, 1);
+    wait_keys(1);
+  });
+  s.step(0);
+  EXPECT_TRUE(s.program().wants_audio());
+  s.program().use_audio(nullptr);  // none: the console times the tones itself
+  s.step(kMs);
+  EXPECT_FALSE(s.program().wants_audio());
+  EXPECT_FALSE(s.program().done());
 }
 
 TEST(FrameLoop, APictureTakenForAScreenshotIsStillShown) {
-  RealtimeHost host(nullptr);
-  int pictures = 0;
-  FrameLoop loop(host, [&](const Picture&) { ++pictures; });
-  Display display;
-  load_standard_colours(display);
-  host.present(display, Presentation::now);
-  EXPECT_EQ(loop.picture_at(0).width, 720);
-  loop.step(0);
-  EXPECT_EQ(pictures, 1);
+  Stepper s([] { wait_keys(1); });
+  EXPECT_EQ(s.loop().picture_at(0).width, 720);
+  s.step(0);
+  EXPECT_EQ(s.shown.size(), 1u);
 }
 
 }  // namespace

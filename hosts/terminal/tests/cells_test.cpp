@@ -46,6 +46,36 @@ Picture picture_of(int width, int height, std::vector<std::uint32_t> pixels) {
   return p;
 }
 
+TEST(ScaleByArea, AKeptScalerRedoesOnlyWhatChangedAndGivesTheWholeScaling) {
+  // A picture rendered anew frame after frame, changes here and there (one pixel, a run at the
+  // right edge, a block, a new mode): the kept scaler's result is always the fresh one.
+  Display display;
+  load_standard_colours(display);
+  display.mode = DisplayMode::graphics_640x480;
+  Picture picture;
+  AreaScaler scaler;
+  std::vector<std::uint32_t> whole;
+  const auto check = [&](int frame) {
+    render_into(display, 0, picture);
+    const std::vector<std::uint32_t>& kept = scaler.scale(picture, 66, 50);
+    scale_by_area(picture, 66, 50, whole);
+    EXPECT_EQ(kept, whole) << "frame " << frame;
+  };
+  check(0);
+  display.pixel(0, 0) = 15;
+  check(1);
+  std::fill_n(&display.pixel(600, 479), 40, std::uint8_t{4});
+  check(2);
+  for (int y = 100; y < 140; ++y) {
+    std::fill_n(&display.pixel(313, y), 9, std::uint8_t{9});
+  }
+  check(3);
+  display.mode = DisplayMode::graphics_640x200;
+  check(4);
+  display.pixel(639, 199) = 2;
+  check(5);
+}
+
 TEST(ScaleByArea, EachPixelIsTheAverageOfTheAreaItCovers) {
   std::vector<std::uint32_t> out;
   scale_by_area(picture_of(2, 2, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}), 1, 1, out);

@@ -1,0 +1,81 @@
+// Each program runs on a fiber whose stack is fixed in size: stepped through its states by the
+// frame loop (with keys, and for saverpick each saver), its stack must stay well inside it, with
+// room for the sanitizers' larger frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/common/frame_loop.h"
+#include "hosts/web/web_programs.h"
+#include "pc/key_codes.h"
+
+namespace console {
+namespace {
+
+struct ProgramRun {
+  std::string program;
+  std::vector<KeyStroke> keys;  // typed one every half second
+};
+
+std::vector<KeyStroke> typed(std::string_view text) {
+  std::vector<KeyStroke> keys;
+  for (const char c : text) {
+    keys.push_back(char_key(static_cast<std::uint8_t>(c)));
+  }
+  return keys;
+}
+
+TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
+  const std::vector<ProgramRun> runs = {
+      {"saverpick", typed("1\rx")},
+      {"saverpick", typed("2\rx")},
+      {"saverpick", typed("3\rx")},
+      {"saverpick", typed("4\rx")},
+      {"promo",
+       {extended_key(scan::kPageDown), extended_key(scan::kPageDown), extended_key(scan::kPageUp),
+        char_key(27)}},
+      {"promofest", {extended_key(scan::kPageDown), char_key(27)}},
+      {"wirebox", typed("zZZq\x1b\x1b")},
+      {"colorpick",
+       {extended_key(scan::kRight), extended_key(scan::kEnd), char_key('\t'), char_key('1'),
+        extended_key(scan::kPageUp), char_key('2'), char_key(27)}},
+  };
+  for (const ProgramRun& run : runs) {
+    const WebProgram* program = find_web_program(run.program);
+    ASSERT_NE(program, nullptr) << run.program;
+    ProgramFiber fiber(program->entry, 36000.0);
+    FrameLoop loop(fiber, [](const Picture&) {});
+    std::int64_t now = 0;
+    std::size_t next_key = 0;
+    constexpr std::int64_t kKeyGap = 500'000'000;
+    while (!fiber.done() && now < 30 * kNanosPerSecond) {
+      const std::int64_t next = loop.step(now);
+      if (fiber.done()) {
+        break;
+      }
+      if (fiber.wants_audio()) {
+        fiber.use_audio(nullptr);
+        continue;
+      }
+      const std::int64_t key_at = static_cast<std::int64_t>(next_key + 1) * kKeyGap;
+      if (next_key < run.keys.size() && (next == FrameLoop::kNoDeadline || next >= key_at)) {
+        now = key_at;
+        loop.push_key(run.keys[next_key++], now);
+        continue;
+      }
+      ASSERT_NE(next, FrameLoop::kNoDeadline) << run.program << " waits for a key it is not given";
+      now = next;
+    }
+    EXPECT_TRUE(fiber.done()) << run.program;
+    const std::size_t used = fiber.stack_used();
+    RecordProperty(run.program + "_stack_bytes", static_cast<int>(used));
+    std::printf("%-10s %zu bytes of stack, %llu frames in %.1f s\n", run.program.c_str(), used,
+                static_cast<unsigned long long>(loop.frames()), static_cast<double>(now) / 1e9);
+    EXPECT_LT(used, Fiber::kDefaultStackBytes / 4) << run.program;
+  }
+}
+
+}  // namespace
+}  // namespace console
