@@ -377,6 +377,12 @@ void GifRecorder::write_image(const Frame& frame, int left, int top, int width, 
   if (frame.palette != global_) {
     local.emplace(frame.palette);
   }
+  // giflib keeps a copy of the last frame's own colour map, which it frees when the next frame
+  // brings one, but forgets when the next frame comes without: it is freed here.
+  if (gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
           GIF_ERROR ||
       EGifPutImageDesc(gif_, frame.left + left, frame.top + top, width, height, false,
