@@ -106,7 +106,8 @@ int run_headless(std::string_view program_name, const Program& program,
       }
     });
   }
-  // The sound is written as the run goes.
+  // The sound is written as the run goes; without a WAV the tones are not even kept.
+  host.on_tone = [](const PlayedTone&) {};
   std::optional<WavRecorder> wav;
   std::optional<SoundStream> sound;
   if (wav_file.is_open()) {
