@@ -355,22 +355,24 @@ void Scaler::scale_exact(const Picture& picture, int x0, int x1, int y0, int y1,
     }
     return static_cast<std::uint32_t>(q);
   };
+  // Down, a whole row of sums at a time: one weighted row added after another, which the
+  // compiler turns into vector code.
+  totals_.resize(width * 3);
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* to = out + (box_.y + y) * pitch + box_.x + x0;
     const int r = y_.first[u(y)];
     const std::uint16_t* w = y_.weights.data() + y_.offset[u(y)];
-    const int n = y_.count[u(y)];
-    for (std::size_t i = 0; i < width; ++i) {
-      std::uint64_t red = 0;
-      std::uint64_t green = 0;
-      std::uint64_t blue = 0;
-      for (int k = 0; k < n; ++k) {
-        const std::uint32_t* sum = sums_of(r + k) + i * 3;
-        red += static_cast<std::uint64_t>(w[k]) * sum[0];
-        green += static_cast<std::uint64_t>(w[k]) * sum[1];
-        blue += static_cast<std::uint64_t>(w[k]) * sum[2];
+    std::fill(totals_.begin(), totals_.end(), 0);
+    for (int k = 0; k < y_.count[u(y)]; ++k) {
+      const std::uint32_t* sum = sums_of(r + k);
+      const std::uint64_t weight = w[k];
+      for (std::size_t i = 0; i < width * 3; ++i) {
+        totals_[i] += weight * sum[i];
       }
-      to[i] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+    }
+    for (std::size_t i = 0; i < width; ++i) {
+      const std::uint64_t* t = &totals_[i * 3];
+      to[i] = (channel(t[0]) << 16) | (channel(t[1]) << 8) | channel(t[2]);
     }
   }
 }

@@ -99,7 +99,8 @@ class Scaler {
   std::vector<std::uint32_t> rows_;    // picture rows scaled across, for the area being scaled
   std::vector<std::uint32_t> firsts_;  // a row's first and second pixels, gathered for blending
   std::vector<std::uint32_t> seconds_;
-  std::vector<std::uint32_t> sums_;  // for scale_exact: picture rows summed across, per channel
+  std::vector<std::uint32_t> sums_;    // for scale_exact: picture rows summed across, per channel
+  std::vector<std::uint64_t> totals_;  // and one output row's sums down
 };
 
 }  // namespace console
