@@ -251,6 +251,29 @@ TEST_F(CaptureFolder, AFifoOrADeviceIsWrittenDirectly) {
   ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
+  // A GIF, whose header cannot be completed afterwards, declares the largest picture's screen.
+  const int gif_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(gif_reader, 0);
+  const Picture picture = noise(32, 20);
+  {
+    GifRecorder gif(CaptureFile::at(fifo), 0);
+    gif.add(picture, greys(), 0);
+    ASSERT_EQ(gif.finish(kPitHz).error, "");
+  }
+  std::string gif_bytes(65536, '\0');
+  const ssize_t gif_length = ::read(gif_reader, gif_bytes.data(), gif_bytes.size());
+  ::close(gif_reader);
+  ASSERT_GT(gif_length, 0);
+  std::ofstream(folder_ / "copy.gif", std::ios::binary)
+      .write(gif_bytes.data(), static_cast<std::streamsize>(gif_length));
+  const testing::GifMovie movie = testing::read_gif(folder_ / "copy.gif");
+  ASSERT_EQ(movie.error, "");
+  EXPECT_EQ(movie.width, kLargestPictureWidth);
+  EXPECT_EQ(movie.height, kLargestPictureHeight);
+  ASSERT_EQ(movie.frames.size(), 1u);
+  EXPECT_EQ(movie.picture(0, 32, 20).pixels, picture.pixels);
+  fs::remove(folder_ / "copy.gif");
+
   // A null device of the test's own (creating one takes root), so that no device of the machine
   // is at stake.
   const fs::path device = folder_ / "null";
