@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/utf8.h"
+
 namespace console {
 
 // Unicode code point of the glyph that each code page 437 byte shows, control codes included.
@@ -59,31 +61,10 @@ constexpr int cp437_from_code_point(char32_t code_point) {
 
 namespace detail {
 
-// Decodes one UTF-8 sequence starting at text[i]; advances i. Returns U+FFFF on malformed input,
-// which no code page 437 glyph uses.
+// Decodes one UTF-8 character starting at text[i]; advances i. Malformed input gives U+FFFD, which
+// no code page 437 glyph uses (the rule of pc/utf8.h).
 constexpr char32_t decode_utf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  int extra = 0;
-  char32_t code_point = lead;
-  if (lead >= 0xF0) {
-    extra = 3;
-    code_point = lead & 0x07u;
-  } else if (lead >= 0xE0) {
-    extra = 2;
-    code_point = lead & 0x0Fu;
-  } else if (lead >= 0xC0) {
-    extra = 1;
-    code_point = lead & 0x1Fu;
-  } else if (lead >= 0x80) {
-    return U'\uFFFF';
-  }
-  for (; extra > 0; --extra) {
-    if (i >= text.size()) {
-      return U'\uFFFF';
-    }
-    code_point = (code_point << 6) | (static_cast<unsigned char>(text[i++]) & 0x3Fu);
-  }
-  return code_point;
+  return console::decode_utf8(text, i);
 }
 
 constexpr std::size_t cp437_length(std::string_view utf8) {

@@ -27,8 +27,16 @@
   let loading = null;
   const passedKeys = new Set();  // keys whose keydown went to the program: their keyup does too
   // For measurements: when each program started and first drew, and how long keys took to a
-  // changed picture (to the canvas, and to the frame that shows it).
+  // changed picture (to the canvas, and to the frame that shows it). Each list keeps its latest
+  // TIMINGS_KEPT entries, so a page that stays open for days does not grow.
+  const TIMINGS_KEPT = 100;
   const timings = {starts: [], keyLatencies: [], keyFrames: []};
+  function keep(list, entry) {
+    list.push(entry);
+    if (list.length > TIMINGS_KEPT) {
+      list.splice(0, list.length - TIMINGS_KEPT);
+    }
+  }
   let run = null;      // the timing record of the running program
   let keyTime = null;  // when the last key for the program came, until the picture changes
 
@@ -92,8 +100,8 @@
       }
       if (keyTime !== null) {
         const since = keyTime;
-        timings.keyLatencies.push(now - since);
-        requestAnimationFrame(() => timings.keyFrames.push(performance.now() - since));
+        keep(timings.keyLatencies, now - since);
+        requestAnimationFrame(() => keep(timings.keyFrames, performance.now() - since));
         keyTime = null;
       }
     },
@@ -386,7 +394,7 @@
     program = name;
     closing = false;
     run = {program: name, start: started, firstPicture: null, firstFrame: null};
-    timings.starts.push(run);
+    keep(timings.starts, run);
     context.fillStyle = '#000';  // not the last program's picture until the first of this one
     context.fillRect(0, 0, canvas.width, canvas.height);
     list.hidden = true;
@@ -598,6 +606,7 @@
     get mode() { return mode; },
     get program() { return program; },
     timings,
+    timingsKept: TIMINGS_KEPT,
     speakerCount: () => speaker.count(),
   };
 })();

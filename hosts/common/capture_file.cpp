@@ -1,11 +1,15 @@
 #include "hosts/common/capture_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 namespace console {
@@ -28,12 +32,52 @@ fs::path temporary_for(const fs::path& final_path, std::string_view tag) {
          ("." + final_path.filename().string() + std::string(tag) + ".part");
 }
 
+// The file a path finally names: a symbolic link at its end replaced by what it points to, as
+// often as the system itself would follow links. Nothing (errno set) for a loop or an unreadable
+// link.
+std::optional<fs::path> follow_links(fs::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      return path;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length < 0) {
+      return std::nullopt;
+    }
+    const fs::path next(std::string(target, static_cast<std::size_t>(length)));
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+bool is_standard_output(const fs::path& path) { return path == "-"; }
+
+// The file a path names now (standard output for "-"); false when there is none.
+bool identify(const fs::path& path, struct stat& info) {
+  return is_standard_output(path) ? ::fstat(STDOUT_FILENO, &info) == 0
+                                  : ::stat(path.c_str(), &info) == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool links_unsupported(int error_number) {
   return error_number == EPERM || error_number == EXDEV || error_number == ENOSYS ||
          error_number == EOPNOTSUPP;
 }
 
 }  // namespace
+
+void ignore_file_size_signal() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 std::string capture_name(std::string_view program, int n, std::string_view extension) {
   char number[8];
@@ -77,12 +121,39 @@ CaptureFile CaptureFile::numbered(const fs::path& folder, std::string_view progr
 CaptureFile CaptureFile::at(const fs::path& path) {
   CaptureFile file;
   file.path_ = path;
-  if (!path.has_filename()) {
+  // A device, a FIFO or standard output takes the bytes as they come: a temporary file renamed
+  // over it would replace it (a device node by a regular file) or never reach it.
+  struct stat info {};
+  struct stat output {};
+  if (identify(path, info)) {
+    if (S_ISDIR(info.st_mode)) {
+      file.error_ = path.string() + ": " + reason(EISDIR);
+      return file;
+    }
+    const bool to_output = ::fstat(STDOUT_FILENO, &output) == 0 && same_file(info, output);
+    if (to_output || !S_ISREG(info.st_mode)) {
+      const int fd = to_output ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+                               : ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) {
+        file.error_ = path.string() + ": " + reason(errno);
+        return file;
+      }
+      file.open_stream(fd, {});
+      return file;
+    }
+  }
+  if (!path.has_filename() || is_standard_output(path)) {
     file.error_ = path.string() + ": not a file name";
     return file;
   }
+  const std::optional<fs::path> target = follow_links(path);
+  if (!target) {
+    file.error_ = path.string() + ": " + reason(errno);
+    return file;
+  }
+  file.target_ = *target;
   // The process id keeps two programs that write the same path from sharing a temporary file.
-  const fs::path temporary = temporary_for(path, "." + std::to_string(::getpid()));
+  const fs::path temporary = temporary_for(*target, "." + std::to_string(::getpid()));
   ::unlink(temporary.c_str());  // a leftover of an earlier process with the same id
   const int fd = create_new(temporary);
   if (fd < 0) {
@@ -93,13 +164,46 @@ CaptureFile CaptureFile::at(const fs::path& path) {
   return file;
 }
 
+bool CaptureFile::same_target(const fs::path& a, const fs::path& b) {
+  struct stat info_a {};
+  struct stat info_b {};
+  const bool a_exists = identify(a, info_a);
+  const bool b_exists = identify(b, info_b);
+  if (a_exists || b_exists) {
+    return a_exists && b_exists && same_file(info_a, info_b);
+  }
+  // Neither exists yet: the same file if the paths (links followed) say the same place.
+  const std::optional<fs::path> target_a = follow_links(a);
+  const std::optional<fs::path> target_b = follow_links(b);
+  if (!target_a || !target_b) {
+    return false;
+  }
+  std::error_code error;
+  const fs::path full_a = fs::weakly_canonical(fs::absolute(*target_a), error);
+  const fs::path full_b = fs::weakly_canonical(fs::absolute(*target_b), error);
+  return full_a == full_b;
+}
+
 void CaptureFile::open_stream(int fd, const fs::path& temporary) {
   temporary_ = temporary;
+  if (!temporary.empty()) {
+    seekable_ = true;
+    start_offset_ = 0;
+  } else {
+    // Written directly: where the file stands (standard output may be partly written), and
+    // whether going back there can work at all.
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const int flags = ::fcntl(fd, F_GETFL);
+    seekable_ = at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
+    start_offset_ = seekable_ ? static_cast<long>(at) : 0;
+  }
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {
     error_ = path_.string() + ": " + reason(errno);
     ::close(fd);
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) {
+      ::unlink(temporary.c_str());
+    }
   }
 }
 
@@ -109,9 +213,12 @@ CaptureFile& CaptureFile::operator=(CaptureFile&& other) noexcept {
   if (this != &other) {
     abandon();
     path_ = std::move(other.path_);
+    target_ = std::move(other.target_);
     temporary_ = std::move(other.temporary_);
     stream_ = std::exchange(other.stream_, nullptr);
     keep_existing_ = other.keep_existing_;
+    seekable_ = other.seekable_;
+    start_offset_ = other.start_offset_;
     error_ = std::move(other.error_);
   }
   return *this;
@@ -138,8 +245,11 @@ CaptureResult CaptureFile::commit() {
     const int error_number = !flushed ? flush_error : close_error;
     return {{}, fail(error_number != 0 ? reason(error_number) : "write error")};
   }
+  if (temporary_.empty()) {
+    return {path_, {}};  // written directly
+  }
   if (!keep_existing_) {
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
       return {{}, fail(reason(errno))};
     }
     temporary_.clear();

@@ -119,6 +119,12 @@ GifRecorder::GifRecorder(CaptureFile file, std::int64_t start_cycles)
     error_ = file_.error();
     return;
   }
+  if (!file_.seekable()) {
+    // The screen's size goes into the header before the first frame, for good: as large as the
+    // largest picture a display shows, so that a later mode's picture still fits.
+    canvas_width_ = kLargestPictureWidth;
+    canvas_height_ = kLargestPictureHeight;
+  }
   int error = 0;
   gif_ = EGifOpen(this, write_to_file, &error);
   if (gif_ == nullptr) {
@@ -133,6 +139,9 @@ GifRecorder::~GifRecorder() {
 }
 
 int GifRecorder::write_bytes(const std::uint8_t* bytes, int size) {
+  if (file_.stream() == nullptr) {
+    return 0;  // the recording has failed and its file is gone
+  }
   const auto written = std::fwrite(bytes, 1, static_cast<std::size_t>(size), file_.stream());
   if (written != static_cast<std::size_t>(size) && write_errno_ == 0) {
     write_errno_ = errno != 0 ? errno : EIO;
@@ -151,6 +160,7 @@ void GifRecorder::fail(const std::string& what, int gif_error) {
     why += std::string(" (") + GifErrorString(gif_error) + ")";
   }
   error_ = file_.path().string() + ": " + why;
+  file_.abandon();
 }
 
 void GifRecorder::add(const Picture& picture, const Palette& palette, std::int64_t cycles) {
@@ -377,6 +387,12 @@ void GifRecorder::write_image(const Frame& frame, int left, int top, int width, 
   if (frame.palette != global_) {
     local.emplace(frame.palette);
   }
+  // giflib keeps a copy of the last frame's own colour map, which it frees when the next frame
+  // brings one, but forgets when the next frame comes without: it is freed here.
+  if (gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
           GIF_ERROR ||
       EGifPutImageDesc(gif_, frame.left + left, frame.top + top, width, height, false,
@@ -419,11 +435,12 @@ CaptureResult GifRecorder::finish(std::int64_t end_cycles) {
   }
   // The screen grew with a larger picture after the first frame: its size in the header (the
   // four bytes after the signature) is set now that the largest is known.
-  if (!failed() && (canvas_width_ != screen_width_ || canvas_height_ != screen_height_)) {
+  if (!failed() && file_.seekable() &&
+      (canvas_width_ != screen_width_ || canvas_height_ != screen_height_)) {
     const std::uint8_t size[4] = {
         static_cast<std::uint8_t>(canvas_width_), static_cast<std::uint8_t>(canvas_width_ >> 8),
         static_cast<std::uint8_t>(canvas_height_), static_cast<std::uint8_t>(canvas_height_ >> 8)};
-    if (std::fseek(file_.stream(), 6, SEEK_SET) != 0 ||
+    if (std::fseek(file_.stream(), file_.start_offset() + 6, SEEK_SET) != 0 ||
         std::fwrite(size, 1, sizeof size, file_.stream()) != sizeof size) {
       error_ = file_.path().string() + ": " + std::strerror(errno);
     }

@@ -2,7 +2,8 @@
 // except that changes within one 2-centisecond slot of the program's clock merge into one (the
 // shortest delay that browsers show as it is). Frames start at the beginning of their slot, so
 // the delays are whole centiseconds that never drift from the program's clock. Colours are the
-// palette's own (the 256 DAC colours), and a frame stores only the rectangle that changed.
+// palette's own (the 256 DAC colours), and a frame stores only the rectangle that changed. A
+// failed write ends the recording at once and removes its temporary file.
 #pragma once
 
 #include <array>
@@ -30,10 +31,16 @@ constexpr std::int64_t centiseconds(std::int64_t cycles) {
   return (cycles * 100 + kPitHz / 2) / kPitHz;
 }
 
+// The size of the largest picture of any display mode (720x400 text, 640x480 graphics).
+inline constexpr int kLargestPictureWidth = 720;
+inline constexpr int kLargestPictureHeight = 480;
+
 class GifRecorder {
  public:
   // Starts a recording into the capture's temporary file at the given time of the program's
-  // clock. A file that did not open gives a recorder that has failed already.
+  // clock. A file that did not open gives a recorder that has failed already. The screen is as
+  // large as the largest picture given, which the header gets at the end; a target that cannot
+  // be gone back into gets a screen of the largest picture of any mode from the start.
   GifRecorder(CaptureFile file, std::int64_t start_cycles);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
@@ -49,6 +56,8 @@ class GifRecorder {
 
   const std::filesystem::path& path() const { return file_.path(); }
   bool failed() const { return !error_.empty(); }
+  // Why the recording failed, or empty.
+  const std::string& error() const { return error_; }
   // Frames written to the file so far.
   int frames() const { return frames_; }
 

@@ -44,15 +44,6 @@ void add_tap(ScaleAxis& axis, int weight) {
   ++axis.count.back();
 }
 
-// a x wa + b x (256 - wa), rounded, for the three channels of 0x00RRGGBB at once: red and blue
-// share one multiplication, as their products cannot reach each other's bits.
-inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t wa) {
-  const std::uint32_t wb = kOne - wa;
-  const std::uint32_t rb = ((a & 0xFF00FF) * wa + (b & 0xFF00FF) * wb + 0x800080) >> 8;
-  const std::uint32_t g = ((a & 0x00FF00) * wa + (b & 0x00FF00) * wb + 0x008000) >> 8;
-  return (rb & 0xFF00FF) | (g & 0x00FF00);
-}
-
 // Two rows blended channel by channel: byte-wise, which the compiler turns into vector code (the
 // fourth byte of 0x00RRGGBB stays 0).
 void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wa,
@@ -67,20 +58,33 @@ void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wa
   }
 }
 
-// The weighted sum of n pixels, rounded.
-inline std::uint32_t mix(const std::uint32_t* const* pixels, const std::uint16_t* weights, int n) {
-  std::uint32_t rb = 0x800080;
-  std::uint32_t g = 0x008000;
-  for (int k = 0; k < n; ++k) {
-    rb += (*pixels[k] & 0xFF00FF) * weights[k];
-    g += (*pixels[k] & 0x00FF00) * weights[k];
-  }
-  return ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0x00FF00);
-}
-
 // The error of a shape against 4:3, as the logarithm of their ratio (0 for exactly 4:3).
 double shape_error(long long width, long long height) {
   return std::abs(std::log(static_cast<double>(width) * 3 / (static_cast<double>(height) * 4)));
+}
+
+}  // namespace
+
+namespace {
+
+// Shrinking: in units of 1/out of a picture pixel, output pixel d spans [d x in, (d + 1) x in) and
+// picture pixel j spans [j x out, (j + 1) x out); each takes part by their overlap.
+ScaleAxis exact_area_axis(int picture_size, int output_size) {
+  ScaleAxis axis;
+  axis.weight_sum = picture_size;
+  for (int d = 0; d < output_size; ++d) {
+    const long long begin = static_cast<long long>(d) * picture_size;
+    const long long end = begin + picture_size;
+    const auto first = static_cast<int>(begin / output_size);
+    add_output(axis, first);
+    for (int j = first; j < picture_size && static_cast<long long>(j) * output_size < end; ++j) {
+      const long long overlap = std::min(end, static_cast<long long>(j + 1) * output_size) -
+                                std::max(begin, static_cast<long long>(j) * output_size);
+      add_tap(axis, static_cast<int>(overlap));
+    }
+  }
+  find_output_ranges(axis, picture_size);
+  return axis;
 }
 
 }  // namespace
@@ -89,6 +93,9 @@ ScaleAxis area_axis(int picture_size, int output_size) {
   ScaleAxis axis;
   if (picture_size <= 0 || output_size <= 0) {
     return axis;
+  }
+  if (output_size < picture_size) {
+    return exact_area_axis(picture_size, output_size);
   }
   // Where picture pixel i begins, in 1/256 of an output pixel (rounded); the last ends exactly
   // at the output's end, so every output pixel's weights sum to 256.
@@ -199,8 +206,9 @@ bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, co
 
 Scaler::Pairs Scaler::pairs_of(const ScaleAxis& axis) {
   Pairs pairs;
-  pairs.usable = std::all_of(axis.count.begin(), axis.count.end(),
-                             [](std::uint16_t n) { return n >= 1 && n <= 2; });
+  pairs.usable =
+      axis.weight_sum == kOne && std::all_of(axis.count.begin(), axis.count.end(),
+                                             [](std::uint16_t n) { return n >= 1 && n <= 2; });
   if (!pairs.usable) {
     return pairs;
   }
@@ -234,6 +242,7 @@ Rect Scaler::output_area(const Rect& area) const {
   return {box_.x + x0, box_.y + y0, x1 - x0, y1 - y0};
 }
 
+// Only for an axis of pairs: every output pixel takes one or two picture pixels.
 void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to) {
   if (x_pairs_.whole) {
     const int* first = x_pairs_.first.data();
@@ -242,10 +251,9 @@ void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t*
     }
     return;
   }
-  if (x_pairs_.usable) {
+  {
     const int* first = x_pairs_.first.data();
     const int* second = x_pairs_.second.data();
-    const std::uint32_t* weight = x_pairs_.weight.data();
     // The two pixels of each output pixel gathered first, then blended byte by byte with
     // per-byte weights, which the compiler turns into vector code (whole pixels blend by 256
     // to 0: a branch on them would be mispredicted often).
@@ -256,37 +264,12 @@ void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t*
       firsts_[i] = from[first[x0 + static_cast<int>(i)]];
       seconds_[i] = from[second[x0 + static_cast<int>(i)]];
     }
-    (void)weight;
     const auto* a = reinterpret_cast<const std::uint8_t*>(firsts_.data());
     const auto* b = reinterpret_cast<const std::uint8_t*>(seconds_.data());
     const std::uint16_t* w = x_pairs_.byte_weight.data() + 4 * static_cast<std::size_t>(x0);
     auto* out = reinterpret_cast<std::uint8_t*>(to);
     for (std::size_t i = 0; i < 4 * n; ++i) {
       out[i] = static_cast<std::uint8_t>((a[i] * w[i] + b[i] * (kOne - w[i]) + 128) >> 8);
-    }
-    return;
-  }
-  const std::uint16_t* weights = x_.weights.data();
-  for (int x = x0; x < x1; ++x) {
-    const auto xu = static_cast<std::size_t>(x);
-    const std::uint32_t* p = from + x_.first[xu];
-    const std::uint16_t* w = weights + x_.offset[xu];
-    switch (x_.count[xu]) {
-      case 1:
-        *to++ = *p;
-        break;
-      case 2:
-        *to++ = blend(p[0], p[1], w[0]);
-        break;
-      default: {
-        const std::uint32_t* pixels[64];
-        const int n = std::min<int>(x_.count[xu], 64);
-        for (int k = 0; k < n; ++k) {
-          pixels[k] = p + k;
-        }
-        *to++ = mix(pixels, w, n);
-        break;
-      }
     }
   }
 }
@@ -299,6 +282,10 @@ void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
   const int y1 = std::min(area.y + area.height, box_.y + box_.height) - box_.y;
   if (x1 <= x0 || y1 <= y0 || picture.width != picture_width_ ||
       picture.height != picture_height_) {
+    return;
+  }
+  if (!x_pairs_.usable || !y_pairs_.usable) {
+    scale_exact(picture, x0, x1, y0, y1, out, pitch);
     return;
   }
   const auto yu = [](int y) { return static_cast<std::size_t>(y); };
@@ -316,19 +303,76 @@ void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
     const int r = y_.first[yu(y)];
     const std::uint16_t* w = y_.weights.data() + y_.offset[yu(y)];
     const int n = y_.count[yu(y)];
-    if (n == 1 || (n == 2 && w[0] == kOne)) {
+    if (n == 1 || w[0] == kOne) {
       std::memcpy(to, row(r), width * sizeof(std::uint32_t));
-    } else if (n == 2) {
-      blend_rows(row(r), row(r + 1), w[0], to, width);
     } else {
-      const std::uint32_t* pixels[64];
-      const int taps = std::min(n, 64);
-      for (std::size_t i = 0; i < width; ++i) {
-        for (int k = 0; k < taps; ++k) {
-          pixels[k] = row(r + k) + i;
-        }
-        to[i] = mix(pixels, w, taps);
+      blend_rows(row(r), row(r + 1), w[0], to, width);
+    }
+  }
+}
+
+void Scaler::scale_exact(const Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
+                         std::ptrdiff_t pitch) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const int first_row = y_.first[u(y0)];
+  const int last_row = y_.first[u(y1 - 1)] + y_.count[u(y1 - 1)] - 1;
+  const auto width = u(x1 - x0);
+  sums_.resize(width * 3 * u(last_row - first_row + 1));
+  const auto sums_of = [&](int r) { return sums_.data() + width * 3 * u(r - first_row); };
+  // Each sum is at most 255 x the weight sum across, far inside 32 bits.
+  for (int r = first_row; r <= last_row; ++r) {
+    const std::uint32_t* line = &picture.pixels[u(r) * u(picture.width)];
+    std::uint32_t* sum = sums_of(r);
+    for (int x = x0; x < x1; ++x, sum += 3) {
+      const std::uint32_t* p = line + x_.first[u(x)];
+      const std::uint16_t* w = x_.weights.data() + x_.offset[u(x)];
+      std::uint32_t red = 0;
+      std::uint32_t green = 0;
+      std::uint32_t blue = 0;
+      for (int k = 0; k < x_.count[u(x)]; ++k) {
+        red += w[k] * ((p[k] >> 16) & 0xFF);
+        green += w[k] * ((p[k] >> 8) & 0xFF);
+        blue += w[k] * (p[k] & 0xFF);
       }
+      sum[0] = red;
+      sum[1] = green;
+      sum[2] = blue;
+    }
+  }
+  const std::uint64_t total =
+      static_cast<std::uint64_t>(x_.weight_sum) * static_cast<std::uint64_t>(y_.weight_sum);
+  // (s + total / 2) / total, rounded to nearest: a division costs more than the rest of a pixel,
+  // so the quotient is taken from the reciprocal and put right by the remainder (the product is
+  // off by at most one).
+  const double reciprocal = 1.0 / static_cast<double>(total);
+  const auto channel = [total, reciprocal](std::uint64_t s) {
+    const std::uint64_t rounded = s + total / 2;
+    auto q = static_cast<std::uint64_t>(static_cast<double>(rounded) * reciprocal);
+    if (q * total > rounded) {
+      --q;
+    } else if ((q + 1) * total <= rounded) {
+      ++q;
+    }
+    return static_cast<std::uint32_t>(q);
+  };
+  // Down, a whole row of sums at a time: one weighted row added after another, which the
+  // compiler turns into vector code.
+  totals_.resize(width * 3);
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* to = out + (box_.y + y) * pitch + box_.x + x0;
+    const int r = y_.first[u(y)];
+    const std::uint16_t* w = y_.weights.data() + y_.offset[u(y)];
+    std::fill(totals_.begin(), totals_.end(), 0);
+    for (int k = 0; k < y_.count[u(y)]; ++k) {
+      const std::uint32_t* sum = sums_of(r + k);
+      const std::uint64_t weight = w[k];
+      for (std::size_t i = 0; i < width * 3; ++i) {
+        totals_[i] += weight * sum[i];
+      }
+    }
+    for (std::size_t i = 0; i < width; ++i) {
+      const std::uint64_t* t = &totals_[i * 3];
+      to[i] = (channel(t[0]) << 16) | (channel(t[1]) << 8) | channel(t[2]);
     }
   }
 }

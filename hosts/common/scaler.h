@@ -14,9 +14,11 @@
 namespace console {
 
 // One axis of a scaling: which picture coordinates each output coordinate takes, and with what
-// weights (in units of 1/kWeightOne, summing to kWeightOne for every output coordinate).
+// weights (summing to weight_sum for every output coordinate: kWeightOne, or for exact area
+// weights the picture's size).
 struct ScaleAxis {
   static constexpr int kWeightOne = 256;
+  int weight_sum = kWeightOne;
   std::vector<int> first;            // per output coordinate: the first picture coordinate taken
   std::vector<int> offset;           // per output coordinate: where its weights start
   std::vector<std::uint16_t> count;  // per output coordinate: how many picture coordinates
@@ -27,10 +29,12 @@ struct ScaleAxis {
   int output_size() const { return static_cast<int>(first.size()); }
 };
 
-// Area weighting: picture pixel i covers the output span from i x out / in to (i + 1) x out / in
-// (rounded to 1/256 of an output pixel), and each output pixel takes every picture pixel by the
-// share of its own width that pixel covers. Enlarging, an output pixel takes one picture pixel,
-// or two where it lies on their boundary; shrinking, it averages the pixels it covers.
+// Area weighting: picture pixel i covers the output span from i x out / in to (i + 1) x out / in,
+// and each output pixel takes every picture pixel by the share of its own width that pixel
+// covers. Enlarging, an output pixel takes one picture pixel, or two where it lies on their
+// boundary, with the boundary rounded to 1/256 of an output pixel (weights of kWeightOne);
+// shrinking, it averages every pixel it covers with exact weights (in units of 1/out of a picture
+// pixel, summing to the picture's size), however many they are.
 ScaleAxis area_axis(int picture_size, int output_size);
 // Nearest neighbour: each output pixel takes the picture pixel under its centre.
 ScaleAxis nearest_axis(int picture_size, int output_size);
@@ -67,6 +71,10 @@ class Scaler {
 
  private:
   void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to);
+  // The weighted sums of any number of picture pixels on either axis, rounded once at the end:
+  // the exact area mean wherever the picture is shrunk.
+  void scale_exact(const Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
+                   std::ptrdiff_t pitch);
 
   // An axis whose output pixels take at most two picture pixels each (any enlarging), packed
   // for the inner loops: the two pixels (one twice where it is alone) and the first's weight.
@@ -91,6 +99,8 @@ class Scaler {
   std::vector<std::uint32_t> rows_;    // picture rows scaled across, for the area being scaled
   std::vector<std::uint32_t> firsts_;  // a row's first and second pixels, gathered for blending
   std::vector<std::uint32_t> seconds_;
+  std::vector<std::uint32_t> sums_;    // for scale_exact: picture rows summed across, per channel
+  std::vector<std::uint64_t> totals_;  // and one output row's sums down
 };
 
 }  // namespace console

@@ -8,8 +8,8 @@ namespace console {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 44;
-// The RIFF sizes are 32-bit: a recording stops growing before it would overflow them.
-constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - kHeaderBytes;
+// The sizes of a stream whose end is not known when the header is written.
+constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
 
 void put16(std::uint8_t* at, std::uint32_t value) {
   at[0] = static_cast<std::uint8_t>(value);
@@ -24,7 +24,7 @@ void put32(std::uint8_t* at, std::uint32_t value) {
 std::array<std::uint8_t, kHeaderBytes> header(int sample_rate, std::uint32_t data_bytes) {
   std::array<std::uint8_t, kHeaderBytes> h{};
   std::memcpy(&h[0], "RIFF", 4);
-  put32(&h[4], 36 + data_bytes);
+  put32(&h[4], data_bytes == kUnknownSize ? kUnknownSize : 36 + data_bytes);
   std::memcpy(&h[8], "WAVEfmt ", 8);
   put32(&h[16], 16);  // size of the format chunk
   put16(&h[20], 1);   // PCM
@@ -46,13 +46,20 @@ WavRecorder::WavRecorder(CaptureFile file, int sample_rate)
     error_ = file_.error();
     return;
   }
-  const auto h = header(sample_rate_, 0);
+  const auto h = header(sample_rate_, file_.seekable() ? 0 : kUnknownSize);
   write(h.data(), h.size());
+}
+
+void WavRecorder::fail(const std::string& why) {
+  if (error_.empty()) {
+    error_ = file_.path().string() + ": " + why;
+    file_.abandon();
+  }
 }
 
 void WavRecorder::write(const void* bytes, std::size_t size) {
   if (error_.empty() && std::fwrite(bytes, 1, size, file_.stream()) != size) {
-    error_ = file_.path().string() + ": " + std::strerror(errno);
+    fail(std::strerror(errno));
   }
 }
 
@@ -60,8 +67,8 @@ void WavRecorder::add(const std::int16_t* samples, std::size_t count) {
   if (!error_.empty() || count == 0) {
     return;
   }
-  if ((samples_ + static_cast<std::int64_t>(count)) * 2 > kMaxDataBytes) {
-    error_ = file_.path().string() + ": longer than a WAV file can hold";
+  if ((samples_ + static_cast<std::int64_t>(count)) * 2 > kMaxWavDataBytes) {
+    fail("longer than a WAV file can hold");
     return;
   }
   // Little-endian whatever the machine's order.
@@ -74,10 +81,10 @@ void WavRecorder::add(const std::int16_t* samples, std::size_t count) {
 }
 
 CaptureResult WavRecorder::finish() {
-  if (error_.empty()) {
+  if (error_.empty() && file_.seekable()) {
     const auto h = header(sample_rate_, static_cast<std::uint32_t>(samples_ * 2));
-    if (std::fseek(file_.stream(), 0, SEEK_SET) != 0) {
-      error_ = file_.path().string() + ": " + std::strerror(errno);
+    if (std::fseek(file_.stream(), file_.start_offset(), SEEK_SET) != 0) {
+      fail(std::strerror(errno));
     }
     write(h.data(), h.size());
   }

@@ -94,6 +94,14 @@ void HeadlessHost::pass_time_to(std::int64_t cycles) {
   now_ = cycles;
 }
 
+void HeadlessHost::tone_started(const PlayedTone& tone) {
+  if (on_tone) {
+    on_tone(tone);
+  } else {
+    played_tones_.push_back(tone);
+  }
+}
+
 void HeadlessHost::present(const Display& display, Presentation presentation) {
   display_ = &display;
   if (presentation == Presentation::now) {

@@ -29,6 +29,9 @@ class HeadlessHost : public Host {
   // Called whenever virtual time moves on while the program sleeps: the display stays as it is
   // from `from` until `to`.
   std::function<void(const Display&, std::int64_t from, std::int64_t to)> on_time_passes;
+  // Called for each tone as the program starts it. While set, tones are handed over, not kept
+  // (played_tones() stays empty), so a run of any length takes no more memory for its tones.
+  std::function<void(const PlayedTone&)> on_tone;
 
   // What becomes of a scripted stroke that finds 15 strokes waiting in the keyboard buffer. A
   // script loses none: the stroke waits and goes in as soon as the program has read one, the
@@ -59,7 +62,7 @@ class HeadlessHost : public Host {
   double start_seconds_since_midnight() override { return start_seconds; }
   void sleep_until(std::int64_t cycles, SleepEnd end) override;
   void present(const Display& display, Presentation presentation) override;
-  void tone_started(const PlayedTone& tone) override { played_tones_.push_back(tone); }
+  void tone_started(const PlayedTone& tone) override;
 
  private:
   void deliver_due_keys();

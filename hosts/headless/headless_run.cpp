@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "hosts/common/clock.h"
@@ -21,6 +22,31 @@ void report(std::string_view program_name, const std::string& error) {
                error.c_str());
 }
 
+// What is wrong with the capture options before anything runs, or empty: two captures on one
+// file would write into each other, and a WAV cannot hold more than its 32-bit sizes count.
+std::string capture_problem(const HeadlessOptions& options) {
+  const std::pair<const char*, const std::filesystem::path*> outputs[] = {
+      {"--png", &options.png}, {"--gif", &options.gif}, {"--wav", &options.wav}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      const auto& [first, first_path] = outputs[i];
+      const auto& [second, second_path] = outputs[j];
+      if (!first_path->empty() && !second_path->empty() &&
+          CaptureFile::same_target(*first_path, *second_path)) {
+        return std::string(first) + " and " + second + " name the same file";
+      }
+    }
+  }
+  const std::int64_t samples = seconds_to_cycles(options.seconds) * kRecordingSampleRate / kPitHz;
+  if (!options.wav.empty() && samples * 2 > kMaxWavDataBytes) {
+    const std::int64_t longest = kMaxWavDataBytes / 2 / kRecordingSampleRate;
+    return "--wav records at most " + std::to_string(longest) +
+           " seconds (what a WAV file holds); give --seconds " + std::to_string(longest) +
+           " or less";
+  }
+  return {};
+}
+
 }  // namespace
 
 int run_headless(std::string_view program_name, const Program& program,
@@ -28,6 +54,10 @@ int run_headless(std::string_view program_name, const Program& program,
   const KeyScript script = parse_key_script(options.keys);
   if (!script.error.empty()) {
     std::fprintf(stderr, "%s\n", usage_error(program_name, "--keys: " + script.error).c_str());
+    return kUsageExitStatus;
+  }
+  if (const std::string problem = capture_problem(options); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", usage_error(program_name, problem).c_str());
     return kUsageExitStatus;
   }
   HeadlessHost host;
@@ -55,14 +85,43 @@ int run_headless(std::string_view program_name, const Program& program,
     return 1;
   }
 
+  // A recording that fails mid-run is reported the moment it fails, once.
+  std::set<std::string> reported;
+  const auto check = [&](const std::string& error) {
+    if (!error.empty()) {
+      failed = true;
+      if (reported.insert(error).second) {
+        report(program_name, error);
+      }
+    }
+  };
   std::optional<GifRecorder> gif;
   std::optional<PictureSampler> sampler;
   if (gif_file.is_open()) {
     gif.emplace(std::move(gif_file), 0);
-    sampler.emplace(host,
-                    [&gif](const Picture& picture, const Display& display, std::int64_t cycles) {
-                      gif->add(picture, palette_of(display), cycles);
-                    });
+    sampler.emplace(host, [&](const Picture& picture, const Display& display, std::int64_t at) {
+      if (!gif->failed()) {
+        gif->add(picture, palette_of(display), at);
+        check(gif->error());
+      }
+    });
+  }
+  // The sound is written as the run goes; without a WAV the tones are not even kept.
+  host.on_tone = [](const PlayedTone&) {};
+  std::optional<WavRecorder> wav;
+  std::optional<SoundStream> sound;
+  if (wav_file.is_open()) {
+    wav.emplace(std::move(wav_file), kRecordingSampleRate);
+    sound.emplace(kRecordingSampleRate, options.speaker,
+                  [&](const std::int16_t* samples, std::size_t count) {
+                    wav->add(samples, count);
+                    check(wav->error());
+                  });
+    host.on_tone = [&](const PlayedTone& tone) {
+      if (!wav->failed()) {
+        sound->add(tone);
+      }
+    };
   }
   const RunResult result = host.run(program);
   const std::int64_t end = host.now();
@@ -71,25 +130,20 @@ int run_headless(std::string_view program_name, const Program& program,
     std::fprintf(stderr, "%s\n", result.message.c_str());
   }
 
-  const auto check = [&](const CaptureResult& written) {
-    if (!written.error.empty()) {
-      report(program_name, written.error);
-      failed = true;
-    }
-  };
   if (gif) {
-    sampler->finish(host.display(), end);
-    check(gif->finish(end));
+    if (!gif->failed()) {
+      sampler->finish(host.display(), end);
+    }
+    check(gif->finish(end).error);
   }
   if (png.is_open()) {
-    check(save_png(std::move(png), render(host.display(), refreshes_from_cycles(end))));
+    check(save_png(std::move(png), render(host.display(), refreshes_from_cycles(end))).error);
   }
-  if (wav_file.is_open()) {
-    WavRecorder wav(std::move(wav_file), kRecordingSampleRate);
-    const std::vector<std::int16_t> samples =
-        synthesise(host.played_tones(), end, kRecordingSampleRate, options.speaker);
-    wav.add(samples.data(), samples.size());
-    check(wav.finish());
+  if (wav) {
+    if (!wav->failed()) {
+      sound->finish(end);
+    }
+    check(wav->finish().error);
   }
   const int status = result.ended ? result.exit_code : 0;
   return status == 0 && failed ? 1 : status;

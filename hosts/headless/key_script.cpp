@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "pc/cp437.h"
 #include "pc/key_codes.h"
+#include "pc/utf8.h"
 
 namespace console {
 namespace {
@@ -118,7 +120,15 @@ KeyScript parse_key_script(std::string_view utf8) {
       continue;
     }
     const std::size_t start = i;
-    const char32_t code_point = detail::decode_utf8(utf8, i);
+    bool valid = false;
+    const char32_t code_point = decode_utf8(utf8, i, &valid);
+    if (!valid) {
+      char where[64];
+      std::snprintf(where, sizeof where, "malformed UTF-8 at byte %zu (0x%02X)", start + 1,
+                    static_cast<unsigned>(static_cast<unsigned char>(utf8[start])));
+      script.error = where;
+      return script;
+    }
     const int byte = cp437_byte(code_point);
     if (byte < 0) {
       script.error = "'" + std::string(utf8.substr(start, i - start)) +

@@ -2,38 +2,84 @@
 
 #include <algorithm>
 
-#include "pc/tone_queue.h"
-#include "pc/tone_synth.h"
-
 namespace console {
+namespace {
+
+constexpr std::size_t kPieceSamples = 4096;
+
+SpeakerSettings settings_for(SpeakerModel speaker) {
+  SpeakerSettings settings;
+  settings.model = speaker;
+  return settings;
+}
+
+}  // namespace
+
+SoundStream::SoundStream(int sample_rate, SpeakerModel speaker, Sink sink)
+    : sample_rate_(sample_rate),
+      sink_(std::move(sink)),
+      synth_(sample_rate, settings_for(speaker)) {
+  synth_.attach(queue_);
+}
+
+std::int64_t SoundStream::first_sample_at(std::int64_t cycles) const {
+  return (cycles * sample_rate_ + kPitHz - 1) / kPitHz;
+}
+
+void SoundStream::render_until(std::int64_t sample) {
+  while (done_ < sample) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(sample - done_, static_cast<std::int64_t>(kPieceSamples)));
+    piece_.resize(count);
+    synth_.render(piece_.data(), count);
+    sink_(piece_.data(), count);
+    done_ += static_cast<std::int64_t>(count);
+  }
+}
+
+// Every sample before a tone's first one lies before its start, and so within the run: those are
+// rendered at once. Its first sample itself belongs to the run only if the run goes on past it,
+// which the next tone on a later sample (or the end) tells.
+void SoundStream::add(const PlayedTone& tone) {
+  const std::int64_t first = first_sample_at(tone.start_cycles);
+  if (!held_.empty() && first_sample_at(held_.front().start_cycles) < first) {
+    render_until(first_sample_at(held_.front().start_cycles));
+    for (const PlayedTone& waiting : held_) {
+      queue_.try_push(Tone{waiting.divisor, waiting.units});
+    }
+    held_.clear();
+  }
+  if (held_.empty()) {
+    render_until(first - 1);
+  }
+  held_.push_back(tone);
+}
+
+void SoundStream::finish(std::int64_t end_cycles) {
+  const std::int64_t count = std::max<std::int64_t>(0, end_cycles) * sample_rate_ / kPitHz;
+  if (!held_.empty()) {
+    const std::int64_t first = first_sample_at(held_.front().start_cycles);
+    render_until(std::min(first, count));
+    if (first < count) {
+      for (const PlayedTone& waiting : held_) {
+        queue_.try_push(Tone{waiting.divisor, waiting.units});
+      }
+    }
+    held_.clear();
+  }
+  render_until(count);
+}
 
 std::vector<std::int16_t> synthesise(const std::vector<PlayedTone>& tones, std::int64_t end_cycles,
                                      int sample_rate, SpeakerModel speaker) {
-  const std::int64_t count = std::max<std::int64_t>(0, end_cycles) * sample_rate / kPitHz;
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
-  ToneQueue queue;
-  SpeakerSettings settings;
-  settings.model = speaker;
-  ToneSynth synth(sample_rate, settings);
-  synth.attach(queue);
-  std::int64_t done = 0;
-  const auto render_until = [&](std::int64_t sample) {
-    sample = std::min(sample, count);
-    if (sample > done) {
-      synth.render(&samples[static_cast<std::size_t>(done)],
-                   static_cast<std::size_t>(sample - done));
-      done = sample;
-    }
-  };
+  std::vector<std::int16_t> samples;
+  SoundStream stream(sample_rate, speaker, [&samples](const std::int16_t* s, std::size_t n) {
+    samples.insert(samples.end(), s, s + n);
+  });
   for (const PlayedTone& tone : tones) {
-    // The first sample whose time is at or after the tone's start.
-    render_until((tone.start_cycles * sample_rate + kPitHz - 1) / kPitHz);
-    if (done >= count) {
-      break;
-    }
-    queue.try_push(Tone{tone.divisor, tone.units});
+    stream.add(tone);
   }
-  render_until(count);
+  stream.finish(end_cycles);
   return samples;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "hosts/common/capture_file.h"
 #include "hosts/common/command_line.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/headless/headless_run.h"
@@ -40,6 +41,7 @@ std::filesystem::path capture_folder(const std::filesystem::path& given, std::st
 
 int run_main(const ProgramInfo& program, int argc, char** argv) {
   ignore_broken_pipes();
+  ignore_file_size_signal();
   CommandLine command = parse_command_line(argc, argv);
   switch (command.action) {
     case CommandLine::Action::help:

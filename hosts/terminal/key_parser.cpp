@@ -153,12 +153,8 @@ void KeyParser::feed(std::string_view bytes, std::int64_t now, std::vector<Termi
 }
 
 void KeyParser::ground_byte(std::uint8_t byte, std::vector<TerminalInput>& out) {
-  if (utf8_left_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      utf8_byte(byte, out);
-      return;
-    }
-    utf8_left_ = 0;  // a broken sequence is dropped; this byte starts afresh
+  if (utf8_.pending() && utf8_byte(byte, out)) {
+    return;
   }
   if (byte == suspend_byte_ && byte != 0x1B) {
     out.push_back(host(TerminalHostKey::suspend));
@@ -194,28 +190,22 @@ void KeyParser::ground_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
   }
 }
 
-void KeyParser::utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out) {
-  if (utf8_left_ > 0) {
-    code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-    if (--utf8_left_ == 0) {
-      const int cp437 = cp437_byte(code_point_);
-      if (cp437 > 0) {
+// Takes a byte of UTF-8 text; false when it broke off the sequence before it and was not taken
+// (it starts afresh). Ill-formed bytes give nothing: U+FFFD is no key of the PC.
+bool KeyParser::utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out) {
+  switch (utf8_.feed(byte)) {
+    case Utf8Decoder::Step::done:
+      if (const int cp437 = cp437_byte(utf8_.code_point()); cp437 > 0) {
         out.push_back(key(char_key(static_cast<std::uint8_t>(cp437))));
       }
-    }
-    return;
+      return true;
+    case Utf8Decoder::Step::invalid_before:
+      return false;
+    case Utf8Decoder::Step::more:
+    case Utf8Decoder::Step::invalid:
+      return true;
   }
-  if (byte >= 0xF0 && byte < 0xF8) {
-    utf8_left_ = 3;
-    code_point_ = byte & 0x07u;
-  } else if (byte >= 0xE0) {
-    utf8_left_ = byte < 0xF0 ? 2 : 0;
-    code_point_ = byte & 0x0Fu;
-  } else if (byte >= 0xC2) {
-    utf8_left_ = 1;
-    code_point_ = byte & 0x1Fu;
-  }
-  // Continuation bytes without a start, and bytes that UTF-8 never uses, are dropped.
+  return true;
 }
 
 void KeyParser::escape_byte(std::uint8_t byte, std::vector<TerminalInput>& out) {

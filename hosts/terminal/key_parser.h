@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pc/keyboard_buffer.h"
+#include "pc/utf8.h"
 
 namespace console {
 
@@ -59,15 +60,14 @@ class KeyParser {
   void csi_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
   void finish_csi(char final, std::vector<TerminalInput>& out);
   void ss3_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
-  void utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
+  bool utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
 
   int suspend_byte_;
   State state_ = State::ground;
   std::int64_t now_ = 0;
   std::int64_t escape_at_ = 0;  // when the sequence being read began
   std::string sequence_;        // parameters of the sequence being read
-  char32_t code_point_ = 0;
-  int utf8_left_ = 0;
+  Utf8Decoder utf8_;
 };
 
 }  // namespace console

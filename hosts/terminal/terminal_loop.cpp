@@ -11,6 +11,7 @@
 
 #include "hosts/common/clock.h"
 #include "hosts/common/geometry.h"
+#include "hosts/terminal/block_area.h"
 #include "hosts/terminal/cells.h"
 
 namespace console {
@@ -114,12 +115,13 @@ void TerminalLoop::show(const Picture& picture) {
     }
     show_text(display);
   } else if (protocol_ == GraphicsProtocol::half_blocks) {
-    half_block_cells(picture, size_.columns, size_.rows, scaler_, cells_);
+    const BlockArea area = half_block_area(size_.columns, size_.rows);
+    half_block_cells(picture, area.columns, area.rows, scaler_, cells_);
     if (const int row = status_row(); row >= 0) {
-      status_cells(cells_, row, size_.columns);
+      status_cells(cells_, row, area.columns);
     }
-    writer_.place(size_.columns, size_.rows, 0, 0);
-    writer_.frame(cells_, size_.columns, size_.rows, std::nullopt, out_);
+    writer_.place(size_.columns, size_.rows, area.top, area.left);
+    writer_.frame(cells_, area.columns, area.rows, std::nullopt, out_);
   } else {
     show_image(picture);
   }
@@ -161,9 +163,13 @@ int TerminalLoop::status_row() const {
   if (frames_.mode() == DisplayMode::text_80x25) {
     return size_.rows > kTextRows ? (size_.rows - kTextRows) / 2 + kTextRows : -1;
   }
-  // Below a picture that leaves the terminal's last row black.
-  const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
-  return frame.y + frame.height <= 2 * (size_.rows - 1) ? size_.rows - 1 : -1;
+  // Below a picture that leaves the last row of its area black (in half blocks the row of the
+  // area's cells, else the terminal's row).
+  const BlockArea area = protocol_ == GraphicsProtocol::half_blocks
+                             ? half_block_area(size_.columns, size_.rows)
+                             : BlockArea{size_.columns, size_.rows, 0, 0};
+  const Rect frame = fit_4_by_3(area.columns, area.rows * 2);
+  return frame.y + frame.height <= 2 * (area.rows - 1) ? area.rows - 1 : -1;
 }
 
 void TerminalLoop::status_cells(std::vector<TermCell>& cells, int row, int width) const {

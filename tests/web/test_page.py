@@ -146,6 +146,22 @@ class ProgramsTest(PageTest):
         self.page.keys('Esc')
         self.assert_back_at_list('colorpick')
 
+    def test_the_measurements_stay_bounded(self):
+        """The page keeps its latest key measurements, not one for every key of a long session."""
+        self.open()
+        self.page.start('colorpick')
+        kept = self.page.js('return fendrakPage.timingsKept')
+        for _ in range(kept * 5 // 2):
+            self.page.keys('Right')
+            time.sleep(0.02)
+        time.sleep(0.3)
+        latencies = self.page.js('return fendrakPage.timings.keyLatencies.length')
+        frames = self.page.js('return fendrakPage.timings.keyFrames.length')
+        self.assertEqual(latencies, kept)
+        self.assertEqual(frames, kept)
+        self.page.keys('Esc')
+        self.assert_back_at_list('colorpick')
+
     def test_list_by_keys(self):
         self.open()
         self.page.keys('Down', 'Down', 'Up', 'Down', 'Down')  # to wirebox, the fourth

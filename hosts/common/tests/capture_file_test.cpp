@@ -3,13 +3,19 @@
 // file's name and leaving no file behind, also when run as root.
 #include "hosts/common/capture_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "hosts/common/gif_recorder.h"
 #include "hosts/common/screenshot.h"
@@ -163,6 +169,144 @@ TEST_F(CaptureFolder, AWriteThatFailsMidwayLeavesNoHalfWrittenFile) {
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "the earlier recording");
+}
+
+// The first failed write ends a recording: its temporary file goes at once, not when the
+// recording is stopped, and stopping it then says why.
+TEST_F(CaptureFolder, AFailedWriteEndsTheRecordingAtOnce) {
+  const FileSizeLimit limit(16 * 1024);
+  {
+    GifRecorder gif(CaptureFile::at(folder_ / "run.gif"), 0);
+    for (int i = 0; i < 40 && !gif.failed(); ++i) {
+      gif.add(noise(320, 200 - i), greys(), i * kPitHz / 50);
+    }
+    ASSERT_TRUE(gif.failed());
+    EXPECT_TRUE(names().empty());
+    const CaptureResult result = gif.finish(kPitHz);
+    EXPECT_NE(result.error.find(std::strerror(EFBIG)), std::string::npos) << result.error;
+  }
+  {
+    WavRecorder wav(CaptureFile::at(folder_ / "run.wav"), 48000);
+    const std::vector<std::int16_t> samples(4800, 1234);
+    for (int i = 0; i < 40 && !wav.failed(); ++i) {
+      wav.add(samples.data(), samples.size());
+    }
+    ASSERT_TRUE(wav.failed());
+    EXPECT_TRUE(names().empty());
+    const CaptureResult result = wav.finish();
+    EXPECT_NE(result.error.find(std::strerror(EFBIG)), std::string::npos) << result.error;
+  }
+  EXPECT_TRUE(names().empty());
+}
+
+// A symbolic link stays as it is: what it points to gets the capture (the temporary file beside
+// it), also where it points to nothing yet.
+TEST_F(CaptureFolder, ALinkIsFollowedAndItsTargetReplaced) {
+  fs::create_directory(folder_ / "elsewhere");
+  std::ofstream(folder_ / "elsewhere" / "old.wav") << "old";
+  fs::create_symlink("elsewhere/old.wav", folder_ / "link.wav");
+  fs::create_symlink(folder_ / "elsewhere" / "new.wav", folder_ / "dangling.wav");
+  for (const char* name : {"link.wav", "dangling.wav"}) {
+    SCOPED_TRACE(name);
+    WavRecorder wav(CaptureFile::at(folder_ / name), 48000);
+    const std::vector<std::int16_t> samples(100, 7);
+    wav.add(samples.data(), samples.size());
+    const CaptureResult result = wav.finish();
+    ASSERT_EQ(result.error, "");
+    EXPECT_TRUE(fs::is_symlink(folder_ / name));
+    EXPECT_EQ(testing::read_wav(folder_ / name).samples, samples);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.wav", "elsewhere", "link.wav"}));
+  std::vector<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(folder_ / "elsewhere")) {
+    beside.push_back(entry.path().filename().string());
+  }
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"new.wav", "old.wav"}));
+}
+
+// What is no regular file takes the bytes directly: a FIFO stays a FIFO and its reader gets a
+// whole WAV (whose sizes say "to the end", as a pipe cannot be gone back into), and a device node
+// stays a device node.
+TEST_F(CaptureFolder, AFifoOrADeviceIsWrittenDirectly) {
+  const fs::path fifo = folder_ / "pipe.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::vector<std::int16_t> samples(1000, -5);
+  {
+    WavRecorder wav(CaptureFile::at(fifo), 48000);
+    wav.add(samples.data(), samples.size());
+    ASSERT_EQ(wav.finish().error, "");
+  }
+  std::string got(8192, '\0');
+  const ssize_t length = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_EQ(length, 44 + 2000);
+  got.resize(static_cast<std::size_t>(length));
+  EXPECT_EQ(got.substr(0, 4), "RIFF");
+  EXPECT_EQ(got.substr(4, 4), std::string(4, '\xFF'));
+  EXPECT_EQ(got.substr(40, 4), std::string(4, '\xFF'));
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // A GIF, whose header cannot be completed afterwards, declares the largest picture's screen.
+  const int gif_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(gif_reader, 0);
+  const Picture picture = noise(32, 20);
+  {
+    GifRecorder gif(CaptureFile::at(fifo), 0);
+    gif.add(picture, greys(), 0);
+    ASSERT_EQ(gif.finish(kPitHz).error, "");
+  }
+  std::string gif_bytes(65536, '\0');
+  const ssize_t gif_length = ::read(gif_reader, gif_bytes.data(), gif_bytes.size());
+  ::close(gif_reader);
+  ASSERT_GT(gif_length, 0);
+  std::ofstream(folder_ / "copy.gif", std::ios::binary)
+      .write(gif_bytes.data(), static_cast<std::streamsize>(gif_length));
+  const testing::GifMovie movie = testing::read_gif(folder_ / "copy.gif");
+  ASSERT_EQ(movie.error, "");
+  EXPECT_EQ(movie.width, kLargestPictureWidth);
+  EXPECT_EQ(movie.height, kLargestPictureHeight);
+  ASSERT_EQ(movie.frames.size(), 1u);
+  EXPECT_EQ(movie.picture(0, 32, 20).pixels, picture.pixels);
+  fs::remove(folder_ / "copy.gif");
+
+  // A null device of the test's own (creating one takes root), so that no device of the machine
+  // is at stake.
+  const fs::path device = folder_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    GifRecorder gif(CaptureFile::at(device), 0);
+    gif.add(noise(32, 20), greys(), 0);
+    EXPECT_EQ(gif.finish(kPitHz).error, "");
+    ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+  EXPECT_EQ(names().size(), fs::exists(device) ? 2u : 1u);
+}
+
+TEST_F(CaptureFolder, TwoPathsOfOneFileAreTheSameTarget) {
+  std::ofstream(folder_ / "there.gif") << "x";
+  fs::create_symlink("there.gif", folder_ / "link.gif");
+  const fs::path new_file = folder_ / "new.gif";
+  struct Case {
+    fs::path a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {new_file, new_file, true},
+      {new_file, folder_ / "." / "new.gif", true},
+      {new_file, folder_ / "other.gif", false},
+      {folder_ / "there.gif", folder_ / "link.gif", true},
+      {folder_ / "there.gif", new_file, false},
+      {"-", "/dev/stdout", true},
+      {"-", new_file, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CaptureFile::same_target(c.a, c.b), c.same) << c.a << " and " << c.b;
+  }
 }
 
 TEST_F(CaptureFolder, WavHoldsTheSamplesAsGiven) {

@@ -181,6 +181,30 @@ TEST_F(GifRecording, StoresTheChangedRectangleInThePalettesColours) {
   EXPECT_EQ(movie.frames[4].height, 16);     // the row whose background changed
 }
 
+// A palette change and back: the frame in between carries its own colour map, the one after it
+// none. giflib keeps a copy of the last map given, which the frame without one must not leave
+// behind (the sanitizers' leak check sees it).
+TEST_F(GifRecording, AColourMapOfItsOwnComesAndGoes) {
+  Palette changed = test_palette();
+  changed[1] = 0xFF8000;
+  {
+    GifRecorder gif = start();
+    gif.add(plain(0xFF0000), test_palette(), 0);
+    gif.add(plain(0xFF8000), changed, cs(2));
+    gif.add(plain(0x00FF00), test_palette(), cs(4));
+    gif.add(plain(0x0000FF), test_palette(), cs(6));
+    ASSERT_EQ(gif.finish(cs(8)).error, "");
+  }
+  const testing::GifMovie movie = read_gif(file());
+  ASSERT_EQ(movie.frames.size(), 4u);
+  EXPECT_FALSE(movie.frames[0].own_colours);
+  EXPECT_TRUE(movie.frames[1].own_colours);
+  EXPECT_FALSE(movie.frames[2].own_colours);
+  EXPECT_EQ(movie.picture(1, 4, 2).pixels, plain(0xFF8000).pixels);
+  EXPECT_EQ(movie.picture(2, 4, 2).pixels, plain(0x00FF00).pixels);
+  EXPECT_EQ(movie.picture(3, 4, 2).pixels, plain(0x0000FF).pixels);
+}
+
 // 256 different colours leave no index free to mark unchanged pixels: all are written as they are.
 TEST_F(GifRecording, AFullPaletteStillGivesTheExactPicture) {
   Palette palette{};

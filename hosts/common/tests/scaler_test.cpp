@@ -56,12 +56,12 @@ TEST(SharpScaling, EveryPicturePixelGetsTheSameWeightAndNoOutputMixesMoreThanTwo
         taken += weight > 0 ? 1 : 0;
         total[static_cast<std::size_t>(axis.first[du] + k)] += weight;
       }
-      EXPECT_EQ(sum, ScaleAxis::kWeightOne) << c.picture << " to " << c.output << " at " << d;
+      EXPECT_EQ(sum, axis.weight_sum) << c.picture << " to " << c.output << " at " << d;
       EXPECT_LE(taken, 2) << c.picture << " to " << c.output << " at " << d;
     }
     const auto [least, most] = std::minmax_element(total.begin(), total.end());
     EXPECT_LE(*most - *least, 1) << c.picture << " to " << c.output;
-    EXPECT_NEAR(*least, ScaleAxis::kWeightOne * c.output / c.picture, 1);
+    EXPECT_NEAR(*least, axis.weight_sum * c.output / c.picture, 1);
   }
 }
 
@@ -108,6 +108,82 @@ TEST(SharpScaling, EachPicturePixelLightsTheSameAmountOfScreen) {
       }
       EXPECT_NEAR(static_cast<double>(light), expected, expected * 0.03 + 2)
           << c.picture << " to " << c.output << ", pixel " << i;
+    }
+  }
+}
+
+// The area mean worked out with fractions: output pixel (x, y) covers the picture from x x w / W
+// to (x + 1) x w / W across and likewise down; each channel is the mean over that area, rounded.
+std::vector<std::uint32_t> exact_area_mean(const Picture& p, int width, int height) {
+  std::vector<std::uint32_t> out;
+  const auto overlap = [](long long a0, long long a1, long long b0, long long b1) {
+    return std::max(0LL, std::min(a1, b1) - std::max(a0, b0));
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      long long sums[3] = {0, 0, 0};
+      // (only the picture pixels that can overlap are looked at)
+      for (int py = y * p.height / height; py < p.height && py * height < (y + 1) * p.height;
+           ++py) {
+        const long long wy = overlap(1LL * y * p.height, 1LL * (y + 1) * p.height,
+                                     1LL * py * height, 1LL * (py + 1) * height);
+        for (int px = x * p.width / width; px < p.width && px * width < (x + 1) * p.width; ++px) {
+          const long long w = wy * overlap(1LL * x * p.width, 1LL * (x + 1) * p.width,
+                                           1LL * px * width, 1LL * (px + 1) * width);
+          const std::uint32_t c = p.at(px, py);
+          sums[0] += w * ((c >> 16) & 0xFF);
+          sums[1] += w * ((c >> 8) & 0xFF);
+          sums[2] += w * (c & 0xFF);
+        }
+      }
+      const long long area = 1LL * p.width * p.height;
+      std::uint32_t pixel = 0;
+      for (const long long sum : sums) {
+        pixel = (pixel << 8) | static_cast<std::uint32_t>((sum + area / 2) / area);
+      }
+      out.push_back(pixel);
+    }
+  }
+  return out;
+}
+
+// Shrinking takes every pixel an output pixel covers, however many: the exact area mean. A whole
+// 640x480 picture in one pixel is its mean, not the mean of a few of its pixels.
+TEST(SharpScaling, ShrinkingGivesTheExactAreaMeanAtEverySize) {
+  const Picture halves = picture_of(
+      640, 480, [](int x, int) -> std::uint32_t { return x < 320 ? 0xFFFFFF : 0x000000; });
+  EXPECT_EQ(scale_all(ScaleMode::sharp, halves, 1, 1), std::vector<std::uint32_t>{0x808080});
+  std::mt19937 random(7);
+  Picture p = picture_of(640, 480, [](int, int) -> std::uint32_t { return 0; });
+  for (std::uint32_t& pixel : p.pixels) {
+    pixel = random() & 0xFFFFFF;
+  }
+  struct Size {
+    int width, height;
+  };
+  // One pixel, a few, sizes that share no factor with the picture's, and one axis enlarged.
+  for (const Size s : {Size{1, 1}, Size{3, 2}, Size{7, 5}, Size{64, 48}, Size{213, 160},
+                       Size{639, 479}, Size{320, 600}}) {
+    EXPECT_EQ(scale_all(ScaleMode::sharp, p, s.width, s.height),
+              exact_area_mean(p, s.width, s.height))
+        << s.width << "x" << s.height;
+  }
+  // Enlarging on both axes, the boundaries are rounded to 1/256 of an output pixel: within one
+  // step of the exact mean.
+  const Picture small = [&] {
+    Picture q = picture_of(40, 25, [](int, int) -> std::uint32_t { return 0; });
+    for (std::uint32_t& pixel : q.pixels) {
+      pixel = random() & 0xFFFFFF;
+    }
+    return q;
+  }();
+  const std::vector<std::uint32_t> enlarged = scale_all(ScaleMode::sharp, small, 97, 61);
+  const std::vector<std::uint32_t> exact = exact_area_mean(small, 97, 61);
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    for (int shift : {16, 8, 0}) {
+      const int a = static_cast<int>((enlarged[i] >> shift) & 0xFF);
+      const int b = static_cast<int>((exact[i] >> shift) & 0xFF);
+      ASSERT_LE(std::abs(a - b), 1) << i;
     }
   }
 }

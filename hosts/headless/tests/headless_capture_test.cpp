@@ -185,6 +185,44 @@ TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
   }
 }
 
+// A click a second for six seconds.
+void clicks() {
+  for (int i = 0; i < 6; ++i) {
+    play_tone(440, 1);
+    wait_seconds(1);
+  }
+}
+
+// A run that records its sound keeps none of it: each tone is handed over as it starts, and the
+// samples reach the file in pieces while the program still runs.
+TEST_F(HeadlessCapture, TheSoundIsHandedOnAsTheRunGoes) {
+  HeadlessHost host;
+  host.time_budget_cycles = seconds_to_cycles(10);
+  std::vector<PlayedTone> handed;
+  std::size_t largest_piece = 0;
+  std::int64_t samples_during_run = 0;
+  bool running = true;
+  SoundStream sound(48000, SpeakerModel::raw, [&](const std::int16_t*, std::size_t count) {
+    largest_piece = std::max(largest_piece, count);
+    samples_during_run += running ? static_cast<std::int64_t>(count) : 0;
+  });
+  host.on_tone = [&](const PlayedTone& tone) {
+    handed.push_back(tone);
+    sound.add(tone);
+  };
+  host.run(clicks);
+  running = false;
+  sound.finish(host.now());
+  EXPECT_TRUE(host.played_tones().empty());
+  ASSERT_EQ(handed.size(), 6u);
+  EXPECT_LE(largest_piece, 4096u);
+  // Everything before the last tone's start was written while the program ran.
+  EXPECT_GE(samples_during_run, handed.back().start_cycles * 48000 / kPitHz - 1);
+  EXPECT_GT(handed.back().start_cycles, seconds_to_cycles(3));
+  EXPECT_EQ(synthesise(handed, host.now(), 48000, SpeakerModel::raw).size(),
+            static_cast<std::size_t>(host.now() * 48000 / kPitHz));
+}
+
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

@@ -61,6 +61,14 @@ TEST(KeyScript, ErrorsNameWhatIsWrong) {
       {"{wait 100000}", "bad time in {wait 100000}"},
       {"ab{Enter", "unclosed {"},
       {"x€", "'€' is no character"},
+      // Malformed UTF-8 is refused, and never takes the byte after it.
+      {"\xC3$", "malformed UTF-8 at byte 1 (0xC3)"},
+      {"a\xC0\x80", "malformed UTF-8 at byte 2 (0xC0)"},
+      {"\xE0\x80\x9D", "malformed UTF-8 at byte 1 (0xE0)"},
+      {"\xED\xA0\x80", "malformed UTF-8 at byte 1 (0xED)"},      // a surrogate
+      {"\xF4\x90\x80\x80", "malformed UTF-8 at byte 1 (0xF4)"},  // past U+10FFFF
+      {"\xC3", "malformed UTF-8 at byte 1 (0xC3)"},
+      {"\x84", "malformed UTF-8 at byte 1 (0x84)"},
   };
   for (const auto& [script, error] : cases) {
     const std::string message = parse_key_script(script).error;

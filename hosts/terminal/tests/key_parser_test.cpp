@@ -95,6 +95,40 @@ TEST(KeyParser, TextAndControlBytesGiveThePcCodes) {
       << "the euro sign has no glyph, a stray continuation byte is dropped";
 }
 
+// Malformed UTF-8 gives no key, as its U+FFFD is none, and never swallows the byte after it: a
+// control byte or an Esc there keeps its meaning.
+TEST(KeyParser, MalformedUtf8GivesNothingAndKeepsTheByteAfterIt) {
+  struct Case {
+    std::string_view bytes;
+    std::vector<KeyStroke> keys;
+  };
+  const Case cases[] = {
+      {"\xc3$", {char_key('$')}},
+      {"\xc0\x80"
+       "a",
+       {char_key('a')}},     // overlong NUL
+      {"\xe0\x80\xb1", {}},  // overlong '1'
+      {"\xed\xa0\x80"
+       "b",
+       {char_key('b')}},         // a surrogate
+      {"\xf4\x90\x80\x80", {}},  // past U+10FFFF
+      {"\xf0\x9f\x98", {}},      // cut off
+      {"\xe2\x94"
+       "\xc3\xa4",
+       {char_key(0x84)}},  // cut off by a new lead
+      {"\xf5\xff\xc1\xbf", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(strokes(c.bytes), c.keys) << ::testing::PrintToString(std::string(c.bytes));
+  }
+  // E0 80 9D is no 0x1D: the quit key comes only from its own byte.
+  EXPECT_TRUE(parse("\xe0\x80\x9d").empty());
+  const std::vector<TerminalInput> quit = parse("\xc3\x1d");
+  ASSERT_EQ(quit.size(), 1u);
+  EXPECT_EQ(quit[0].host_key, TerminalHostKey::quit);
+  EXPECT_EQ(strokes("\xe2\x1b[A"), std::vector<KeyStroke>{extended_key(scan::kUp)});
+}
+
 TEST(KeyParser, EscAloneIsTheEscKeyOnceTheTimeoutPasses) {
   KeyParser parser;
   std::vector<TerminalInput> out;
