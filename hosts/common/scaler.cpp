@@ -65,10 +65,6 @@ double shape_error(long long width, long long height) {
 
 }  // namespace
 
-namespace {
-
-// Shrinking: in units of 1/out of a picture pixel, output pixel d spans [d x in, (d + 1) x in) and
-// picture pixel j spans [j x out, (j + 1) x out); each takes part by their overlap.
 ScaleAxis exact_area_axis(int picture_size, int output_size) {
   ScaleAxis axis;
   axis.weight_sum = picture_size;
@@ -86,8 +82,6 @@ ScaleAxis exact_area_axis(int picture_size, int output_size) {
   find_output_ranges(axis, picture_size);
   return axis;
 }
-
-}  // namespace
 
 ScaleAxis area_axis(int picture_size, int output_size) {
   ScaleAxis axis;

@@ -36,6 +36,10 @@ struct ScaleAxis {
 // shrinking, it averages every pixel it covers with exact weights (in units of 1/out of a picture
 // pixel, summing to the picture's size), however many they are.
 ScaleAxis area_axis(int picture_size, int output_size);
+// Exact area weights at any size: in units of 1/out of a picture pixel, output pixel d spans
+// [d x in, (d + 1) x in) and picture pixel j spans [j x out, (j + 1) x out); each takes part by
+// their overlap, so every output pixel's weights sum to the picture's size.
+ScaleAxis exact_area_axis(int picture_size, int output_size);
 // Nearest neighbour: each output pixel takes the picture pixel under its centre.
 ScaleAxis nearest_axis(int picture_size, int output_size);
 

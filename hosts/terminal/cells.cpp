@@ -1,27 +1,22 @@
 #include "hosts/terminal/cells.h"
 
 #include "hosts/common/geometry.h"
+#include "hosts/common/scaler.h"
 #include "pc/cp437.h"
 
 namespace console {
 namespace {
 
-// For each target pixel i of an axis, the source pixels that [i, i + 1) covers, each with its share
-// in units of 1/target of a pixel: in those units target pixel i spans [i * source, (i + 1) *
-// source), source pixel j [j * target, (j + 1) * target).
+// For each target pixel of an axis, the source pixels it covers with their exact area shares.
 template <typename Share>
 std::vector<std::vector<Share>> shares(int source, int target) {
+  const ScaleAxis axis = exact_area_axis(source, target);
   std::vector<std::vector<Share>> result(static_cast<std::size_t>(target));
   for (int i = 0; i < target; ++i) {
-    const std::int64_t begin = std::int64_t{i} * source;
-    const std::int64_t end = begin + source;
-    for (auto j = static_cast<int>(begin / target); j < source && std::int64_t{j} * target < end;
-         ++j) {
-      const std::int64_t overlap =
-          std::min(end, std::int64_t{j + 1} * target) - std::max(begin, std::int64_t{j} * target);
-      if (overlap > 0) {
-        result[static_cast<std::size_t>(i)].push_back({j, overlap});
-      }
+    const auto at = static_cast<std::size_t>(i);
+    for (int k = 0; k < axis.count[at]; ++k) {
+      result[at].push_back(
+          {axis.first[at] + k, axis.weights[static_cast<std::size_t>(axis.offset[at] + k)]});
     }
   }
   return result;
@@ -64,8 +59,7 @@ void scale_by_area(const Picture& picture, int width, int height,
 const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int width, int height) {
   const bool fresh = width != width_ || height != height_ || picture.width != source_width_ ||
                      picture.height != source_height_;
-  if (width != width_ || height != height_ || picture.width != source_width_ ||
-      picture.height != source_height_) {
+  if (fresh) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     source_width_ = picture.width;
