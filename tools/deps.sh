@@ -2,9 +2,9 @@
 # Installs the Debian packages that building (and, with "test", testing) needs, when missing.
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
-#   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
-#                           giflib, zlib
-#   tools/deps.sh package   compiler, CMake, Ninja, SDL2, libpng, giflib, zlib (no test
+#   tools/deps.sh build     compiler, CMake, Ninja, Python 3, GoogleTest, Google Benchmark, SDL2,
+#                           libpng, giflib, zlib
+#   tools/deps.sh package   compiler, CMake, Ninja, Python 3, SDL2, libpng, giflib, zlib (no test
 #                           libraries), what cpack
 #                           needs for a Debian package, and what tools/package.sh --check runs
 #   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick,
@@ -13,7 +13,8 @@
 #   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python
 set -euo pipefail
 
-core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
+# Python 3 runs tools/info_text, which makes the programs' texts while the build configures.
+core=(cmake ninja-build g++ python3 libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.

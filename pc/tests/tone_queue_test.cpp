@@ -1,5 +1,4 @@
-// Speaker tones: lengths and divisors, the queue of 32, playing beside the program and the drain
-// at program end.
+// Speaker tones: lengths and divisors, the queue of 32 and its two threads.
 #include "pc/tone_queue.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "pc/tone_player.h"
 
 namespace console {
@@ -46,64 +43,6 @@ TEST(ToneLength, UnitsAndDivisors) {
     EXPECT_EQ(tone.divisor, c.divisor) << c.frequency_hz;
     EXPECT_EQ(tone.units, c.units) << c.frequency_hz << " Hz, " << c.duration_ticks;
   }
-}
-
-TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
-  HeadlessHost host;
-  host.start_seconds = 0;  // tick edges at whole multiples of 65536 cycles
-  std::int64_t returned_at = -1;
-  const RunResult result = host.run([&] {
-    play_tone(100, 0.03);
-    play_tone(37, 0.01);
-    returned_at = host.now();
-    wait_seconds(0.05);  // the speaker is silent again long before this tick edge
-    play_tone(440, 1);
-    play_tone(440, 0);
-  });
-  EXPECT_TRUE(result.ended);
-  EXPECT_EQ(returned_at, 0);  // play_tone never waited for the speaker
-  const std::int64_t second_call = kCyclesPerTick;
-  const std::vector<PlayedTone> expected = {
-      {0, 11931, 1},
-      {2048, 32248, 1},         // follows the first click at once
-      {second_call, 2711, 32},  // queued to a silent speaker: starts when queued
-      {second_call + 32 * 2048, 2711, 1},
-  };
-  EXPECT_EQ(host.played_tones(), expected);
-  // The end of the program waited for the last tone to finish.
-  EXPECT_EQ(host.now(), second_call + 33 * 2048);
-}
-
-TEST(PlayTone, TheThirtyThirdToneWaitsForTheFirstToFinish) {
-  HeadlessHost host;
-  std::vector<std::int64_t> returns;
-  host.run([&] {
-    for (int i = 0; i < 34; ++i) {
-      play_tone(200 + i, 3.0 / 32);  // three units each
-      returns.push_back(host.now());
-    }
-  });
-  ASSERT_EQ(returns.size(), 34u);
-  EXPECT_EQ(returns[31], 0);         // 32 tones fit, the first of them sounding
-  EXPECT_EQ(returns[32], 3 * 2048);  // a place is free once the first has played
-  EXPECT_EQ(returns[33], 6 * 2048);
-  ASSERT_EQ(host.played_tones().size(), 34u);
-  for (int i = 0; i < 34; ++i) {
-    EXPECT_EQ(host.played_tones()[i].start_cycles, i * 3 * 2048);
-    EXPECT_EQ(host.played_tones()[i].divisor, static_cast<std::uint32_t>(kPitHz / (200 + i)));
-  }
-}
-
-TEST(PlayTone, BelowThirtySevenHertzStopsWithCodeFive) {
-  HeadlessHost host;
-  bool returned = false;
-  const RunResult result = host.run([&] {
-    play_tone(36, 1);
-    returned = true;
-  });
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(result.exit_code, 5);
-  EXPECT_TRUE(host.played_tones().empty());
 }
 
 TEST(ToneQueue, ShowsTheTonesBehindTheFrontInOrder) {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/host.h"
 #include "pc/tone_queue.h"
 #include "testing/sound_runs.h"
 

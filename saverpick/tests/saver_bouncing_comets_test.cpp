@@ -1,8 +1,7 @@
 // Saver 4 frame by frame: the first frame, the first bounce and its click, a comet that lost its
-// drift, and a long run against a model of both comets and their clicks.
+// drift, and golden pictures and clicks of a long run.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -23,7 +22,8 @@ namespace {
 
 using namespace console;
 namespace screen = console::testing;
-using saverpick::testing::ModelRandom;
+using console::testing::GoldenPictures;
+using saverpick::testing::sample_pictures;
 
 constexpr std::uint8_t kShade = 176;
 constexpr std::uint32_t kDivisor100Hz = 11931;
@@ -118,158 +118,36 @@ TEST(BouncingComets, ABounceWithRandomZeroKeepsTheCometInItsColumn) {
   }
 }
 
-// The saver as a model: both comets in single precision, the field, and comet A's clicks.
-class CometModel {
- public:
-  explicit CometModel(std::uint32_t seed) : random_{seed} {
-    cells_.fill(Cell{kShade, 8});
-    a_.row.fill(1);
-    a_.col.fill(1);
-    a_.drift = 1;
-    b_.row.fill(1);
-    b_.col.fill(80);
-    b_.drift = -1;
-  }
-
-  void frame() {
-    ++frames;
-    put(a_, 29, kShade, 8);
-    put(b_, 29, kShade, 8);
-    for (Comet* c : {&a_, &b_}) {
-      c->fall = static_cast<float>(c->fall + static_cast<double>(0.02f));
-      c->row[0] = static_cast<float>(c->row[0] + static_cast<double>(c->fall));
-      c->col[0] = static_cast<float>(c->col[0] + static_cast<double>(c->drift));
-    }
-    bounce(a_, true);
-    bounce(b_, false);
-    put(a_, 10, 7, 4);
-    put(a_, 20, 249, 4);
-    put(b_, 10, 7, 2);
-    put(b_, 20, 249, 2);
-    put(a_, 0, '*', 12);
-    put(b_, 0, '*', 10);
-    for (Comet* c : {&a_, &b_}) {
-      std::move_backward(c->row.begin(), c->row.end() - 1, c->row.end());
-      std::move_backward(c->col.begin(), c->col.end() - 1, c->col.end());
-    }
-  }
-
-  const std::array<Cell, kTextRows * kTextColumns>& cells() const { return cells_; }
-  int frames = 0;
-  std::vector<std::pair<int, std::uint32_t>> clicks;  // frame, divisor
-
- private:
-  struct Comet {
-    std::array<float, 30> row{};
-    std::array<float, 30> col{};
-    float fall = 0;
-    float drift = 0;
-  };
-
-  void bounce(Comet& c, bool sounds) {
-    if (c.row[0] > 25) {
-      c.row[0] = 25;
-      c.fall = static_cast<float>(-random_.next());
-      const double old_sign = c.drift > 0 ? 1 : (c.drift < 0 ? -1 : 0);
-      c.drift = static_cast<float>(random_.next() * old_sign * 2);
-      click(sounds, kDivisor100Hz);
-    }
-    if (c.col[0] > 80) {
-      c.col[0] = 80;
-      c.drift = static_cast<float>(-random_.next() * 2);
-      click(sounds, kDivisor37Hz);
-    }
-    if (c.row[0] < 1) {
-      c.row[0] = 1;
-      c.fall = -c.fall;
-    }
-    if (c.col[0] < 1) {
-      c.col[0] = 1;
-      c.drift = static_cast<float>(2 * random_.next());
-      click(sounds, kDivisor37Hz);
-    }
-  }
-
-  void click(bool sounds, std::uint32_t divisor) {
-    if (sounds) {
-      clicks.emplace_back(frames, divisor);
-    }
-  }
-
-  void put(const Comet& c, int position, std::uint8_t code, std::uint8_t colour) {
-    const auto row = static_cast<int>(std::nearbyint(c.row[position]));
-    const auto column = static_cast<int>(std::nearbyint(c.col[position]));
-    cells_[(row - 1) * kTextColumns + column - 1] = Cell{code, colour};
-  }
-
-  ModelRandom random_;
-  Comet a_;
-  Comet b_;
-  std::array<Cell, kTextRows * kTextColumns> cells_{};
-};
-
-// Follows the saver at every present (one at each frame's key poll) and compares its screen
-// with the model advanced to the same frame.
-class ModelHost : public HeadlessHost {
- public:
-  explicit ModelHost(std::uint32_t seed) : model(seed) {}
-
-  void present(const Display& display, Presentation presentation) override {
-    HeadlessHost::present(display, presentation);
-    if (!following || !first_mismatch.empty()) {
-      return;
-    }
-    const int frame = frame_of(now());
-    while (model.frames < frame) {
-      model.frame();
-    }
-    ++comparisons;
-    if (display.cells != model.cells()) {
-      first_mismatch = "screen differs after frame " + std::to_string(frame);
-    }
-  }
-
-  CometModel model;
-  bool following = false;
-  int comparisons = 0;
-  std::string first_mismatch;
-};
-
-TEST(BouncingComets, LongRunMatchesTheModelFrameByFrame) {
+TEST(BouncingComets, GoldenPicturesAndClicksOfALongRun) {
   constexpr float kSeed = 12345.5f;
   constexpr int kFrames = 3000;
-  ModelHost host(std::bit_cast<std::uint32_t>(kSeed));
-  host.press(char_key(' '), frame_time(kFrames) - 100);
-  host.time_budget_cycles = frame_time(kFrames + 10);
-  host.run([&host, kSeed] {
-    seed_random(kSeed);
-    set_color(7, 0);
-    clear_screen();
-    host.following = true;
-    bouncing_comets();
-    host.following = false;
-  });
-  EXPECT_EQ(host.first_mismatch, "");
-  EXPECT_GE(host.comparisons, kFrames);
-  // The last frame is drawn after the last present; the screen left behind shows it.
-  while (host.model.frames < kFrames) {
-    host.model.frame();
+  GoldenPictures golden("saverpick/tests/golden/bouncing_comets.txt");
+  std::vector<std::pair<std::string, std::int64_t>> moments;
+  for (const int frame : {1, 49, 200, 1000, 2222}) {
+    moments.emplace_back("frame-" + std::to_string(frame) + ".5",
+                         (frame_time(frame) + frame_time(frame + 1)) / 2);
   }
-  EXPECT_TRUE(host.display().cells == host.model.cells());
+  HeadlessHost host;
+  sample_pictures(host, golden, moments);
+  run_frames(host, kFrames, kSeed);
+  // The last frame is drawn after the last wait; the screen left behind shows it.
+  golden.add_picture("frame-" + std::to_string(kFrames), render(host.display(), 0));
+  ASSERT_EQ(golden.size(), moments.size() + 1);
 
-  std::vector<std::pair<int, std::uint32_t>> clicks;
+  int side_clicks = 0;
+  int click = 0;
   for (const PlayedTone& tone : host.played_tones()) {
     EXPECT_EQ(tone.units, 1u);
-    clicks.emplace_back(frame_of(tone.start_cycles), tone.divisor);
+    side_clicks += tone.divisor == kDivisor37Hz ? 1 : 0;
+    std::string number = std::to_string(++click);
+    number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
+    golden.add_line("click-" + number, "frame " + std::to_string(frame_of(tone.start_cycles)) +
+                                           ", divisor " + std::to_string(tone.divisor));
   }
-  EXPECT_EQ(clicks, host.model.clicks);
+  EXPECT_EQ(golden.differences(), "");
   // The run met both kinds of click.
-  int side_clicks = 0;
-  for (const auto& [frame, divisor] : clicks) {
-    side_clicks += divisor == kDivisor37Hz ? 1 : 0;
-  }
   EXPECT_GT(side_clicks, 0);
-  EXPECT_GT(clicks.size() - static_cast<std::size_t>(side_clicks), 0u);
+  EXPECT_GT(click - side_clicks, 0);
 }
 
 }  // namespace

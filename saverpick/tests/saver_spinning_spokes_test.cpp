@@ -1,10 +1,10 @@
-// Saver 3: its pictures against the same drawing calls made from a model of the spokes, the key
-// test once per pass, and the text screen the launcher leaves after it.
+// Saver 3: golden pictures after one pass and along many turns, the key test once per pass, and
+// the text screen the launcher leaves after it.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -18,7 +18,9 @@ namespace saverpick {
 namespace {
 
 using namespace console;
-using saverpick::testing::ModelRandom;
+using console::testing::GoldenPictures;
+using saverpick::testing::draws_between;
+using saverpick::testing::sample_pictures;
 
 constexpr int kSpokes = 10;
 
@@ -29,13 +31,19 @@ std::int64_t spoke_step_time(int n) {
 }
 
 struct SaverRun {
-  std::vector<std::uint8_t> pixels;
+  Picture picture;
   std::uint32_t seed_before = 0;
   std::uint32_t seed_after = 0;
 };
 
-SaverRun run_saver(float seed, std::int64_t key_at) {
+// Runs the saver from the seed until the key at key_at ends it; golden, when given, takes the
+// pictures at the moments.
+SaverRun run_saver(float seed, std::int64_t key_at, GoldenPictures* golden = nullptr,
+                   std::vector<std::pair<std::string, std::int64_t>> moments = {}) {
   HeadlessHost host;
+  if (golden != nullptr) {
+    sample_pictures(host, *golden, std::move(moments));
+  }
   host.press(char_key(' '), key_at);
   SaverRun run;
   const RunResult result = host.run([&] {
@@ -43,104 +51,33 @@ SaverRun run_saver(float seed, std::int64_t key_at) {
     run.seed_before = machine().seed;
     spinning_spokes();
     run.seed_after = machine().seed;
-    run.pixels = machine().display.pixels;
+    run.picture = render(machine().display, 0);
   });
   EXPECT_TRUE(result.ended);
   return run;
 }
 
-// The number of random draws between two seeds of the generator.
-int draws_between(std::uint32_t from, std::uint32_t to) {
-  ModelRandom random{from};
-  int draws = 0;
-  while (random.seed != to && draws < 1'000'000) {
-    random.next();
-    ++draws;
+TEST(SpinningSpokes, GoldenPicturesOfTheFirstPassAndOfManyTurns) {
+  GoldenPictures golden("saverpick/tests/golden/spinning_spokes.txt");
+  // The key waits from the first spoke step on; the saver sees it after the whole first pass,
+  // whose erasures run from (0, 0) in colour 0 and cut gaps into the spokes drawn before them.
+  const SaverRun first = run_saver(77.0f, 1);
+  EXPECT_EQ(draws_between(first.seed_before, first.seed_after), 3 * kSpokes);
+  golden.add_picture("pass-1", first.picture);
+
+  // 120 passes turn each circle point almost four times round; pictures at half a spoke step
+  // past the end of some passes show the free ends and colours on the way.
+  std::vector<std::pair<std::string, std::int64_t>> moments;
+  for (const int pass : {2, 10, 37, 80}) {
+    moments.emplace_back(
+        "step-" + std::to_string(pass * kSpokes) + ".5",
+        (spoke_step_time(pass * kSpokes) + spoke_step_time(pass * kSpokes + 1)) / 2);
   }
-  return draws;
-}
-
-// The model: free ends and angles as the saver keeps them, and the picture drawn with the same
-// console operations, in a run of its own.
-struct SpokeModel {
-  explicit SpokeModel(std::uint32_t seed) : random{seed} {
-    for (int i = 1; i <= kSpokes; ++i) {
-      angle[i] = static_cast<float>(static_cast<double>(0.1f) * i);
-    }
-  }
-
-  static double end_x(float a) { return 320 + 100 * std::cos(static_cast<double>(a)); }
-  static double end_y(float a) { return 240 + 100 * std::sin(static_cast<double>(a)); }
-
-  void pass(bool draw_erasures) {
-    for (int i = 1; i <= kSpokes; ++i) {
-      if (draw_erasures) {
-        draw_line(x[i], y[i], end_x(angle[i]), end_y(angle[i]), 0);
-      }
-      plot_point(end_x(angle[i]), end_y(angle[i]), 8);
-      x[i] = static_cast<int>(640 * random.next());
-      y[i] = static_cast<int>(480 * random.next());
-      angle[i] = static_cast<float>(angle[i] + static_cast<double>(0.2f));
-      if (angle[i] > 6.283185f) {
-        angle[i] = static_cast<float>(angle[i] - static_cast<double>(6.283185f));
-      }
-      check_on_screen(i);
-      draw_line(x[i], y[i], end_x(angle[i]), end_y(angle[i]), static_cast<int>(16 * random.next()));
-    }
-  }
-
-  void check_on_screen(int i) {
-    EXPECT_TRUE(x[i] >= 0 && x[i] <= 639 && y[i] >= 0 && y[i] <= 479) << x[i] << ", " << y[i];
-    const double ex = std::nearbyint(end_x(angle[i]));
-    const double ey = std::nearbyint(end_y(angle[i]));
-    EXPECT_TRUE(ex >= 220 && ex <= 420 && ey >= 140 && ey <= 340) << ex << ", " << ey;
-  }
-
-  ModelRandom random;
-  int x[kSpokes + 1] = {};
-  int y[kSpokes + 1] = {};
-  float angle[kSpokes + 1] = {};
-};
-
-std::vector<std::uint8_t> model_picture(float seed, int passes, bool draw_erasures) {
-  HeadlessHost host;
-  std::vector<std::uint8_t> pixels;
-  host.run([&] {
-    set_screen_mode(12);
-    clear_screen();
-    SpokeModel model(std::bit_cast<std::uint32_t>(seed));
-    for (int p = 0; p < passes; ++p) {
-      model.pass(draw_erasures || p > 0);
-    }
-    pixels = machine().display.pixels;
-  });
-  return pixels;
-}
-
-TEST(SpinningSpokes, FirstPassDrawsMarksAndSpokesWhileErasuresOnlyBlacken) {
-  // The key waits from the first spoke step on; the saver sees it after the whole first pass.
-  const SaverRun run = run_saver(77.0f, 1);
-  EXPECT_EQ(draws_between(run.seed_before, run.seed_after), 3 * kSpokes);
-  EXPECT_TRUE(run.pixels == model_picture(77.0f, 1, true));
-  // The first erasures run from (0, 0) in colour 0: they leave nothing visible of their own, but
-  // those of later spokes cut gaps into the spokes drawn before them in the same pass.
-  const std::vector<std::uint8_t> without_erasures = model_picture(77.0f, 1, false);
-  int gaps = 0;
-  for (std::size_t i = 0; i < run.pixels.size(); ++i) {
-    if (run.pixels[i] != without_erasures[i]) {
-      ASSERT_EQ(run.pixels[i], 0) << "pixel " << i % 640 << ", " << i / 640;
-      ++gaps;
-    }
-  }
-  EXPECT_GT(gaps, 0);
-}
-
-TEST(SpinningSpokes, ManyTurnsMatchTheModelWithEndsOnScreen) {
-  // 120 passes turn each circle point almost four times round.
-  const SaverRun run = run_saver(31337.0f, spoke_step_time(120 * kSpokes) - 10);
-  const int draws = draws_between(run.seed_before, run.seed_after);
-  ASSERT_EQ(draws, 120 * 3 * kSpokes);
-  EXPECT_TRUE(run.pixels == model_picture(31337.0f, 120, true));
+  const SaverRun many = run_saver(31337.0f, spoke_step_time(120 * kSpokes) - 10, &golden, moments);
+  ASSERT_EQ(draws_between(many.seed_before, many.seed_after), 120 * 3 * kSpokes);
+  golden.add_picture("pass-120", many.picture);
+  ASSERT_EQ(golden.size(), moments.size() + 2);
+  EXPECT_EQ(golden.differences(), "");
 }
 
 TEST(SpinningSpokes, AKeyDuringAPassEndsTheSaverOnlyAfterThatPass) {

@@ -1,17 +1,47 @@
-// Helpers for the savers' tests: the console's random sequence, for models that predict a saver.
+// Helpers for the savers' tests: the pictures a headless run shows at chosen moments, and how many
+// random numbers a saver drew.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/machine.h"
+#include "hosts/common/clock.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/render.h"
+#include "testing/golden_pictures.h"
 
 namespace saverpick::testing {
 
-// The console's generator, step by step, from a known seed.
-struct ModelRandom {
-  std::uint32_t seed = 0;
-  double next() {
-    seed = seed * 134775813u + 1u;
-    return static_cast<double>(seed >> 1) / 2147483648.0;
-  }
-};
+// Adds to golden the picture the host shows at each moment (a name and a time in timer cycles)
+// that the run reaches while the program waits, rendered as every host renders it.
+inline void sample_pictures(console::HeadlessHost& host, console::testing::GoldenPictures& golden,
+                            std::vector<std::pair<std::string, std::int64_t>> moments) {
+  host.on_time_passes = [&golden, moments = std::move(moments)](
+                            const console::Display& display, std::int64_t from, std::int64_t to) {
+    for (const auto& [name, at] : moments) {
+      if (at >= from && at < to) {
+        golden.add_picture(name, console::render(display, console::refreshes_from_cycles(at)));
+      }
+    }
+  };
+}
+
+// The number of draws of the console's own generator that lead from one seed to the other (at
+// most a million).
+inline int draws_between(std::uint32_t from, std::uint32_t to) {
+  int draws = -1;
+  console::HeadlessHost host;
+  host.run([&] {
+    console::machine().seed = from;
+    for (draws = 0; console::machine().seed != to && draws < 1'000'000; ++draws) {
+      console::random_number();
+    }
+  });
+  return draws;
+}
 
 }  // namespace saverpick::testing
