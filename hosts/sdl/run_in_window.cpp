@@ -97,6 +97,7 @@ class WindowLoop {
         muted_(options.muted) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
+    window_.overlay().set_muted(muted_);
   }
 
   ~WindowLoop() {
@@ -131,6 +132,9 @@ class WindowLoop {
   // Says what happened in the window's title for a few seconds (or, with lasting, until the next
   // notice); a failure also goes to standard error.
   void notice(const std::string& text, bool lasting = false);
+  // Draws the overlay as it is now (its marks from the state of the recordings, mute and pause)
+  // and notes when it changes next by itself.
+  void update_overlay();
   void failure(const std::string& text);
   void push_key(KeyStroke key);
   void open_audio();
@@ -150,6 +154,7 @@ class WindowLoop {
   std::optional<WavRecorder> sound_recording_;
   std::optional<GifRecorder> video_recording_;
   std::optional<HostClock::Clock::time_point> notice_until_;
+  std::optional<Overlay::Clock::time_point> overlay_change_;
   bool trace_ = false;
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
@@ -167,6 +172,9 @@ void WindowLoop::run() {
       continue;
     }
     drain_sound();
+    if (overlay_change_ && Overlay::Clock::now() >= *overlay_change_) {
+      update_overlay();
+    }
     if (notice_until_ && HostClock::Clock::now() >= *notice_until_) {
       notice_until_.reset();
       window_.set_title(clock_.paused() ? std::string(program_name_) + ": paused" : program_name_);
@@ -190,6 +198,12 @@ void WindowLoop::run() {
     if (notice_until_) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - HostClock::Clock::now());
+      wait_ms = std::clamp<std::int64_t>(left.count(), 0,
+                                         wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
+    }
+    if (overlay_change_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*overlay_change_ - Overlay::Clock::now());
       wait_ms = std::clamp<std::int64_t>(left.count(), 0,
                                          wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
     }
@@ -436,7 +450,18 @@ void WindowLoop::stop_recordings() {
   }
 }
 
+void WindowLoop::update_overlay() {
+  Overlay& overlay = window_.overlay();
+  overlay.set_recording(sound_recording_.has_value() || video_recording_.has_value());
+  overlay.set_muted(muted_);
+  overlay.set_paused(clock_.paused());
+  window_.refresh_overlay();
+  overlay_change_ = overlay.next_change(Overlay::Clock::now());
+}
+
 void WindowLoop::notice(const std::string& text, bool lasting) {
+  window_.overlay().say(text, Overlay::Clock::now());
+  update_overlay();
   window_.set_title(std::string(program_name_) + ": " + text);
   if (lasting) {
     notice_until_.reset();
@@ -485,7 +510,10 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
     window = Window::open(program_name, options, error);
   }
   if (window == nullptr) {
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
+    std::fprintf(stderr,
+                 "%s: cannot open a window: %s; without a display, run it with --terminal (in "
+                 "this terminal) or --headless (pictures and sound into files)\n",
+                 program_name, error.c_str());
     SDL_Quit();
     return 1;
   }

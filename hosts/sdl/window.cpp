@@ -125,6 +125,7 @@ void Window::choose_canvas() {
   if (!decision.use_gpu) {
     canvas_ = std::make_unique<SurfaceCanvas>(window_);
   }
+  canvas_->set_overlay(&overlay_);
   if (settings_.verbose) {
     std::fprintf(stderr, "display: %s: %s; scale %s\n",
                  decision.use_gpu ? "GPU scaling" : "CPU scaling into the window's framebuffer",
@@ -133,8 +134,15 @@ void Window::choose_canvas() {
 }
 
 void Window::show(const Picture& picture) {
+  shown_ = &picture;
   const bool drawn = canvas_->draw(picture, mode_, full_redraw_);
   full_redraw_ = !drawn;  // the changes of a picture not drawn are drawn with the next in full
+}
+
+void Window::refresh_overlay() {
+  if (shown_ != nullptr) {
+    show(*shown_);  // what its last rendering changed is drawn again as it was
+  }
 }
 
 void Window::invalidate(bool textures_lost) {

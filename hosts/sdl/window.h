@@ -11,6 +11,7 @@
 
 #include "hosts/common/display_settings.h"
 #include "hosts/common/geometry.h"
+#include "hosts/common/overlay.h"
 #include "hosts/sdl/canvas.h"
 #include "pc/render.h"
 
@@ -31,6 +32,10 @@ class Window {
   // unless everything must be drawn anew (first picture, new size or mode, window resized or
   // uncovered).
   void show(const Picture& picture);
+  // The layer over the picture (host-key messages and marks), never part of the picture itself.
+  Overlay& overlay() { return overlay_; }
+  // Draws the overlay as it is now over the picture shown last.
+  void refresh_overlay();
   // The window must be drawn in full at the next show (it was resized or uncovered, or the GPU
   // lost its textures).
   void invalidate(bool textures_lost = false);
@@ -52,8 +57,10 @@ class Window {
   ScaleMode mode_ = ScaleMode::sharp;
   bool full_redraw_ = true;
   bool full_screen_ = false;
-  bool by_hand_ = false;  // full screen without a window manager
-  SDL_Rect windowed_{};   // the window's place before full screen by hand
+  Overlay overlay_;
+  const Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
+  bool by_hand_ = false;            // full screen without a window manager
+  SDL_Rect windowed_{};             // the window's place before full screen by hand
 };
 
 }  // namespace console

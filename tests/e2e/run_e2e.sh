@@ -14,6 +14,9 @@
 #   sleep:S           wait S seconds
 #   shot              Ctrl+F5, then take the screenshot the program saved as the current picture
 #   window            capture the window as shown on the screen as the current picture
+#   window-until:X,Y,W,H:has|lacks:RRGGBB[:MIN]
+#                     waits (up to 8 s) until the window as shown has, or lacks, a pixel of that
+#                     colour in the area; with MIN, not sooner than MIN seconds after the last key
 #   changed           the current picture differs from the one before
 #   unchanged         ... is the same as the one before
 #   exists:FILE       the program has written FILE (in the capture folder, waits up to 5 s)
@@ -44,7 +47,7 @@
 # E2E_KEEP_DIR=<folder> keeps the pictures taken there.
 #
 # --no-display starts the program without any display and expects one line on standard error that
-# says it cannot open a window, and a non-zero status.
+# says it cannot open a window and names --terminal and --headless, and a non-zero status.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../tools/xvfb.sh
@@ -68,6 +71,7 @@ no_display() {
   lines=$(wc -l <"$err")
   cat "$err"
   grep -q "cannot open a window" "$err" || { rm -f "$err"; fail "no message about the window"; }
+  grep -q -- "--terminal.*--headless" "$err" || { rm -f "$err"; fail "the line names no way on"; }
   rm -f "$err"
   [ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
   [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "expected a non-zero status (not a hang), got $status"
@@ -134,6 +138,7 @@ for step in "$@"; do
     shot)
       previous=$picture
       xdotool key --clearmodifiers ctrl+F5
+      key_at=$(date +%s%N)
       shots=$((shots + 1))
       picture=$shots_in/$(printf '%s-%04d.png' "$name" "$shots")
       for _ in $(seq 50); do [ -s "$picture" ] && break; sleep 0.1; done
@@ -144,6 +149,30 @@ for step in "$@"; do
       previous=$picture
       picture=$work/window-$RANDOM.png
       import -window "$window" "$picture" || fail "cannot capture the window"
+      ;;
+    window-until:*)
+      IFS=: read -r area how colour least <<<"${step#window-until:}"
+      IFS=, read -r ax ay aw ah <<<"$area"
+      started=$(date +%s%N)
+      met=
+      while [ $(($(date +%s%N) - started)) -lt 8000000000 ]; do
+        import -window "$window" "$work/poll.png" || fail "cannot capture the window"
+        found=no
+        convert "$work/poll.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage -format %c histogram:info:- |
+          grep -qi "#$colour\b" && found=yes
+        if { [ "$how" = has ] && [ $found = yes ]; } || { [ "$how" = lacks ] && [ $found = no ]; }; then
+          met=$(date +%s%N)
+          break
+        fi
+        sleep 0.05
+      done
+      [ -n "$met" ] || fail "the window's area $area still does not $how $colour"
+      if [ -n "$least" ]; then
+        after_ms=$(((met - key_at) / 1000000))
+        echo "after $after_ms ms"
+        awk -v ms="$after_ms" -v s="$least" 'BEGIN { exit !(ms >= s * 1000) }' ||
+          fail "the window's area $area came to $how $colour after $after_ms ms, before $least s"
+      fi
       ;;
     unchanged)
       [ -n "${previous:-}" ] || fail "unchanged needs two pictures"
@@ -282,7 +311,11 @@ PY
       pid=
       [ "$status" = "${step#exit:}" ] || fail "exit status $status, expected ${step#exit:}"
       ;;
-    *) xdotool key --clearmodifiers "$step"; sleep 0.05 ;;
+    *)
+      xdotool key --clearmodifiers "$step"
+      key_at=$(date +%s%N)
+      sleep 0.05
+      ;;
   esac
 done
 [ -z "$pid" ] || fail "the steps must end with exit:N"
