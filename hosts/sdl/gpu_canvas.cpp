@@ -112,7 +112,9 @@ bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   bool drawn = false;
-  if (mode == ScaleMode::sharp) {
+  // The integer mode's box made 4:3 by other than whole numbers is filtered as the sharp mode's.
+  const bool whole = box.w % picture.width == 0 && box.h % picture.height == 0;
+  if (mode == ScaleMode::sharp || (mode == ScaleMode::integer && !whole)) {
     drawn = draw_sharp(picture, box);
   } else {
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
