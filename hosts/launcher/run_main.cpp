@@ -70,7 +70,7 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
     return usage(program, error);
   }
 #if FENDRAK_WINDOW
-  return run_in_window(program.name, program.entry, command.window);
+  return run_in_window(program.name, program.entry, command.window, program.icon_png);
 #else
   std::fprintf(stderr, "%s: this build has no window; run it with --headless\n", program.name);
   return 1;

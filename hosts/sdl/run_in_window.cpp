@@ -497,7 +497,8 @@ void choose_video_drivers() {
 
 }  // namespace
 
-int run_in_window(const char* program_name, Program program, const WindowOptions& options) {
+int run_in_window(const char* program_name, Program program, const WindowOptions& options,
+                  std::span<const std::uint8_t> icon_png) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -508,6 +509,9 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
     error = SDL_GetError();
   } else {
     window = Window::open(program_name, options, error);
+  }
+  if (window != nullptr && !icon_png.empty()) {
+    window->set_icon(icon_png);
   }
   if (window == nullptr) {
     std::fprintf(stderr,

@@ -3,6 +3,9 @@
 // the next scaling mode).
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "console/program.h"
 #include "hosts/common/command_line.h"
 
@@ -12,6 +15,8 @@ namespace console {
 // end, the error code after an error stop, non-zero when no display can be opened). The options
 // give the window's start (size, full screen), the scaling, the speaker and its volume, and the
 // capture folder.
-int run_in_window(const char* program_name, Program program, const WindowOptions& options = {});
+// The window's icon is the PNG file given, if any.
+int run_in_window(const char* program_name, Program program, const WindowOptions& options = {},
+                  std::span<const std::uint8_t> icon_png = {});
 
 }  // namespace console

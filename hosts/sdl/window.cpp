@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "hosts/common/png_image.h"
 #include "hosts/common/renderer_choice.h"
 #include "hosts/sdl/gpu_canvas.h"
 #include "hosts/sdl/surface_canvas.h"
@@ -130,6 +132,21 @@ void Window::choose_canvas() {
     std::fprintf(stderr, "display: %s: %s; scale %s\n",
                  decision.use_gpu ? "GPU scaling" : "CPU scaling into the window's framebuffer",
                  decision.reason.c_str(), std::string(scale_mode_name(mode_)).c_str());
+  }
+}
+
+void Window::set_icon(std::span<const std::uint8_t> png) {
+  const std::optional<BgraImage> icon = read_png(png);
+  if (!icon) {
+    return;
+  }
+  // SDL copies the pixels for the window system; the surface only lends them.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon->bytes.data()), icon->width,
+                                         icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_BGRA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
   }
 }
 

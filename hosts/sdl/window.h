@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "hosts/common/display_settings.h"
@@ -41,6 +43,8 @@ class Window {
   void invalidate(bool textures_lost = false);
   void toggle_full_screen();
   void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  // The icon the window manager shows for the window (_NET_WM_ICON on X11), from a PNG file.
+  void set_icon(std::span<const std::uint8_t> png);
   ScaleMode scale_mode() const { return mode_; }
   void set_scale_mode(ScaleMode mode);
   bool full_screen() const { return full_screen_; }

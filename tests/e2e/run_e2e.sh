@@ -17,6 +17,7 @@
 #   window-until:X,Y,W,H:has|lacks:RRGGBB[:MIN]
 #                     waits (up to 8 s) until the window as shown has, or lacks, a pixel of that
 #                     colour in the area; with MIN, not sooner than MIN seconds after the last key
+#   icon:FILE         the window's _NET_WM_ICON holds the picture of the PNG FILE, pixel for pixel
 #   changed           the current picture differs from the one before
 #   unchanged         ... is the same as the one before
 #   exists:FILE       the program has written FILE (in the capture folder, waits up to 5 s)
@@ -173,6 +174,25 @@ for step in "$@"; do
         awk -v ms="$after_ms" -v s="$least" 'BEGIN { exit !(ms >= s * 1000) }' ||
           fail "the window's area $area came to $how $colour after $after_ms ms, before $least s"
       fi
+      ;;
+    icon:*)
+      xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON >"$work/icon.txt" ||
+        fail "cannot read the window's properties"
+      convert "${step#icon:}" -depth 8 rgba:"$work/icon.rgba" || fail "cannot read ${step#icon:}"
+      size=$(identify -format '%w %h' "${step#icon:}")
+      python3 - "$work/icon.txt" "$work/icon.rgba" $size <<'PY' || fail "the window's icon is not ${step#icon:}"
+import sys
+text = open(sys.argv[1]).read()
+if "=" not in text:
+    sys.exit("no _NET_WM_ICON: " + text.strip())
+values = [int(v) for v in text.split("=", 1)[1].split(",")]
+width, height = int(sys.argv[3]), int(sys.argv[4])
+rgba = open(sys.argv[2], "rb").read()
+expected = [width, height] + [
+    rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2] for i in range(0, len(rgba), 4)]
+print(f"_NET_WM_ICON: {values[0]}x{values[1]}, {len(set(values[2:]))} colours")
+sys.exit(0 if values[:len(expected)] == expected else 1)
+PY
       ;;
     unchanged)
       [ -n "${previous:-}" ] || fail "unchanged needs two pictures"
