@@ -220,6 +220,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       return error(std::string(name) + " takes no value");
     }
     given.push_back(option);
+    c.given.emplace_back(name);
     if (name == "--help") {
       c.action = CommandLine::Action::help;
       return c;
@@ -320,6 +321,11 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "                         44739 seconds, what a WAV file holds)\n"
       "                         A FILE of - is standard output; a device or a FIFO is written\n"
       "                         directly; two of them cannot name one file\n"
+      "\n"
+      "The window reads its lasting settings from $XDG_CONFIG_HOME/fendrak/settings\n"
+      "(~/.config/fendrak/settings): lines of scale = MODE, volume = 0-100, speaker = MODEL,\n"
+      "window = WIDTHxHEIGHT; options given here count over them. Ctrl+F10 and resizing the\n"
+      "window write their change into it.\n"
       "\n"
       "An option given with a host that does not take it is refused (status 2).\n"
       "\n"

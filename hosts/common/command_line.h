@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/display_settings.h"
 
@@ -34,7 +35,8 @@ struct CommandLine {
   Action action = Action::window;
   WindowOptions window;
   HeadlessOptions headless;
-  std::string error;  // for Action::error: what is wrong, in one line
+  std::string error;               // for Action::error: what is wrong, in one line
+  std::vector<std::string> given;  // the options given, by name ("--scale")
 };
 
 // Reads the arguments after the program's name. --help and --version end the reading; the first

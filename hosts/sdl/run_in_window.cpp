@@ -85,7 +85,8 @@ class WindowLoop {
   // open_audio is called once, after the first frame or when the program waits for the device;
   // it gives the audio output.
   WindowLoop(const char* program_name, const WindowOptions& options, Window& window,
-             HostClock& clock, ProgramFiber& program, std::function<AudioOutput*()> open_audio)
+             HostClock& clock, ProgramFiber& program, std::function<AudioOutput*()> open_audio,
+             SettingsFile* settings)
       : program_name_(program_name),
         capture_dir_(options.capture_dir.empty() ? std::filesystem::current_path()
                                                  : options.capture_dir),
@@ -94,7 +95,9 @@ class WindowLoop {
         program_(program),
         frames_(program, [this](const Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
-        muted_(options.muted) {
+        muted_(options.muted),
+        settings_(settings),
+        start_size_(window.windowed_size()) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
     window_.overlay().set_muted(muted_);
@@ -102,6 +105,7 @@ class WindowLoop {
 
   ~WindowLoop() {
     stop_recordings();
+    keep_window_size();
     if (trace_) {
       std::fprintf(stderr, "host: %llu frames shown\n",
                    static_cast<unsigned long long>(frames_.frames()));
@@ -136,6 +140,10 @@ class WindowLoop {
   // and notes when it changes next by itself.
   void update_overlay();
   void failure(const std::string& text);
+  // Writes the settings file with what the user has changed (a failure is said once).
+  void save_settings();
+  // A window the user gave another size starts with that size next time.
+  void keep_window_size();
   void push_key(KeyStroke key);
   void open_audio();
   std::int64_t now_cycles() const { return clock_.now_cycles(); }
@@ -160,6 +168,9 @@ class WindowLoop {
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
   std::set<std::string> reported_;
+  SettingsFile* settings_;
+  std::optional<LastingSettings> saved_;  // what the settings file holds, once written
+  Size start_size_;
 };
 
 void WindowLoop::run() {
@@ -342,6 +353,10 @@ void WindowLoop::act(HostKey key) {
       window_.set_scale_mode(next_scale_mode(window_.scale_mode()));
       frames_.redraw();
       notice("scaling " + std::string(scale_mode_name(window_.scale_mode())));
+      if (settings_ != nullptr) {
+        settings_->values.scale = window_.scale_mode();
+        save_settings();
+      }
       break;
     case HostKey::none:
       break;
@@ -470,6 +485,27 @@ void WindowLoop::notice(const std::string& text, bool lasting) {
   }
 }
 
+void WindowLoop::save_settings() {
+  if (saved_ == settings_->values) {
+    return;
+  }
+  if (const auto error = settings_->write()) {
+    if (reported_.insert(*error).second) {
+      std::fprintf(stderr, "%s: settings: %s\n", program_name_, error->c_str());
+    }
+    return;
+  }
+  saved_ = settings_->values;
+}
+
+void WindowLoop::keep_window_size() {
+  const Size size = window_.windowed_size();
+  if (settings_ != nullptr && size != start_size_ && size.width > 0 && size.height > 0) {
+    settings_->values.window = size;
+    save_settings();
+  }
+}
+
 void WindowLoop::failure(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", program_name_, text.c_str());
   notice(text);
@@ -498,7 +534,7 @@ void choose_video_drivers() {
 }  // namespace
 
 int run_in_window(const char* program_name, Program program, const WindowOptions& options,
-                  std::span<const std::uint8_t> icon_png) {
+                  std::span<const std::uint8_t> icon_png, SettingsFile* settings) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -535,10 +571,13 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   {
     ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
     SDL_StartTextInput();
-    WindowLoop loop(program_name, options, *window, clock, fiber, [&]() -> AudioOutput* {
-      audio.emplace(options, options.muted);
-      return &*audio;
-    });
+    WindowLoop loop(
+        program_name, options, *window, clock, fiber,
+        [&]() -> AudioOutput* {
+          audio.emplace(options, options.muted);
+          return &*audio;
+        },
+        settings);
     StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
     loop.run();
     fiber.stop();

@@ -199,9 +199,19 @@ void Window::set_full_screen_by_hand(bool on) {
   full_screen_ = on;
 }
 
+Size Window::windowed_size() const {
+  if (full_screen_) {
+    return windowed_pixels_;
+  }
+  Size size;
+  SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
+  return size;
+}
+
 void Window::toggle_full_screen() {
   const bool on = !full_screen_;
   if (on) {
+    windowed_pixels_ = windowed_size();
     by_hand_ = !window_manager_running(window_);
   }
   if (by_hand_) {

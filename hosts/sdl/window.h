@@ -48,6 +48,8 @@ class Window {
   ScaleMode scale_mode() const { return mode_; }
   void set_scale_mode(ScaleMode mode);
   bool full_screen() const { return full_screen_; }
+  // The window's size in pixels out of full screen (in full screen: the size before).
+  Size windowed_size() const;
 
  private:
   Window(SDL_Window* window, const DisplaySettings& settings);
@@ -65,6 +67,7 @@ class Window {
   const Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
   bool by_hand_ = false;            // full screen without a window manager
   SDL_Rect windowed_{};             // the window's place before full screen by hand
+  Size windowed_pixels_;            // the window's size in pixels before full screen
 };
 
 }  // namespace console

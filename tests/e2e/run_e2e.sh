@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a real executable in a window on a private Xvfb, as a user would, and checks it step by step.
 #
-#   run_e2e.sh [--arg=ARGUMENT]... [--env=VAR=VALUE]... [--capture-dir] <executable> <steps...>
+#   run_e2e.sh [--arg=ARGUMENT]... [--env=VAR=VALUE]... [--settings=LINE]... [--capture-dir]
+#              <executable> <steps...>
 #   run_e2e.sh --no-display <executable>
 #
+# The program's settings file is in a fresh folder of the check's own (XDG_CONFIG_HOME), never the
+# user's; --settings=LINE puts a line into it before the start.
 # --arg=ARGUMENT passes one argument to the program; --env=VAR=VALUE sets an environment variable. --capture-dir starts it with
 # "--capture-dir captures" (a fresh folder beside its working directory), where shot then looks.
 #
@@ -43,7 +46,9 @@
 #   ended-within:S    the program has ended within S seconds of the last signal or kill-display
 #   only-stderr:TEXT  standard error holds just the line TEXT (besides the note of a missing audio
 #                     device)
-#   exit:N            the program ends by itself (within 10 s) with status N; must be the last step
+#   settings-has:LINE the settings file holds the line LINE (waits up to 5 s)
+#   exit:N            the program ends by itself (within 10 s) with status N; only settings-has
+#                     may follow
 #
 # E2E_KEEP_DIR=<folder> keeps the pictures taken there.
 #
@@ -67,7 +72,11 @@ no_display() {
   local exe=$1 status=0
   local err
   err=$(mktemp)
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" 2>"$err" >/dev/null || status=$?
+  local config
+  config=$(mktemp -d)
+  XDG_CONFIG_HOME=$config env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" 2>"$err" >/dev/null ||
+    status=$?
+  rm -rf "$config"
   local lines
   lines=$(wc -l <"$err")
   cat "$err"
@@ -85,11 +94,13 @@ if [ "${1:-}" = "--no-display" ]; then
 fi
 arguments=()
 environment=()
+settings_lines=()
 capture_dir=
 while [ $# -gt 0 ]; do
   case $1 in
     --arg=*) arguments+=("${1#--arg=}") ;;
     --env=*) environment+=("${1#--env=}") ;;
+    --settings=*) settings_lines+=("${1#--settings=}") ;;
     --capture-dir) capture_dir=captures; arguments+=(--capture-dir captures) ;;
     *) break ;;
   esac
@@ -118,6 +129,12 @@ trap cleanup EXIT
 start_private_xvfb || fail "no X server"
 
 cd "$work"
+export XDG_CONFIG_HOME=$work/config
+settings_file=$XDG_CONFIG_HOME/fendrak/settings
+if [ ${#settings_lines[@]} -gt 0 ]; then
+  mkdir -p "$(dirname "$settings_file")"
+  printf '%s\n' "${settings_lines[@]}" >"$settings_file"
+fi
 [ -z "$capture_dir" ] || mkdir "$capture_dir"
 shots_in=$work/$capture_dir
 env "${environment[@]}" "$exe" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr" &
@@ -193,6 +210,11 @@ expected = [width, height] + [
 print(f"_NET_WM_ICON: {values[0]}x{values[1]}, {len(set(values[2:]))} colours")
 sys.exit(0 if values[:len(expected)] == expected else 1)
 PY
+      ;;
+    settings-has:*)
+      for _ in $(seq 50); do grep -qxF "${step#settings-has:}" "$settings_file" 2>/dev/null && break; sleep 0.1; done
+      grep -qxF "${step#settings-has:}" "$settings_file" 2>/dev/null ||
+        fail "the settings file has no line '${step#settings-has:}': $(cat "$settings_file" 2>/dev/null)"
       ;;
     unchanged)
       [ -n "${previous:-}" ] || fail "unchanged needs two pictures"
