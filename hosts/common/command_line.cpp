@@ -48,6 +48,7 @@ constexpr OptionSpec kOptions[] = {
     // screen the terminal host draws.
     {"--verbose", Kind::flag, kWindow},
     {"--renderer", Kind::value, kWindow},
+    {"--png-size", Kind::value, kWindow | kHeadless},
 };
 
 // The hosts as the error lines name them.
@@ -154,6 +155,13 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     } else {
       return "one of: auto, software, gpu";
     }
+  } else if (name == "--png-size") {
+    const auto size = parse_screenshot_size(value);
+    if (!size) {
+      return "native, shown or WIDTHxHEIGHT, each from 16 to 16384";
+    }
+    c.window.screenshot_size = *size;
+    c.headless.png_size = *size;
   } else if (name == "--volume") {
     const auto v = parse_int(value, 0, 100);
     if (!v) {
@@ -253,6 +261,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (headless && terminal) {
     return error("--terminal and --headless do not go together");
   }
+  if (headless && c.headless.png_size.kind == ScreenshotSize::Kind::shown) {
+    return error("--png-size shown is for the window; a headless run has none (give WIDTHxHEIGHT)");
+  }
   const unsigned host = headless ? kHeadless : terminal ? kTerminal : kWindow;
   for (const OptionSpec* option : given) {
     if ((option->hosts & host) == 0) {
@@ -299,6 +310,10 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --renderer MODE        auto (the GPU where it is real hardware), software or gpu\n"
       "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
       "                         directory)\n"
+      "  --png-size SIZE        what Ctrl+F5 (and --png) saves: native (the default: the\n"
+      "                         picture at its own size, 640x200 say), shown (as the window\n"
+      "                         shows it: 4:3, sharp, at the window's size) or WIDTHxHEIGHT\n"
+      "                         (4:3 and sharp, the largest that fits; also with --headless)\n"
       "\n"
       "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
       "  --terminal             run in the terminal the program was started from (with\n"

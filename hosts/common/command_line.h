@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/common/display_settings.h"
+#include "hosts/common/shown_picture.h"
 
 namespace console {
 
@@ -18,6 +19,7 @@ struct WindowOptions : DisplaySettings {
   bool muted = false;
   // Where screenshots and recordings go; empty for the working directory at start.
   std::filesystem::path capture_dir;
+  ScreenshotSize screenshot_size;  // what Ctrl+F5 saves
 };
 
 struct HeadlessOptions {
@@ -27,6 +29,7 @@ struct HeadlessOptions {
   std::filesystem::path png;
   std::filesystem::path gif;
   std::filesystem::path wav;
+  ScreenshotSize png_size;                        // of the --png picture: native or given
   SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 

@@ -85,9 +85,9 @@ std::string value_text(std::string_view key, const LastingSettings& values) {
   if (key == "speaker") {
     return values.speaker ? std::string(speaker_model_name(*values.speaker)) : "";
   }
-  return values.window ? std::to_string(values.window->width) + "x" +
-                             std::to_string(values.window->height)
-                       : "";
+  return values.window
+             ? std::to_string(values.window->width) + "x" + std::to_string(values.window->height)
+             : "";
 }
 
 }  // namespace

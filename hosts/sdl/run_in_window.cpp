@@ -23,6 +23,7 @@
 #include "hosts/common/host_clock.h"
 #include "hosts/common/program_fiber.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/shown_picture.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
@@ -96,6 +97,7 @@ class WindowLoop {
         frames_(program, [this](const Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
         muted_(options.muted),
+        screenshot_size_(options.screenshot_size),
         settings_(settings),
         start_size_(window.windowed_size()) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
@@ -168,6 +170,7 @@ class WindowLoop {
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
   std::set<std::string> reported_;
+  ScreenshotSize screenshot_size_;
   SettingsFile* settings_;
   std::optional<LastingSettings> saved_;  // what the settings file holds, once written
   Size start_size_;
@@ -364,7 +367,11 @@ void WindowLoop::act(HostKey key) {
 }
 
 void WindowLoop::save_screenshot_now() {
-  const Picture shot = frames_.picture_at(clock_.elapsed_nanos());
+  Picture shot = frames_.picture_at(clock_.elapsed_nanos());
+  const Size size = screenshot_size(screenshot_size_, shot, window_.pixel_size());
+  if (size.width != shot.width || size.height != shot.height) {
+    shot = scaled_picture(shot, size);
+  }
   const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
   if (result.error.empty()) {
     notice("saved " + result.path.filename().string());

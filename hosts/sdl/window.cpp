@@ -199,10 +199,9 @@ void Window::set_full_screen_by_hand(bool on) {
   full_screen_ = on;
 }
 
-Size Window::windowed_size() const {
-  if (full_screen_) {
-    return windowed_pixels_;
-  }
+Size Window::windowed_size() const { return full_screen_ ? windowed_pixels_ : pixel_size(); }
+
+Size Window::pixel_size() const {
   Size size;
   SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
   return size;

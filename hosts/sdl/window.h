@@ -50,6 +50,8 @@ class Window {
   bool full_screen() const { return full_screen_; }
   // The window's size in pixels out of full screen (in full screen: the size before).
   Size windowed_size() const;
+  // The window's size in pixels now.
+  Size pixel_size() const;
 
  private:
   Window(SDL_Window* window, const DisplaySettings& settings);

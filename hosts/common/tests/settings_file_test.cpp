@@ -20,10 +20,9 @@ struct Read {
 
 Read read_text(std::string_view text) {
   Read r;
-  r.values =
-      SettingsFile::parse("/cfg/fendrak/settings", text, [&r](const std::string& warning) {
-        r.warnings.push_back(warning);
-      }).values;
+  r.values = SettingsFile::parse("/cfg/fendrak/settings", text, [&r](const std::string& warning) {
+               r.warnings.push_back(warning);
+             }).values;
   return r;
 }
 
@@ -36,7 +35,8 @@ TEST(SettingsFile, ReadsEachSettingWithBlanksAndCommentsAround) {
       "speaker =raw\n"
       "window = 1280x960\n");
   EXPECT_TRUE(r.warnings.empty());
-  EXPECT_EQ(r.values, (LastingSettings{ScaleMode::integer, 40, SpeakerModel::raw, Size{1280, 960}}));
+  EXPECT_EQ(r.values,
+            (LastingSettings{ScaleMode::integer, 40, SpeakerModel::raw, Size{1280, 960}}));
   EXPECT_EQ(read_text("").values, LastingSettings{});
   EXPECT_EQ(read_text("volume = 10\nvolume = 20").values.volume, 20);  // the last one counts
 }
@@ -108,8 +108,7 @@ TEST(SettingsFile, PathFollowsTheEnvironment) {
       return it == env.end() ? nullptr : it->second.c_str();
     });
   };
-  EXPECT_EQ(path({{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}),
-            "/x/cfg/fendrak/settings");
+  EXPECT_EQ(path({{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}), "/x/cfg/fendrak/settings");
   // A relative XDG_CONFIG_HOME is ignored, as the base directory rules say.
   EXPECT_EQ(path({{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u"}}),
             "/home/u/.config/fendrak/settings");
@@ -133,8 +132,8 @@ TEST_F(SettingsFileOnDisk, IsWrittenIntoANewFolderAndReadBack) {
 
 TEST_F(SettingsFileOnDisk, AFolderThatCannotBeMadeIsReported) {
   std::ofstream(folder_ / "config") << "a file, not a folder";
-  SettingsFile file = SettingsFile::read(folder_ / "config" / "fendrak" / "settings",
-                                         [](const std::string&) {});
+  SettingsFile file =
+      SettingsFile::read(folder_ / "config" / "fendrak" / "settings", [](const std::string&) {});
   file.values.volume = 10;
   const auto error = file.write();
   ASSERT_TRUE(error.has_value());
