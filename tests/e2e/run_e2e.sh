@@ -155,8 +155,8 @@ for step in "$@"; do
     sleep:*) sleep "${step#sleep:}" ;;
     shot)
       previous=$picture
+      key_at=$(date +%s%N)  # before the key goes out, so that nothing it does comes sooner
       xdotool key --clearmodifiers ctrl+F5
-      key_at=$(date +%s%N)
       shots=$((shots + 1))
       picture=$shots_in/$(printf '%s-%04d.png' "$name" "$shots")
       for _ in $(seq 50); do [ -s "$picture" ] && break; sleep 0.1; done
@@ -354,8 +354,8 @@ PY
       [ "$status" = "${step#exit:}" ] || fail "exit status $status, expected ${step#exit:}"
       ;;
     *)
-      xdotool key --clearmodifiers "$step"
       key_at=$(date +%s%N)
+      xdotool key --clearmodifiers "$step"
       sleep 0.05
       ;;
   esac
