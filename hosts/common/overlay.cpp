@@ -16,9 +16,9 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFF5555;
 constexpr int kBackdropAlpha = 170;
 
-// The size of one font pixel: the 8x8 font at twice its size in a 720-line picture, never
-// smaller than the font itself.
-int font_scale(const Rect& box) { return std::max(1, box.height / 360); }
+// The size of one font pixel: the 8x8 font at twice its size in a picture of 600 to 899 lines,
+// never smaller than the font itself.
+int font_scale(const Rect& box) { return std::max(1, box.height / 300); }
 
 // A block of text runs on a dark backdrop, at opacity (0-255), its top left corner at (x, y).
 OverlayPiece text_piece(const std::vector<Run>& runs, int x, int y, int scale, int opacity) {

@@ -25,6 +25,7 @@
 #   unchanged         ... is the same as the one before
 #   exists:FILE       the program has written FILE (in the capture folder, waits up to 5 s)
 #   gif-frames:FILE:N the GIF FILE has at least N frames
+#   gif-lacks:FILE:RRGGBB no frame of the GIF FILE has a pixel of that colour
 #   wav-sound:FILE:S  the WAV FILE lasts S seconds or more and is not all silence
 #   size:WxH          the current picture is W by H pixels
 #   has:RRGGBB        the current picture has at least one pixel of that colour
@@ -231,6 +232,14 @@ PY
       frames=$(identify "$shots_in/${arg%%:*}" | wc -l)
       [ "$frames" -ge "${arg#*:}" ] || fail "${arg%%:*} has $frames frames, expected ${arg#*:} or more"
       echo "$frames frames"
+      ;;
+    gif-lacks:*)
+      arg=${step#gif-lacks:}
+      colours=$(convert "$shots_in/${arg%%:*}" -coalesce -append -format %c histogram:info:-) ||
+        fail "cannot read ${arg%%:*}"
+      [ -n "$colours" ] || fail "${arg%%:*} has no pixels"
+      # (a GIF's colours come with their alpha: #RRGGBBFF)
+      ! grep -Eqi "#${arg#*:}(FF)?\b" <<<"$colours" || fail "${arg%%:*} has a pixel of colour ${arg#*:}"
       ;;
     wav-sound:*)
       arg=${step#wav-sound:}
