@@ -35,7 +35,8 @@
 #   stderr:TEXT       ... a line containing TEXT to standard error
 #   stdout-times:N:TEXT ... has written the line TEXT at least N times
 #   lacks-stdout:TEXT ... has not written that line (so far)
-#   resize:WxH        move the window to the top left corner and resize it
+#   resize:WxH        move the window to the top left corner and resize it (waits until it has
+#                     that size)
 #   no-gl             on a machine without a GPU device, the program has loaded no GL driver
 #   frames:LOW-HIGH:S the window draws between LOW and HIGH frames a second over S seconds, as
 #                     the X server sees them (skipped when the window probe is not built)
@@ -294,6 +295,12 @@ PY
       size=${step#resize:}
       xdotool windowmove "$window" 0 0  # so that the whole window stays on the screen
       xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+      # Done once the X server has it (and so has sent the program its new size).
+      for _ in $(seq 50); do
+        xwininfo -id "$window" | grep -q "Width: ${size%x*}$" &&
+          xwininfo -id "$window" | grep -q "Height: ${size#*x}$" && break
+        sleep 0.1
+      done
       ;;
     no-gl)
       if compgen -G "/dev/dri/card*" >/dev/null || compgen -G "/dev/dri/renderD*" >/dev/null; then
