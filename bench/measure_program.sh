@@ -39,6 +39,7 @@ exe=$(realpath "$exe")
 name=$(basename "$exe")
 seconds=${MEASURE_SECONDS:-10}
 work=$(mktemp -d /tmp/fendrak-measure.XXXXXX)
+export XDG_CONFIG_HOME=$work/config  # the defaults, not the user's settings
 pid=
 held=()
 cleanup() {

@@ -37,10 +37,11 @@ macro(fendrak_program_recipes program info_file)
 endmacro()
 
 # The command that runs a program on the headless host, up to its options, and the target it
-# needs built: the program's own executable with --headless.
+# needs built: the program's executable with --headless, the one built without the window icon
+# (which is made from these pictures).
 function(fendrak_headless_command program command_var target_var)
-  set(${command_var} $<TARGET_FILE:${program}> --headless PARENT_SCOPE)
-  set(${target_var} ${program} PARENT_SCOPE)
+  set(${command_var} $<TARGET_FILE:${program}_pictures> --headless PARENT_SCOPE)
+  set(${target_var} ${program}_pictures PARENT_SCOPE)
 endfunction()
 
 # Writes <file>.gz next to <file>, as Debian wants manual pages and changelogs: the most

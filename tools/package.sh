@@ -114,7 +114,7 @@ fi
 source tools/xvfb.sh
 start_private_xvfb
 for program in "${programs[@]}"; do
-  "$program" >"$work/$program.log" 2>&1 &
+  XDG_CONFIG_HOME=$work/config "$program" >"$work/$program.log" 2>&1 &
   pid=$!
   if ! window=$(wait_for_window "$program"); then
     fail "$program showed no window: $(cat "$work/$program.log")"

@@ -26,7 +26,7 @@ else
   "$root/tools/deps.sh" build
   (cd "$root" && cmake --preset release >/dev/null)
   build=$root/build/release
-  cmake --build "$build" --target fendrak_picture $(cat "$build/programs.txt") >/dev/null
+  cmake --build "$build" --target fendrak_picture $(sed 's/$/_pictures/' "$build/programs.txt") >/dev/null
 fi
 script=$build/make_pictures.sh
 picture_tool=$build/tools/picture/fendrak_picture

@@ -48,6 +48,7 @@ constexpr OptionSpec kOptions[] = {
     // screen the terminal host draws.
     {"--verbose", Kind::flag, kWindow},
     {"--renderer", Kind::value, kWindow},
+    {"--png-size", Kind::value, kWindow | kHeadless},
 };
 
 // The hosts as the error lines name them.
@@ -154,6 +155,13 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     } else {
       return "one of: auto, software, gpu";
     }
+  } else if (name == "--png-size") {
+    const auto size = parse_screenshot_size(value);
+    if (!size) {
+      return "native, shown or WIDTHxHEIGHT, each from 16 to 16384";
+    }
+    c.window.screenshot_size = *size;
+    c.headless.png_size = *size;
   } else if (name == "--volume") {
     const auto v = parse_int(value, 0, 100);
     if (!v) {
@@ -220,6 +228,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       return error(std::string(name) + " takes no value");
     }
     given.push_back(option);
+    c.given.emplace_back(name);
     if (name == "--help") {
       c.action = CommandLine::Action::help;
       return c;
@@ -252,6 +261,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (headless && terminal) {
     return error("--terminal and --headless do not go together");
   }
+  if (headless && c.headless.png_size.kind == ScreenshotSize::Kind::shown) {
+    return error("--png-size shown is for the window; a headless run has none (give WIDTHxHEIGHT)");
+  }
   const unsigned host = headless ? kHeadless : terminal ? kTerminal : kWindow;
   for (const OptionSpec* option : given) {
     if ((option->hosts & host) == 0) {
@@ -280,10 +292,15 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "\n"
       "Window options (--terminal takes the three that say so; headless runs take --speaker):\n"
       "  --fullscreen           start in full screen\n"
-      "  --window WIDTHxHEIGHT  the window's size at start (default 960x720, or what fits)\n"
+      "  --window WIDTHxHEIGHT  the window's size at start (default: the largest whole multiple\n"
+      "                         of 320x240 within 85% of the screen: 960x720 on 1280x1024 and\n"
+      "                         1920x1080, 2240x1680 on 3840x2160)\n"
       "  --scale MODE           how the picture is scaled to the window: sharp (the default:\n"
       "                         even pixels at any size), integer (whole-number factors,\n"
-      "                         black borders) or nearest\n"
+      "                         black borders) or nearest; where no whole-number factors give\n"
+      "                         a shape within a tenth of 4:3 (720x400 and 640x200 at most\n"
+      "                         sizes), integer takes the largest whole-number factor for the\n"
+      "                         rows and makes the width 4:3 as sharp does\n"
       "  --mute                 keep the speaker silent (also with --terminal)\n"
       "  --volume 0-100         the speaker's loudness in percent (default 100; also with\n"
       "                         --terminal)\n"
@@ -293,6 +310,10 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --renderer MODE        auto (the GPU where it is real hardware), software or gpu\n"
       "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
       "                         directory)\n"
+      "  --png-size SIZE        what Ctrl+F5 (and --png) saves: native (the default: the\n"
+      "                         picture at its own size, 640x200 say), shown (as the window\n"
+      "                         shows it: 4:3, sharp, at the window's size) or WIDTHxHEIGHT\n"
+      "                         (4:3 and sharp, the largest that fits; also with --headless)\n"
       "\n"
       "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
       "  --terminal             run in the terminal the program was started from (with\n"
@@ -315,6 +336,11 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "                         44739 seconds, what a WAV file holds)\n"
       "                         A FILE of - is standard output; a device or a FIFO is written\n"
       "                         directly; two of them cannot name one file\n"
+      "\n"
+      "The window reads its lasting settings from $XDG_CONFIG_HOME/fendrak/settings\n"
+      "(~/.config/fendrak/settings): lines of scale = MODE, volume = 0-100, speaker = MODEL,\n"
+      "window = WIDTHxHEIGHT; options given here count over them. Ctrl+F10 and resizing the\n"
+      "window write their change into it.\n"
       "\n"
       "An option given with a host that does not take it is refused (status 2).\n"
       "\n"

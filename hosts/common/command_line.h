@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/display_settings.h"
+#include "hosts/common/shown_picture.h"
 
 namespace console {
 
@@ -17,6 +19,7 @@ struct WindowOptions : DisplaySettings {
   bool muted = false;
   // Where screenshots and recordings go; empty for the working directory at start.
   std::filesystem::path capture_dir;
+  ScreenshotSize screenshot_size;  // what Ctrl+F5 saves
 };
 
 struct HeadlessOptions {
@@ -26,6 +29,7 @@ struct HeadlessOptions {
   std::filesystem::path png;
   std::filesystem::path gif;
   std::filesystem::path wav;
+  ScreenshotSize png_size;                        // of the --png picture: native or given
   SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 
@@ -34,7 +38,8 @@ struct CommandLine {
   Action action = Action::window;
   WindowOptions window;
   HeadlessOptions headless;
-  std::string error;  // for Action::error: what is wrong, in one line
+  std::string error;               // for Action::error: what is wrong, in one line
+  std::vector<std::string> given;  // the options given, by name ("--scale")
 };
 
 // Reads the arguments after the program's name. --help and --version end the reading; the first

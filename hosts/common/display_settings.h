@@ -14,7 +14,8 @@ namespace console {
 // How the picture is scaled to the screen (the 4:3 shape holds in every mode):
 // sharp     every picture pixel covers the same area; only screen pixels on the boundary of two
 //           picture pixels blend them, and below the native size the picture is filtered by area
-// integer   the largest whole-number factors that keep close to 4:3, with black borders
+// integer   the largest whole-number factors that keep close to 4:3, with black borders; where
+//           none come close, whole-number rows with the width made 4:3 as in sharp
 // nearest   each screen pixel shows the picture pixel under its centre
 enum class ScaleMode { sharp, integer, nearest };
 

@@ -164,14 +164,33 @@ std::optional<IntegerFactors> integer_factors(int picture_width, int picture_hei
   return best;
 }
 
+std::optional<Size> integer_box_size(int picture_width, int picture_height, int area_width,
+                                     int area_height) {
+  const auto factors = integer_factors(picture_width, picture_height, area_width, area_height);
+  if (!factors) {
+    return std::nullopt;
+  }
+  const Size whole{picture_width * factors->x, picture_height * factors->y};
+  if (shape_error(whole.width, whole.height) <= std::log(1.1)) {
+    return whole;
+  }
+  for (int y = area_height / picture_height; y >= 1; --y) {
+    const int height = picture_height * y;
+    const int width = static_cast<int>((4LL * height + 1) / 3);  // 4:3, rounded
+    if (width <= area_width) {
+      return Size{width, height};
+    }
+  }
+  return whole;
+}
+
 Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int output_width,
                  int output_height) {
   if (mode == ScaleMode::integer) {
-    if (const auto factors =
-            integer_factors(picture_width, picture_height, output_width, output_height)) {
-      const int width = picture_width * factors->x;
-      const int height = picture_height * factors->y;
-      return {(output_width - width) / 2, (output_height - height) / 2, width, height};
+    if (const auto size =
+            integer_box_size(picture_width, picture_height, output_width, output_height)) {
+      return {(output_width - size->width) / 2, (output_height - size->height) / 2, size->width,
+              size->height};
     }
   }
   return fit_4_by_3(output_width, output_height);
@@ -186,13 +205,18 @@ bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, co
   picture_width_ = picture_width;
   picture_height_ = picture_height;
   box_ = box;
-  // The integer mode's box is a whole multiple, where nearest neighbour gives exact blocks; a
-  // box smaller than the picture is shown as the sharp mode shows it.
-  const bool nearest =
-      mode == ScaleMode::nearest ||
-      (mode == ScaleMode::integer && box.width >= picture_width && box.height >= picture_height);
-  x_ = nearest ? nearest_axis(picture_width, box.width) : area_axis(picture_width, box.width);
-  y_ = nearest ? nearest_axis(picture_height, box.height) : area_axis(picture_height, box.height);
+  // On an axis where the integer mode's box is a whole multiple, nearest neighbour gives exact
+  // blocks; on one made 4:3 by other than whole numbers, and in a box smaller than the picture, it
+  // is shown as the sharp mode shows it.
+  const auto whole = [](int box_size, int picture_size) {
+    return box_size >= picture_size && box_size % picture_size == 0;
+  };
+  const bool integer = mode == ScaleMode::integer;
+  const bool nearest_x = mode == ScaleMode::nearest || (integer && whole(box.width, picture_width));
+  const bool nearest_y =
+      mode == ScaleMode::nearest || (integer && whole(box.height, picture_height));
+  x_ = nearest_x ? nearest_axis(picture_width, box.width) : area_axis(picture_width, box.width);
+  y_ = nearest_y ? nearest_axis(picture_height, box.height) : area_axis(picture_height, box.height);
   x_pairs_ = pairs_of(x_);
   y_pairs_ = pairs_of(y_);
   return true;

@@ -54,9 +54,16 @@ struct IntegerFactors {
 std::optional<IntegerFactors> integer_factors(int picture_width, int picture_height, int area_width,
                                               int area_height);
 
+// The integer mode's picture size in an area: the picture scaled by its integer factors when
+// their shape is within a tenth of 4:3; otherwise (720x400 or 640x200 at most sizes) the picture
+// rows scaled by the largest whole number whose 4:3 width fits, with that width. Nothing when the
+// picture does not fit at its native size.
+std::optional<Size> integer_box_size(int picture_width, int picture_height, int area_width,
+                                     int area_height);
+
 // Where the picture goes in an output of the given size: the centred 4:3 frame, or in the
-// integer mode the centred block of whole-number factors (the 4:3 frame when even the native size
-// does not fit).
+// integer mode the centred box of integer_box_size (the 4:3 frame when even the native size does
+// not fit).
 Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int output_width,
                  int output_height);
 

@@ -8,6 +8,7 @@
 #include "hosts/common/clock.h"
 #include "hosts/common/gif_recorder.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/shown_picture.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
@@ -137,7 +138,12 @@ int run_headless(std::string_view program_name, const Program& program,
     check(gif->finish(end).error);
   }
   if (png.is_open()) {
-    check(save_png(std::move(png), render(host.display(), refreshes_from_cycles(end))).error);
+    Picture last = render(host.display(), refreshes_from_cycles(end));
+    const Size size = screenshot_size(options.png_size, last, {});
+    if (size.width != last.width || size.height != last.height) {
+      last = scaled_picture(last, size);
+    }
+    check(save_png(std::move(png), last).error);
   }
   if (wav) {
     if (!wav->failed()) {

@@ -1,12 +1,14 @@
 #include "hosts/launcher/run_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "hosts/common/capture_file.h"
 #include "hosts/common/command_line.h"
+#include "hosts/common/settings_file.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/terminal/run_in_terminal.h"
@@ -70,7 +72,16 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
     return usage(program, error);
   }
 #if FENDRAK_WINDOW
-  return run_in_window(program.name, program.entry, command.window);
+  // The settings of earlier runs, where the command line says nothing else.
+  const std::string name = program.name;
+  SettingsFile settings = SettingsFile::read(
+      settings_path([](const char* variable) { return std::getenv(variable); }),
+      [&name](const std::string& warning) {
+        std::fprintf(stderr, "%s: settings: %s\n", name.c_str(), warning.c_str());
+      });
+  apply_settings(settings.values, command.given, command.window);
+  return run_in_window(program.name, program.entry, command.window, program.icon_png,
+                       settings.path().empty() ? nullptr : &settings);
 #else
   std::fprintf(stderr, "%s: this build has no window; run it with --headless\n", program.name);
   return 1;

@@ -2,6 +2,9 @@
 // window, headless, or answers --help and --version.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "console/program.h"
 
 namespace console {
@@ -11,6 +14,7 @@ struct ProgramInfo {
   const char* version;  // for --version
   const char* help;     // what the program does and its keys, for --help
   Program entry;
+  std::span<const std::uint8_t> icon_png = {};  // the window's icon as a PNG file, if it has one
 };
 
 // Returns the exit status for main.

@@ -2,7 +2,10 @@
 // renderer. Both take the native picture with its change marks and scale it in the chosen mode.
 #pragma once
 
+#include <vector>
+
 #include "hosts/common/display_settings.h"
+#include "hosts/common/overlay.h"
 #include "pc/render.h"
 
 namespace console {
@@ -15,6 +18,18 @@ class Canvas {
   virtual bool draw(const Picture& picture, ScaleMode mode, bool full) = 0;
   // The renderer lost its textures (a GPU reset); the next draw starts afresh.
   virtual void lost() {}
+  // The layer drawn over the picture at each draw, never into it (nullptr for none).
+  void set_overlay(const Overlay* overlay) { overlay_ = overlay; }
+
+ protected:
+  // The overlay's pieces now, for a picture shown in box.
+  std::vector<OverlayPiece> overlay_pieces(const Rect& box) const {
+    return overlay_ != nullptr ? overlay_->pieces(box, Overlay::Clock::now())
+                               : std::vector<OverlayPiece>{};
+  }
+
+ private:
+  const Overlay* overlay_ = nullptr;
 };
 
 }  // namespace console

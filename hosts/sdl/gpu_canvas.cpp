@@ -93,31 +93,53 @@ bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   if (picture.width <= 0 || picture.height <= 0) {
     return false;
   }
-  const bool changed = full || picture_ == nullptr || !changed_tile_areas(picture).empty();
-  if (!upload(picture, full)) {
-    return false;
-  }
-  if (!changed) {
-    return true;
-  }
   int width = 0;
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
     return false;
   }
   const Rect r = picture_box(mode, picture.width, picture.height, width, height);
+  std::vector<OverlayPiece> pieces = overlay_pieces(r);
+  const bool changed = full || picture_ == nullptr || !changed_tile_areas(picture).empty() ||
+                       pieces != overlay_shown_;
+  if (!upload(picture, full)) {
+    return false;
+  }
+  if (!changed) {
+    return true;
+  }
   const SDL_Rect box{r.x, r.y, r.width, r.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   bool drawn = false;
-  if (mode == ScaleMode::sharp) {
+  // The integer mode's box made 4:3 by other than whole numbers is filtered as the sharp mode's.
+  const bool whole = box.w % picture.width == 0 && box.h % picture.height == 0;
+  if (mode == ScaleMode::sharp || (mode == ScaleMode::integer && !whole)) {
     drawn = draw_sharp(picture, box);
   } else {
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     drawn = SDL_RenderCopy(renderer_, picture_, nullptr, &box) == 0;
   }
+  draw_overlay(pieces);
+  overlay_shown_ = std::move(pieces);
   SDL_RenderPresent(renderer_);
   return drawn;
+}
+
+void GpuCanvas::draw_overlay(const std::vector<OverlayPiece>& pieces) {
+  for (const OverlayPiece& piece : pieces) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                          piece.area.width, piece.area.height);
+    if (texture == nullptr) {
+      continue;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(texture, nullptr, piece.pixels.data(), piece.area.width * 4);
+    const SDL_Rect area{piece.area.x, piece.area.y, piece.area.width, piece.area.height};
+    SDL_RenderCopy(renderer_, texture, nullptr, &area);
+    SDL_DestroyTexture(texture);
+  }
 }
 
 }  // namespace console

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "hosts/sdl/canvas.h"
 
 namespace console {
@@ -24,6 +26,7 @@ class GpuCanvas : public Canvas {
  private:
   bool upload(const Picture& picture, bool full);
   bool draw_sharp(const Picture& picture, const SDL_Rect& box);
+  void draw_overlay(const std::vector<OverlayPiece>& pieces);
 
   SDL_Renderer* renderer_;
   SDL_RendererInfo info_{};
@@ -33,6 +36,7 @@ class GpuCanvas : public Canvas {
   SDL_Texture* enlarged_ = nullptr;  // the picture enlarged by whole numbers, for sharp scaling
   int enlarged_width_ = 0;
   int enlarged_height_ = 0;
+  std::vector<OverlayPiece> overlay_shown_;
 };
 
 }  // namespace console

@@ -23,6 +23,7 @@
 #include "hosts/common/host_clock.h"
 #include "hosts/common/program_fiber.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/shown_picture.h"
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
@@ -85,7 +86,8 @@ class WindowLoop {
   // open_audio is called once, after the first frame or when the program waits for the device;
   // it gives the audio output.
   WindowLoop(const char* program_name, const WindowOptions& options, Window& window,
-             HostClock& clock, ProgramFiber& program, std::function<AudioOutput*()> open_audio)
+             HostClock& clock, ProgramFiber& program, std::function<AudioOutput*()> open_audio,
+             SettingsFile* settings)
       : program_name_(program_name),
         capture_dir_(options.capture_dir.empty() ? std::filesystem::current_path()
                                                  : options.capture_dir),
@@ -94,13 +96,18 @@ class WindowLoop {
         program_(program),
         frames_(program, [this](const Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
-        muted_(options.muted) {
+        muted_(options.muted),
+        screenshot_size_(options.screenshot_size),
+        settings_(settings),
+        start_size_(window.windowed_size()) {
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
+    window_.overlay().set_muted(muted_);
   }
 
   ~WindowLoop() {
     stop_recordings();
+    keep_window_size();
     if (trace_) {
       std::fprintf(stderr, "host: %llu frames shown\n",
                    static_cast<unsigned long long>(frames_.frames()));
@@ -131,7 +138,14 @@ class WindowLoop {
   // Says what happened in the window's title for a few seconds (or, with lasting, until the next
   // notice); a failure also goes to standard error.
   void notice(const std::string& text, bool lasting = false);
+  // Draws the overlay as it is now (its marks from the state of the recordings, mute and pause)
+  // and notes when it changes next by itself.
+  void update_overlay();
   void failure(const std::string& text);
+  // Writes the settings file with what the user has changed (a failure is said once).
+  void save_settings();
+  // A window the user gave another size starts with that size next time.
+  void keep_window_size();
   void push_key(KeyStroke key);
   void open_audio();
   std::int64_t now_cycles() const { return clock_.now_cycles(); }
@@ -150,11 +164,16 @@ class WindowLoop {
   std::optional<WavRecorder> sound_recording_;
   std::optional<GifRecorder> video_recording_;
   std::optional<HostClock::Clock::time_point> notice_until_;
+  std::optional<Overlay::Clock::time_point> overlay_change_;
   bool trace_ = false;
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
   std::set<std::string> reported_;
+  ScreenshotSize screenshot_size_;
+  SettingsFile* settings_;
+  std::optional<LastingSettings> saved_;  // what the settings file holds, once written
+  Size start_size_;
 };
 
 void WindowLoop::run() {
@@ -167,6 +186,9 @@ void WindowLoop::run() {
       continue;
     }
     drain_sound();
+    if (overlay_change_ && Overlay::Clock::now() >= *overlay_change_) {
+      update_overlay();
+    }
     if (notice_until_ && HostClock::Clock::now() >= *notice_until_) {
       notice_until_.reset();
       window_.set_title(clock_.paused() ? std::string(program_name_) + ": paused" : program_name_);
@@ -190,6 +212,12 @@ void WindowLoop::run() {
     if (notice_until_) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - HostClock::Clock::now());
+      wait_ms = std::clamp<std::int64_t>(left.count(), 0,
+                                         wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
+    }
+    if (overlay_change_) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*overlay_change_ - Overlay::Clock::now());
       wait_ms = std::clamp<std::int64_t>(left.count(), 0,
                                          wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
     }
@@ -328,6 +356,10 @@ void WindowLoop::act(HostKey key) {
       window_.set_scale_mode(next_scale_mode(window_.scale_mode()));
       frames_.redraw();
       notice("scaling " + std::string(scale_mode_name(window_.scale_mode())));
+      if (settings_ != nullptr) {
+        settings_->values.scale = window_.scale_mode();
+        save_settings();
+      }
       break;
     case HostKey::none:
       break;
@@ -335,7 +367,11 @@ void WindowLoop::act(HostKey key) {
 }
 
 void WindowLoop::save_screenshot_now() {
-  const Picture shot = frames_.picture_at(clock_.elapsed_nanos());
+  Picture shot = frames_.picture_at(clock_.elapsed_nanos());
+  const Size size = screenshot_size(screenshot_size_, shot, window_.pixel_size());
+  if (size.width != shot.width || size.height != shot.height) {
+    shot = scaled_picture(shot, size);
+  }
   const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
   if (result.error.empty()) {
     notice("saved " + result.path.filename().string());
@@ -436,12 +472,44 @@ void WindowLoop::stop_recordings() {
   }
 }
 
+void WindowLoop::update_overlay() {
+  Overlay& overlay = window_.overlay();
+  overlay.set_recording(sound_recording_.has_value() || video_recording_.has_value());
+  overlay.set_muted(muted_);
+  overlay.set_paused(clock_.paused());
+  window_.refresh_overlay();
+  overlay_change_ = overlay.next_change(Overlay::Clock::now());
+}
+
 void WindowLoop::notice(const std::string& text, bool lasting) {
+  window_.overlay().say(text, Overlay::Clock::now());
+  update_overlay();
   window_.set_title(std::string(program_name_) + ": " + text);
   if (lasting) {
     notice_until_.reset();
   } else {
     notice_until_ = HostClock::Clock::now() + std::chrono::seconds(3);
+  }
+}
+
+void WindowLoop::save_settings() {
+  if (saved_ == settings_->values) {
+    return;
+  }
+  if (const auto error = settings_->write()) {
+    if (reported_.insert(*error).second) {
+      std::fprintf(stderr, "%s: settings: %s\n", program_name_, error->c_str());
+    }
+    return;
+  }
+  saved_ = settings_->values;
+}
+
+void WindowLoop::keep_window_size() {
+  const Size size = window_.windowed_size();
+  if (settings_ != nullptr && size != start_size_ && size.width > 0 && size.height > 0) {
+    settings_->values.window = size;
+    save_settings();
   }
 }
 
@@ -472,7 +540,8 @@ void choose_video_drivers() {
 
 }  // namespace
 
-int run_in_window(const char* program_name, Program program, const WindowOptions& options) {
+int run_in_window(const char* program_name, Program program, const WindowOptions& options,
+                  std::span<const std::uint8_t> icon_png, SettingsFile* settings) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -484,8 +553,14 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   } else {
     window = Window::open(program_name, options, error);
   }
+  if (window != nullptr && !icon_png.empty()) {
+    window->set_icon(icon_png);
+  }
   if (window == nullptr) {
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name, error.c_str());
+    std::fprintf(stderr,
+                 "%s: cannot open a window: %s; without a display, run it with --terminal (in "
+                 "this terminal) or --headless (pictures and sound into files)\n",
+                 program_name, error.c_str());
     SDL_Quit();
     return 1;
   }
@@ -503,10 +578,13 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   {
     ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
     SDL_StartTextInput();
-    WindowLoop loop(program_name, options, *window, clock, fiber, [&]() -> AudioOutput* {
-      audio.emplace(options, options.muted);
-      return &*audio;
-    });
+    WindowLoop loop(
+        program_name, options, *window, clock, fiber,
+        [&]() -> AudioOutput* {
+          audio.emplace(options, options.muted);
+          return &*audio;
+        },
+        settings);
     StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
     loop.run();
     fiber.stop();

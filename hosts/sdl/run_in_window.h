@@ -3,8 +3,12 @@
 // the next scaling mode).
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "console/program.h"
 #include "hosts/common/command_line.h"
+#include "hosts/common/settings_file.h"
 
 namespace console {
 
@@ -12,6 +16,9 @@ namespace console {
 // end, the error code after an error stop, non-zero when no display can be opened). The options
 // give the window's start (size, full screen), the scaling, the speaker and its volume, and the
 // capture folder.
-int run_in_window(const char* program_name, Program program, const WindowOptions& options = {});
+// The window's icon is the PNG file given, if any. What the user changes in the window (the
+// scaling, the window's size) goes into the settings file given, if any.
+int run_in_window(const char* program_name, Program program, const WindowOptions& options = {},
+                  std::span<const std::uint8_t> icon_png = {}, SettingsFile* settings = nullptr);
 
 }  // namespace console

@@ -33,7 +33,9 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   full = scaler_.configure(mode, picture.width, picture.height, box) || full;
   const std::vector<Rect> areas =
       full ? std::vector<Rect>{{0, 0, picture.width, picture.height}} : changed_tile_areas(picture);
-  if (areas.empty()) {
+  std::vector<OverlayPiece> pieces = overlay_pieces(box);
+  const bool overlay_changed = full || pieces != overlay_shown_;
+  if (areas.empty() && !overlay_changed) {
     return true;
   }
   const bool direct = is_xrgb32(surface);
@@ -69,8 +71,28 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
     const Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
       scaler_.scale(picture, out, pixels, canvas->pitch / 4);
+      blend_overlay(pieces, out, pixels, canvas->pitch / 4);
       sent_.push_back({out.x, out.y, out.width, out.height});
     }
+  }
+  if (overlay_changed) {
+    // What the overlay covered before and covers now is drawn from the picture anew, with the
+    // overlay as it is now on top.
+    std::vector<Rect> redrawn;
+    for (const auto* layer : {&overlay_shown_, &pieces}) {
+      for (const OverlayPiece& piece : *layer) {
+        redrawn.push_back(piece.area);
+      }
+    }
+    for (const Rect& area : redrawn) {
+      const Rect out = intersection(area, box);
+      if (out.width > 0 && out.height > 0) {
+        scaler_.scale(picture, out, pixels, canvas->pitch / 4);
+        sent_.push_back({out.x, out.y, out.width, out.height});
+      }
+    }
+    blend_overlay(pieces, box, pixels, canvas->pitch / 4);
+    overlay_shown_ = std::move(pieces);
   }
   if (SDL_MUSTLOCK(canvas)) {
     SDL_UnlockSurface(canvas);

@@ -27,6 +27,7 @@ class SurfaceCanvas : public Canvas {
   int surface_width_ = 0;
   int surface_height_ = 0;
   std::vector<SDL_Rect> sent_;
+  std::vector<OverlayPiece> overlay_shown_;  // the overlay as the window shows it
 };
 
 }  // namespace console

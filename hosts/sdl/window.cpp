@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "hosts/common/png_image.h"
 #include "hosts/common/renderer_choice.h"
 #include "hosts/sdl/gpu_canvas.h"
 #include "hosts/sdl/surface_canvas.h"
@@ -125,6 +127,7 @@ void Window::choose_canvas() {
   if (!decision.use_gpu) {
     canvas_ = std::make_unique<SurfaceCanvas>(window_);
   }
+  canvas_->set_overlay(&overlay_);
   if (settings_.verbose) {
     std::fprintf(stderr, "display: %s: %s; scale %s\n",
                  decision.use_gpu ? "GPU scaling" : "CPU scaling into the window's framebuffer",
@@ -132,9 +135,31 @@ void Window::choose_canvas() {
   }
 }
 
+void Window::set_icon(std::span<const std::uint8_t> png) {
+  const std::optional<BgraImage> icon = read_png(png);
+  if (!icon) {
+    return;
+  }
+  // SDL copies the pixels for the window system; the surface only lends them.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon->bytes.data()), icon->width,
+                                         icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_BGRA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+}
+
 void Window::show(const Picture& picture) {
+  shown_ = &picture;
   const bool drawn = canvas_->draw(picture, mode_, full_redraw_);
   full_redraw_ = !drawn;  // the changes of a picture not drawn are drawn with the next in full
+}
+
+void Window::refresh_overlay() {
+  if (shown_ != nullptr) {
+    show(*shown_);  // what its last rendering changed is drawn again as it was
+  }
 }
 
 void Window::invalidate(bool textures_lost) {
@@ -174,9 +199,18 @@ void Window::set_full_screen_by_hand(bool on) {
   full_screen_ = on;
 }
 
+Size Window::windowed_size() const { return full_screen_ ? windowed_pixels_ : pixel_size(); }
+
+Size Window::pixel_size() const {
+  Size size;
+  SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
+  return size;
+}
+
 void Window::toggle_full_screen() {
   const bool on = !full_screen_;
   if (on) {
+    windowed_pixels_ = windowed_size();
     by_hand_ = !window_manager_running(window_);
   }
   if (by_hand_) {

@@ -6,11 +6,14 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "hosts/common/display_settings.h"
 #include "hosts/common/geometry.h"
+#include "hosts/common/overlay.h"
 #include "hosts/sdl/canvas.h"
 #include "pc/render.h"
 
@@ -31,14 +34,24 @@ class Window {
   // unless everything must be drawn anew (first picture, new size or mode, window resized or
   // uncovered).
   void show(const Picture& picture);
+  // The layer over the picture (host-key messages and marks), never part of the picture itself.
+  Overlay& overlay() { return overlay_; }
+  // Draws the overlay as it is now over the picture shown last.
+  void refresh_overlay();
   // The window must be drawn in full at the next show (it was resized or uncovered, or the GPU
   // lost its textures).
   void invalidate(bool textures_lost = false);
   void toggle_full_screen();
   void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+  // The icon the window manager shows for the window (_NET_WM_ICON on X11), from a PNG file.
+  void set_icon(std::span<const std::uint8_t> png);
   ScaleMode scale_mode() const { return mode_; }
   void set_scale_mode(ScaleMode mode);
   bool full_screen() const { return full_screen_; }
+  // The window's size in pixels out of full screen (in full screen: the size before).
+  Size windowed_size() const;
+  // The window's size in pixels now.
+  Size pixel_size() const;
 
  private:
   Window(SDL_Window* window, const DisplaySettings& settings);
@@ -52,8 +65,11 @@ class Window {
   ScaleMode mode_ = ScaleMode::sharp;
   bool full_redraw_ = true;
   bool full_screen_ = false;
-  bool by_hand_ = false;  // full screen without a window manager
-  SDL_Rect windowed_{};   // the window's place before full screen by hand
+  Overlay overlay_;
+  const Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
+  bool by_hand_ = false;            // full screen without a window manager
+  SDL_Rect windowed_{};             // the window's place before full screen by hand
+  Size windowed_pixels_;            // the window's size in pixels before full screen
 };
 
 }  // namespace console

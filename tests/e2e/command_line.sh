@@ -8,6 +8,7 @@ set -euo pipefail
 exe=$(realpath "$1")
 name=$(basename "$exe")
 work=$(mktemp -d /tmp/fendrak-cli.XXXXXX)
+export XDG_CONFIG_HOME=$work/config  # never the user's settings
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2

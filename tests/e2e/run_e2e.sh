@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a real executable in a window on a private Xvfb, as a user would, and checks it step by step.
 #
-#   run_e2e.sh [--arg=ARGUMENT]... [--env=VAR=VALUE]... [--capture-dir] <executable> <steps...>
+#   run_e2e.sh [--arg=ARGUMENT]... [--env=VAR=VALUE]... [--settings=LINE]... [--capture-dir]
+#              <executable> <steps...>
 #   run_e2e.sh --no-display <executable>
 #
+# The program's settings file is in a fresh folder of the check's own (XDG_CONFIG_HOME), never the
+# user's; --settings=LINE puts a line into it before the start.
 # --arg=ARGUMENT passes one argument to the program; --env=VAR=VALUE sets an environment variable. --capture-dir starts it with
 # "--capture-dir captures" (a fresh folder beside its working directory), where shot then looks.
 #
@@ -14,10 +17,15 @@
 #   sleep:S           wait S seconds
 #   shot              Ctrl+F5, then take the screenshot the program saved as the current picture
 #   window            capture the window as shown on the screen as the current picture
+#   window-until:X,Y,W,H:has|lacks:RRGGBB[:MIN]
+#                     waits (up to 8 s) until the window as shown has, or lacks, a pixel of that
+#                     colour in the area; with MIN, not sooner than MIN seconds after the last key
+#   icon:FILE         the window's _NET_WM_ICON holds the picture of the PNG FILE, pixel for pixel
 #   changed           the current picture differs from the one before
 #   unchanged         ... is the same as the one before
 #   exists:FILE       the program has written FILE (in the capture folder, waits up to 5 s)
 #   gif-frames:FILE:N the GIF FILE has at least N frames
+#   gif-lacks:FILE:RRGGBB no frame of the GIF FILE has a pixel of that colour
 #   wav-sound:FILE:S  the WAV FILE lasts S seconds or more and is not all silence
 #   size:WxH          the current picture is W by H pixels
 #   has:RRGGBB        the current picture has at least one pixel of that colour
@@ -27,7 +35,8 @@
 #   stderr:TEXT       ... a line containing TEXT to standard error
 #   stdout-times:N:TEXT ... has written the line TEXT at least N times
 #   lacks-stdout:TEXT ... has not written that line (so far)
-#   resize:WxH        move the window to the top left corner and resize it
+#   resize:WxH        move the window to the top left corner and resize it (waits until it has
+#                     that size)
 #   no-gl             on a machine without a GPU device, the program has loaded no GL driver
 #   frames:LOW-HIGH:S the window draws between LOW and HIGH frames a second over S seconds, as
 #                     the X server sees them (skipped when the window probe is not built)
@@ -39,12 +48,14 @@
 #   ended-within:S    the program has ended within S seconds of the last signal or kill-display
 #   only-stderr:TEXT  standard error holds just the line TEXT (besides the note of a missing audio
 #                     device)
-#   exit:N            the program ends by itself (within 10 s) with status N; must be the last step
+#   settings-has:LINE the settings file holds the line LINE (waits up to 5 s)
+#   exit:N            the program ends by itself (within 10 s) with status N; only settings-has
+#                     may follow
 #
 # E2E_KEEP_DIR=<folder> keeps the pictures taken there.
 #
 # --no-display starts the program without any display and expects one line on standard error that
-# says it cannot open a window, and a non-zero status.
+# says it cannot open a window and names --terminal and --headless, and a non-zero status.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../tools/xvfb.sh
@@ -63,11 +74,16 @@ no_display() {
   local exe=$1 status=0
   local err
   err=$(mktemp)
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" 2>"$err" >/dev/null || status=$?
+  local config
+  config=$(mktemp -d)
+  XDG_CONFIG_HOME=$config env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$exe" 2>"$err" >/dev/null ||
+    status=$?
+  rm -rf "$config"
   local lines
   lines=$(wc -l <"$err")
   cat "$err"
   grep -q "cannot open a window" "$err" || { rm -f "$err"; fail "no message about the window"; }
+  grep -q -- "--terminal.*--headless" "$err" || { rm -f "$err"; fail "the line names no way on"; }
   rm -f "$err"
   [ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
   [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "expected a non-zero status (not a hang), got $status"
@@ -80,11 +96,13 @@ if [ "${1:-}" = "--no-display" ]; then
 fi
 arguments=()
 environment=()
+settings_lines=()
 capture_dir=
 while [ $# -gt 0 ]; do
   case $1 in
     --arg=*) arguments+=("${1#--arg=}") ;;
     --env=*) environment+=("${1#--env=}") ;;
+    --settings=*) settings_lines+=("${1#--settings=}") ;;
     --capture-dir) capture_dir=captures; arguments+=(--capture-dir captures) ;;
     *) break ;;
   esac
@@ -113,6 +131,12 @@ trap cleanup EXIT
 start_private_xvfb || fail "no X server"
 
 cd "$work"
+export XDG_CONFIG_HOME=$work/config
+settings_file=$XDG_CONFIG_HOME/fendrak/settings
+if [ ${#settings_lines[@]} -gt 0 ]; then
+  mkdir -p "$(dirname "$settings_file")"
+  printf '%s\n' "${settings_lines[@]}" >"$settings_file"
+fi
 [ -z "$capture_dir" ] || mkdir "$capture_dir"
 shots_in=$work/$capture_dir
 env "${environment[@]}" "$exe" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr" &
@@ -133,6 +157,7 @@ for step in "$@"; do
     sleep:*) sleep "${step#sleep:}" ;;
     shot)
       previous=$picture
+      key_at=$(date +%s%N)  # before the key goes out, so that nothing it does comes sooner
       xdotool key --clearmodifiers ctrl+F5
       shots=$((shots + 1))
       picture=$shots_in/$(printf '%s-%04d.png' "$name" "$shots")
@@ -144,6 +169,54 @@ for step in "$@"; do
       previous=$picture
       picture=$work/window-$RANDOM.png
       import -window "$window" "$picture" || fail "cannot capture the window"
+      ;;
+    window-until:*)
+      IFS=: read -r area how colour least <<<"${step#window-until:}"
+      IFS=, read -r ax ay aw ah <<<"$area"
+      started=$(date +%s%N)
+      met=
+      while [ $(($(date +%s%N) - started)) -lt 8000000000 ]; do
+        import -window "$window" "$work/poll.png" || fail "cannot capture the window"
+        found=no
+        convert "$work/poll.png" -crop "${aw}x${ah}+${ax}+${ay}" +repage -format %c histogram:info:- |
+          grep -qi "#$colour\b" && found=yes
+        if { [ "$how" = has ] && [ $found = yes ]; } || { [ "$how" = lacks ] && [ $found = no ]; }; then
+          met=$(date +%s%N)
+          break
+        fi
+        sleep 0.05
+      done
+      [ -n "$met" ] || fail "the window's area $area still does not $how $colour"
+      if [ -n "$least" ]; then
+        after_ms=$(((met - key_at) / 1000000))
+        echo "after $after_ms ms"
+        awk -v ms="$after_ms" -v s="$least" 'BEGIN { exit !(ms >= s * 1000) }' ||
+          fail "the window's area $area came to $how $colour after $after_ms ms, before $least s"
+      fi
+      ;;
+    icon:*)
+      xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON >"$work/icon.txt" ||
+        fail "cannot read the window's properties"
+      convert "${step#icon:}" -depth 8 rgba:"$work/icon.rgba" || fail "cannot read ${step#icon:}"
+      size=$(identify -format '%w %h' "${step#icon:}")
+      python3 - "$work/icon.txt" "$work/icon.rgba" $size <<'PY' || fail "the window's icon is not ${step#icon:}"
+import sys
+text = open(sys.argv[1]).read()
+if "=" not in text:
+    sys.exit("no _NET_WM_ICON: " + text.strip())
+values = [int(v) for v in text.split("=", 1)[1].split(",")]
+width, height = int(sys.argv[3]), int(sys.argv[4])
+rgba = open(sys.argv[2], "rb").read()
+expected = [width, height] + [
+    rgba[i + 3] << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2] for i in range(0, len(rgba), 4)]
+print(f"_NET_WM_ICON: {values[0]}x{values[1]}, {len(set(values[2:]))} colours")
+sys.exit(0 if values[:len(expected)] == expected else 1)
+PY
+      ;;
+    settings-has:*)
+      for _ in $(seq 50); do grep -qxF "${step#settings-has:}" "$settings_file" 2>/dev/null && break; sleep 0.1; done
+      grep -qxF "${step#settings-has:}" "$settings_file" 2>/dev/null ||
+        fail "the settings file has no line '${step#settings-has:}': $(cat "$settings_file" 2>/dev/null)"
       ;;
     unchanged)
       [ -n "${previous:-}" ] || fail "unchanged needs two pictures"
@@ -160,6 +233,14 @@ for step in "$@"; do
       frames=$(identify "$shots_in/${arg%%:*}" | wc -l)
       [ "$frames" -ge "${arg#*:}" ] || fail "${arg%%:*} has $frames frames, expected ${arg#*:} or more"
       echo "$frames frames"
+      ;;
+    gif-lacks:*)
+      arg=${step#gif-lacks:}
+      colours=$(convert "$shots_in/${arg%%:*}" -coalesce -append -format %c histogram:info:-) ||
+        fail "cannot read ${arg%%:*}"
+      [ -n "$colours" ] || fail "${arg%%:*} has no pixels"
+      # (a GIF's colours come with their alpha: #RRGGBBFF)
+      ! grep -Eqi "#${arg#*:}(FF)?\b" <<<"$colours" || fail "${arg%%:*} has a pixel of colour ${arg#*:}"
       ;;
     wav-sound:*)
       arg=${step#wav-sound:}
@@ -214,6 +295,12 @@ PY
       size=${step#resize:}
       xdotool windowmove "$window" 0 0  # so that the whole window stays on the screen
       xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+      # Done once the X server has it (and so has sent the program its new size).
+      for _ in $(seq 50); do
+        xwininfo -id "$window" | grep -q "Width: ${size%x*}$" &&
+          xwininfo -id "$window" | grep -q "Height: ${size#*x}$" && break
+        sleep 0.1
+      done
       ;;
     no-gl)
       if compgen -G "/dev/dri/card*" >/dev/null || compgen -G "/dev/dri/renderD*" >/dev/null; then
@@ -282,7 +369,11 @@ PY
       pid=
       [ "$status" = "${step#exit:}" ] || fail "exit status $status, expected ${step#exit:}"
       ;;
-    *) xdotool key --clearmodifiers "$step"; sleep 0.05 ;;
+    *)
+      key_at=$(date +%s%N)
+      xdotool key --clearmodifiers "$step"
+      sleep 0.05
+      ;;
   esac
 done
 [ -z "$pid" ] || fail "the steps must end with exit:N"

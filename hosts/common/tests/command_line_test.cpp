@@ -57,6 +57,7 @@ const OptionCase kOptionsByHost[] = {
     {{"--png", "a.png"}, false, false, true},
     {{"--gif", "a.gif"}, false, false, true},
     {{"--wav", "a.wav"}, false, false, true},
+    {{"--png-size", "1024x768"}, true, false, true},
 };
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -103,6 +104,8 @@ TEST(CommandLineHosts, TheFirstOptionThatDoesNotFitIsNamedWithTheHostsItIsFor) {
       {{"--wav", "a.wav", "--terminal"}, "--wav is for --headless runs, not for --terminal"},
       {{"--speaker", "raw", "--keys", "a"}, "--keys is for --headless runs, not for the window"},
       {{"--terminal", "--headless", "--mute"}, "--terminal and --headless do not go together"},
+      {{"--headless", "--png-size", "shown"},
+       "--png-size shown is for the window; a headless run has none (give WIDTHxHEIGHT)"},
   };
   for (const auto& [arguments, message] : cases) {
     const CommandLine c = parse(arguments);
@@ -117,6 +120,17 @@ TEST(CommandLineHosts, TheTerminalKeepsTheSoundOptions) {
   EXPECT_TRUE(c.window.muted);
   EXPECT_EQ(c.window.volume, 40);
   EXPECT_EQ(c.window.speaker, SpeakerModel::raw);
+}
+
+// The options the settings file may fill in count only when given, and a screenshot size goes to
+// the window and to --png alike.
+TEST(CommandLine, NamesTheOptionsGivenAndTakesTheScreenshotSize) {
+  const CommandLine c = parse({"--volume=40", "--png-size", "shown", "--mute"});
+  EXPECT_EQ(c.given, (std::vector<std::string>{"--volume", "--png-size", "--mute"}));
+  EXPECT_EQ(c.window.screenshot_size.kind, ScreenshotSize::Kind::shown);
+  const CommandLine h = parse({"--headless", "--png-size=800x600"});
+  EXPECT_EQ(h.headless.png_size, (ScreenshotSize{ScreenshotSize::Kind::given, {800, 600}}));
+  EXPECT_EQ(parse({"--png-size", "big"}).action, Action::error);
 }
 
 }  // namespace

@@ -208,10 +208,50 @@ TEST(IntegerScaling, FactorsKeepCloseTo4By3AndTheLargestWins) {
         << c.area_height;
   }
   EXPECT_EQ(integer_factors(320, 200, 300, 300), std::nullopt);
+}
+
+// Where whole numbers on both axes are far from 4:3, the rows are scaled by a whole number and the
+// width made 4:3; where they are close, they stay.
+TEST(IntegerScaling, BoxIsWholeRowsAt4By3WhereWholeFactorsAreFarFromIt) {
+  struct Case {
+    int picture_width, picture_height, area_width, area_height;
+    Size expected;
+  };
+  const Case cases[] = {
+      {720, 400, 1000, 700, {533, 400}},  // 720x400 would be 1.8:1
+      {640, 200, 1000, 700, {800, 600}},  // rows tripled, not 640x400 at 1.6:1
+      {720, 400, 1366, 768, {533, 400}},    {640, 200, 1366, 768, {800, 600}},
+      {320, 200, 1366, 768, {800, 600}},     // 960x600 would be 1.6:1
+      {720, 400, 1920, 1080, {1067, 800}},   // 1440x800 would be 1.8:1
+      {640, 480, 1366, 768, {640, 480}},     // exactly 4:3 as it is
+      {320, 200, 1920, 1080, {1280, 1000}},  // 4x5, within a tenth of 4:3
+      {640, 200, 700, 700, {533, 400}},      // too wide at three times: twice
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(integer_box_size(c.picture_width, c.picture_height, c.area_width, c.area_height),
+              c.expected)
+        << c.picture_width << "x" << c.picture_height << " in " << c.area_width << "x"
+        << c.area_height;
+  }
+  EXPECT_EQ(integer_box_size(720, 400, 700, 700), std::nullopt);
   // The box is centred; when not even the native size fits, it is the 4:3 frame.
   EXPECT_EQ(picture_box(ScaleMode::integer, 640, 480, 1920, 1080), (Rect{320, 60, 1280, 960}));
   EXPECT_EQ(picture_box(ScaleMode::integer, 720, 400, 500, 500), (Rect{0, 62, 500, 375}));
   EXPECT_EQ(picture_box(ScaleMode::sharp, 640, 480, 1920, 1080), (Rect{240, 0, 1440, 1080}));
+}
+
+// A box made 4:3 from whole rows is scaled as the sharp mode scales it: the rows as exact
+// blocks, the columns by area.
+TEST(IntegerScaling, ABoxMade4By3IsScaledAsSharpWithExactRows) {
+  const Picture p = picture_of(640, 200, [](int x, int y) -> std::uint32_t {
+    return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
+  });
+  const std::vector<std::uint32_t> integer = scale_all(ScaleMode::integer, p, 800, 600);
+  EXPECT_EQ(integer, scale_all(ScaleMode::sharp, p, 800, 600));
+  for (int y = 0; y < 600; ++y) {
+    ASSERT_TRUE(std::equal(&integer[y * 800], &integer[y * 800 + 800], &integer[y / 3 * 3 * 800]))
+        << y;
+  }
 }
 
 TEST(IntegerScaling, ShowsEachPixelAsAnExactBlock) {

@@ -1,0 +1,62 @@
+#include "hosts/common/shown_picture.h"
+
+#include <charconv>
+
+#include "hosts/common/scaler.h"
+
+namespace console {
+namespace {
+
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 16384;
+
+std::optional<int> side(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+      value < kMinSide || value > kMaxSide) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<ScreenshotSize> parse_screenshot_size(std::string_view text) {
+  if (text == "native") {
+    return ScreenshotSize{};
+  }
+  if (text == "shown") {
+    return ScreenshotSize{ScreenshotSize::Kind::shown, {}};
+  }
+  const std::size_t x = text.find('x');
+  const auto w = side(text.substr(0, x));
+  const auto h = x == std::string_view::npos ? std::nullopt : side(text.substr(x + 1));
+  if (!w || !h) {
+    return std::nullopt;
+  }
+  return ScreenshotSize{ScreenshotSize::Kind::given, {*w, *h}};
+}
+
+Size screenshot_size(const ScreenshotSize& choice, const Picture& native, Size window) {
+  const Size area = choice.kind == ScreenshotSize::Kind::shown ? window : choice.size;
+  if (choice.kind == ScreenshotSize::Kind::native || area.width <= 0 || area.height <= 0) {
+    return {native.width, native.height};
+  }
+  const Rect frame = fit_4_by_3(area.width, area.height);
+  return {frame.width, frame.height};
+}
+
+Picture scaled_picture(const Picture& native, Size size) {
+  Picture out;
+  out.width = size.width;
+  out.height = size.height;
+  out.pixels.assign(static_cast<std::size_t>(size.width) * size.height, 0);
+  Scaler scaler;
+  const Rect box{0, 0, size.width, size.height};
+  scaler.configure(ScaleMode::sharp, native.width, native.height, box);
+  scaler.scale(native, box, out.pixels.data(), size.width);
+  return out;
+}
+
+}  // namespace console
