@@ -144,7 +144,12 @@ bool TerminalLoop::terminal_busy() const {
 }
 
 void TerminalLoop::ask_for_answer() {
-  next_picture_at_ = Clock::now() + kPictureInterval;
+  const Clock::time_point now = Clock::now();
+  next_picture_at_ = now + kPictureInterval;
+  if (pictures_sent_++ == 0) {
+    first_picture_at_ = now;
+  }
+  last_picture_at_ = now;
   if (!terminal_answers_ || asked_at_) {
     return;
   }
@@ -343,6 +348,12 @@ void TerminalLoop::report_trace() const {
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
+  if (pictures_sent_ > 1) {
+    const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
+    std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
+                 static_cast<unsigned long long>(pictures_sent_),
+                 static_cast<double>(pictures_sent_ - 1) / span);
+  }
   std::vector<std::int64_t> answers = answer_times_;
   std::sort(answers.begin(), answers.end());
   if (!answers.empty()) {

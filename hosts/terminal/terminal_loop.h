@@ -140,6 +140,9 @@ class TerminalLoop {
   std::chrono::steady_clock::time_point next_picture_at_{};
   bool terminal_answers_ = true;
   std::uint64_t pictures_held_ = 0;
+  std::uint64_t pictures_sent_ = 0;
+  std::chrono::steady_clock::time_point first_picture_at_{};
+  std::chrono::steady_clock::time_point last_picture_at_{};
   std::vector<std::int64_t> answer_times_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;

@@ -285,6 +285,42 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   }
 }
 
+TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefore) {
+  // The spokes change their picture at every display frame (60 a second).
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "FENDRAK_HOST_TRACE=1"},
+              "--terminal --mute");
+  ASSERT_TRUE(
+      Tmux::wait_for([&] { return run.tmux().capture().find("Welchen") != std::string::npos; }));
+  run.tmux().type_hex("33 0d");
+  ASSERT_TRUE(
+      Tmux::wait_for([&] { return run.tmux().capture().find("Welchen") == std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  const std::string trace = run.file("stderr");
+  // The trace's lines "host: N graphics pictures sent, R a second" and "host: M pictures
+  // answered: ...".
+  const auto line_of = [&](const char* words) {
+    const std::size_t at = trace.find(words);
+    return at == std::string::npos ? std::string() : trace.substr(trace.rfind("host: ", at));
+  };
+  unsigned long long sent = 0;
+  double rate = 0;
+  std::size_t answered = 0;
+  ASSERT_EQ(std::sscanf(line_of("graphics pictures sent").c_str(),
+                        "host: %llu graphics pictures sent, %lf a second", &sent, &rate),
+            2)
+      << trace;
+  ASSERT_EQ(
+      std::sscanf(line_of("pictures answered").c_str(), "host: %zu pictures answered", &answered),
+      1)
+      << trace;
+  EXPECT_GT(sent, 20u) << trace;
+  EXPECT_LE(rate, 30.0) << trace;
+  // Each picture asked for an answer, and tmux gave it (the last perhaps after the end).
+  EXPECT_GE(answered + 1, sent) << trace;
+}
+
 TEST(Terminal, ASmallTerminalSaysWhatIsNeededAndHowToQuitAndTheProgramWaitsForALargerOne) {
   PaneRun run(SAVERPICK_PROGRAM, 60, 20, {kTrueColour});
   ASSERT_TRUE(Tmux::wait_for([&] {

@@ -28,6 +28,37 @@ TEST(Images, TheKittyQuestionIsLeftOutInsideAMultiplexer) {
   EXPECT_FALSE(may_ask_kitty("", "screen.xterm-256color"));
 }
 
+TEST(Images, TheTerminalsPixelsAndCellsFromItsAnswers) {
+  TerminalPixels told;
+  take_window_report("4;764;1084", told);
+  take_window_report("6;x;9", told);    // not a number: ignored
+  take_window_report("8;25;80", told);  // the size in cells: not wanted
+  EXPECT_EQ(told.width, 1084);
+  EXPECT_EQ(told.height, 764);
+  EXPECT_EQ(told.cell_width, 0);
+  find_cell_size(told, 120, 40);  // the area alone: the cell from it
+  EXPECT_EQ(told.cell_width, 9);
+  EXPECT_EQ(told.cell_height, 19);
+  take_window_report("6;17;8", told);  // as told, it stays
+  find_cell_size(told, 120, 40);
+  EXPECT_EQ(told.cell_width, 8);
+  // Resized since: the area from the cells.
+  const TerminalPixels area = text_area_pixels(told, 100, 30);
+  EXPECT_EQ(area.width, 800);
+  EXPECT_EQ(area.height, 510);
+  EXPECT_EQ(text_area_pixels({}, 80, 25).width, 640);  // told nothing: 8x16 cells
+  EXPECT_EQ(text_area_pixels({}, 80, 25).height, 400);
+
+  // Cells: as chosen, else by the terminal's name and TERM.
+  EXPECT_EQ(cell_shape_for("octants", "tmux 3.3a", "tmux-256color"), CellShape::octants);
+  EXPECT_EQ(cell_shape_for("", "foot(1.16.2)", "foot"), CellShape::sextants);
+  EXPECT_EQ(cell_shape_for("", "kitty(0.35.2)", "xterm-kitty"), CellShape::sextants);
+  EXPECT_EQ(cell_shape_for("", "XTerm(379)", "xterm"), CellShape::quadrants);
+  EXPECT_EQ(cell_shape_for("bricks", "", "xterm-256color"), CellShape::quadrants);
+  EXPECT_EQ(cell_shape_for("", "", "linux"), CellShape::half);
+  EXPECT_EQ(cell_shape_for("quadrants", "", "linux"), CellShape::quadrants);
+}
+
 TEST(Images, Base64) {
   EXPECT_EQ(base64(""), "");
   EXPECT_EQ(base64("f"), "Zg==");
