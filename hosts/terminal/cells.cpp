@@ -69,63 +69,122 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int 
     source_width_ = picture.width;
     source_height_ = picture.height;
     scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-    scaler_.configure(ScaleMode::sharp, picture.width, picture.height, {0, 0, width_, height_});
+    const bool empty = width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0;
+    across_ = empty ? ScaleAxis{} : exact_area_axis(picture.width, width_);
+    down_ = empty ? ScaleAxis{} : exact_area_axis(picture.height, height_);
+    sums_.assign(empty ? 0 : static_cast<std::size_t>(picture.height) * width_ * 3, 0);
   }
   if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
     std::fill(marks_.begin(), marks_.end(), 0);
     return scaled_;
   }
   if (whole) {
-    const Rect all = {0, 0, width_, height_};
-    scaler_.scale(picture, all, scaled_.data(), width_);
-    changed_.push_back(all);
-  } else {
-    // The scaled pixels over changed tiles, marked first, so that each is worked out once
-    // however many changed tiles it covers: runs of changed tiles a tile row at a time.
-    dirty_.assign(scaled_.size(), 0);
-    const int across = picture.tiles_across();
-    constexpr int kTile = Picture::kTileSize;
-    for (int ty = 0; ty < picture.tiles_down(); ++ty) {
-      const std::uint8_t* row = &marks_[static_cast<std::size_t>(ty * across)];
-      for (int tx = 0; tx < across;) {
-        if (row[tx] == 0) {
-          ++tx;
-          continue;
-        }
-        const int first = tx;
-        while (tx < across && row[tx] != 0) {
-          ++tx;
-        }
-        const int top = ty * kTile;
-        const Rect out = scaler_.output_area({first * kTile, top,
-                                              std::min(tx * kTile, picture.width) - first * kTile,
-                                              std::min(kTile, picture.height - top)});
-        for (int y = out.y; y < out.y + out.height; ++y) {
-          std::fill_n(&dirty_[static_cast<std::size_t>(y * width_ + out.x)], out.width,
-                      std::uint8_t{1});
-        }
+    for (int r = 0; r < picture.height; ++r) {
+      sum_across(picture, r, 0, width_);
+    }
+    for (int y = 0; y < height_; ++y) {
+      sum_down(y, 0, width_);
+    }
+    changed_.push_back({0, 0, width_, height_});
+    std::fill(marks_.begin(), marks_.end(), 0);
+    return scaled_;
+  }
+  // Runs of changed tiles a tile row at a time: their rows summed across again for the scaled
+  // columns over them, and the scaled pixels over them marked, so that each is worked out once
+  // however many changed tiles it covers.
+  dirty_.assign(scaled_.size(), 0);
+  const auto at = [](const std::vector<int>& v, int i) { return v[static_cast<std::size_t>(i)]; };
+  const int across = picture.tiles_across();
+  constexpr int kTile = Picture::kTileSize;
+  for (int ty = 0; ty < picture.tiles_down(); ++ty) {
+    const std::uint8_t* row = &marks_[static_cast<std::size_t>(ty * across)];
+    for (int tx = 0; tx < across;) {
+      if (row[tx] == 0) {
+        ++tx;
+        continue;
+      }
+      const int first = tx;
+      while (tx < across && row[tx] != 0) {
+        ++tx;
+      }
+      const int left = first * kTile;
+      const int right = std::min(tx * kTile, picture.width);
+      const int top = ty * kTile;
+      const int bottom = std::min(top + kTile, picture.height);
+      const int x0 = at(across_.output_begin, left);
+      const int x1 = at(across_.output_end, right - 1);
+      const int y0 = at(down_.output_begin, top);
+      const int y1 = at(down_.output_end, bottom - 1);
+      for (int r = top; r < bottom; ++r) {
+        sum_across(picture, r, x0, x1);
+      }
+      for (int y = y0; y < y1; ++y) {
+        std::fill(dirty_.begin() + y * width_ + x0, dirty_.begin() + y * width_ + x1,
+                  std::uint8_t{1});
       }
     }
-    // Then a row of runs at a time.
-    for (int y = 0; y < height_; ++y) {
-      const std::uint8_t* row = &dirty_[static_cast<std::size_t>(y * width_)];
-      for (int x = 0; x < width_;) {
-        if (row[x] == 0) {
-          ++x;
-          continue;
-        }
-        const int first = x;
-        while (x < width_ && row[x] != 0) {
-          ++x;
-        }
-        const Rect run = {first, y, x - first, 1};
-        scaler_.scale(picture, run, scaled_.data(), width_);
-        changed_.push_back(run);
+  }
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = &dirty_[static_cast<std::size_t>(y * width_)];
+    for (int x = 0; x < width_;) {
+      if (row[x] == 0) {
+        ++x;
+        continue;
       }
+      const int first = x;
+      while (x < width_ && row[x] != 0) {
+        ++x;
+      }
+      sum_down(y, first, x);
+      changed_.push_back({first, y, x - first, 1});
     }
   }
   std::fill(marks_.begin(), marks_.end(), 0);
   return scaled_;
+}
+
+void AreaScaler::sum_across(const Picture& picture, int r, int x0, int x1) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const std::uint32_t* line = &picture.pixels[u(r) * u(picture.width)];
+  std::uint32_t* sum = &sums_[(u(r) * u(width_) + u(x0)) * 3];
+  // Each sum is at most 255 x the picture's width, far inside 32 bits.
+  for (int x = x0; x < x1; ++x, sum += 3) {
+    const std::uint32_t* p = line + across_.first[u(x)];
+    const std::uint16_t* w = across_.weights.data() + across_.offset[u(x)];
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    for (int k = 0; k < across_.count[u(x)]; ++k) {
+      red += w[k] * ((p[k] >> 16) & 0xFF);
+      green += w[k] * ((p[k] >> 8) & 0xFF);
+      blue += w[k] * (p[k] & 0xFF);
+    }
+    sum[0] = red;
+    sum[1] = green;
+    sum[2] = blue;
+  }
+}
+
+void AreaScaler::sum_down(int y, int x0, int x1) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const std::uint64_t area = std::uint64_t(across_.weight_sum) * std::uint64_t(down_.weight_sum);
+  const int first = down_.first[u(y)];
+  const std::uint16_t* w = down_.weights.data() + down_.offset[u(y)];
+  const int count = down_.count[u(y)];
+  for (int x = x0; x < x1; ++x) {
+    std::uint64_t total[3] = {0, 0, 0};
+    for (int k = 0; k < count; ++k) {
+      const std::uint32_t* sum = &sums_[(u(first + k) * u(width_) + u(x)) * 3];
+      for (int c = 0; c < 3; ++c) {
+        total[c] += std::uint64_t{w[k]} * sum[c];
+      }
+    }
+    std::uint32_t pixel = 0;
+    for (int c = 0; c < 3; ++c) {
+      pixel = (pixel << 8) | static_cast<std::uint32_t>((total[c] + area / 2) / area);
+    }
+    scaled_[u(y) * u(width_) + u(x)] = pixel;
+  }
 }
 
 }  // namespace console

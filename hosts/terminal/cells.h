@@ -29,8 +29,10 @@ void scale_by_area(const Picture& picture, int width, int height,
 
 // The same, again and again for one picture as it is rendered anew: only the pixels that cover a
 // tile the picture's change marks name are worked out again (all of them for a new size, or a
-// picture without tile marks). Pictures that were rendered but not scaled (a frame the terminal
-// had no time for) give their marks with `mark`, so that the next scaling takes them too.
+// picture without tile marks). The sums of each picture row across are kept, so a change costs
+// the sums across of its own pixels and the sums down of the pixels over it. Pictures that were
+// rendered but not scaled (a frame the terminal had no time for) give their marks with `mark`, so
+// that the next scaling takes them too.
 class AreaScaler {
  public:
   const std::vector<std::uint32_t>& scale(const Picture& picture, int width, int height);
@@ -39,13 +41,20 @@ class AreaScaler {
   const std::vector<Rect>& changed() const { return changed_; }
 
  private:
-  Scaler scaler_;
+  // The sums across of picture row r for the scaled columns [x0, x1).
+  void sum_across(const Picture& picture, int r, int x0, int x1);
+  // Scaled pixels [x0, x1) of row y from the sums across.
+  void sum_down(int y, int x0, int x1);
+
   int source_width_ = 0;
   int source_height_ = 0;
   int width_ = 0;
   int height_ = 0;
+  ScaleAxis across_;
+  ScaleAxis down_;
   bool marked_all_ = false;          // a picture without tile marks was marked
   std::vector<std::uint8_t> marks_;  // tile marks of pictures marked since the last scaling
+  std::vector<std::uint32_t> sums_;  // per picture row and scaled column, three channels
   std::vector<std::uint32_t> scaled_;
   std::vector<std::uint8_t> dirty_;  // the scaled pixels to work out again
   std::vector<Rect> changed_;
