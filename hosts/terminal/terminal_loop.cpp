@@ -157,6 +157,34 @@ void TerminalLoop::ask_for_answer() {
   asked_at_ = Clock::now();
 }
 
+void TerminalLoop::settle_answer() {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(300);
+  std::vector<TerminalInput> inputs;
+  while (asked_at_ && terminal_answers_ && !session_.failed()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    pollfd in{session_.input_fd(), POLLIN, 0};
+    if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0) {
+      return;
+    }
+    char buffer[256];
+    const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
+    if (got <= 0) {
+      return;
+    }
+    inputs.clear();
+    parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs);
+    // The answer closes the request; what else came (keys typed meanwhile) is taken as usual.
+    const auto answer = std::find_if(inputs.begin(), inputs.end(), [](const TerminalInput& i) {
+      return i.kind == TerminalInput::Kind::status_report;
+    });
+    if (answer != inputs.end()) {
+      asked_at_.reset();
+      inputs.erase(answer);
+    }
+    take_input(inputs);
+  }
+}
+
 void TerminalLoop::take_answer() {
   if (!asked_at_) {
     return;
@@ -322,6 +350,7 @@ void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
   // The program's clock stands still while the process is stopped, so it resumes where it was.
   clock_.hold(HostClock::HoldReason::suspended, true);
   flush();
+  settle_answer();
   session_.release();
   jobs.stop_now(whole_group);
   resume();
@@ -504,6 +533,7 @@ void TerminalLoop::run(LoopSignals signals) {
     }
   }
   flush();
+  settle_answer();
 }
 
 }  // namespace console

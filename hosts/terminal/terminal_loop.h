@@ -90,6 +90,9 @@ class TerminalLoop {
   // Until then, pictures are not sent; the last one goes when the answer comes.
   void ask_for_answer();
   void take_answer();
+  // Before the terminal is given back (at the end, or to stop): waits a moment for the answer to
+  // an open status request, which would otherwise reach whatever reads the terminal next.
+  void settle_answer();
   // Whether a picture must wait for the terminal.
   bool terminal_busy() const;
   // Says what a host key did in the terminal's title, and on the status line where there is
