@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosts/common/geometry.h"
+
 namespace console {
 namespace {
 
@@ -103,6 +105,14 @@ TerminalPixels text_area_pixels(const TerminalPixels& told, int columns, int row
   area.width = area.cell_width * columns;
   area.height = area.cell_height * rows;
   return area;
+}
+
+ImagePlace sixel_place(const TerminalPixels& told, int columns, int rows) {
+  const TerminalPixels area = text_area_pixels(told, columns, rows);
+  const int height = std::max(area.height - area.cell_height, 0);
+  const Rect box = fit_4_by_3(area.width, height);
+  return {(height - box.height) / 2 / area.cell_height,
+          (area.width - box.width) / 2 / area.cell_width, box.width, box.height};
 }
 
 CellShape cell_shape_for(std::string_view chosen, std::string_view terminal_name,

@@ -47,6 +47,18 @@ void find_cell_size(TerminalPixels& pixels, int columns, int rows);
 // told): columns x rows cells of the size told, or when not told, of 8x16 pixels.
 TerminalPixels text_area_pixels(const TerminalPixels& told, int columns, int rows);
 
+// Where a sixel image goes in a terminal of columns x rows: the largest 4:3 area of its pixels
+// above the last row (an image that reaches the last row scrolls the screen), centred to the
+// cell; row and column 0-based.
+struct ImagePlace {
+  int row = 0;
+  int column = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ImagePlace&, const ImagePlace&) = default;
+};
+ImagePlace sixel_place(const TerminalPixels& told, int columns, int rows);
+
 // The cells for graphics: chosen by name (FENDRAK_TERMINAL_CELLS), else sextants for the
 // terminals that draw block characters themselves (by the name they answer with), half blocks for
 // the Linux console, whose fonts have no quadrants, and quadrants for all others.

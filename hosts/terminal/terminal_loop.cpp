@@ -266,16 +266,13 @@ void TerminalLoop::show_image(const Picture& picture) {
     }
   }
   if (protocol_ == GraphicsProtocol::sixel) {
-    // Sharp-scaled to the largest 4:3 area of the terminal's pixels, centred to the cell, the
-    // last row left free: an image that reaches it would scroll the screen.
-    const TerminalPixels area = text_area_pixels(pixels_, size_.columns, size_.rows);
-    const int height = area.height - area.cell_height;
-    const Rect box = fit_4_by_3(area.width, height);
-    const int column = (area.width - box.width) / 2 / area.cell_width;
-    const int row = (height - box.height) / 2 / area.cell_height;
-    out_ += "\x1b[?2026h\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    const std::vector<std::uint32_t>& scaled = image_scaler_.scale(picture, box.width, box.height);
-    out_ += sixel_image(scaled.data(), box.width, box.height);
+    // Sharp-scaled to the largest 4:3 area of the terminal's pixels, centred.
+    const ImagePlace place = sixel_place(pixels_, size_.columns, size_.rows);
+    out_ += "\x1b[?2026h\x1b[" + std::to_string(place.row + 1) + ";" +
+            std::to_string(place.column + 1) + "H";
+    const std::vector<std::uint32_t>& scaled =
+        image_scaler_.scale(picture, place.width, place.height);
+    out_ += sixel_image(scaled.data(), place.width, place.height);
   } else {
     const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
     out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" +

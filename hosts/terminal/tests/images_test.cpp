@@ -49,6 +49,13 @@ TEST(Images, TheTerminalsPixelsAndCellsFromItsAnswers) {
   EXPECT_EQ(text_area_pixels({}, 80, 25).width, 640);  // told nothing: 8x16 cells
   EXPECT_EQ(text_area_pixels({}, 80, 25).height, 400);
 
+  // A sixel image: 4:3 in the pixels above the last row, centred to the cell. 120x40 cells of
+  // 9x19: 1080x741 above the last row, 988x741 from column (1080 - 988) / 2 / 9 = 5.
+  const TerminalPixels cells{0, 0, 9, 19};
+  EXPECT_EQ(sixel_place(cells, 120, 40), (ImagePlace{0, 5, 988, 741}));
+  // A tall terminal: as wide as it is, centred in height: (1121 - 675) / 2 / 19 = 11.
+  EXPECT_EQ(sixel_place(cells, 100, 60), (ImagePlace{11, 0, 900, 675}));
+
   // Cells: as chosen, else by the terminal's name and TERM.
   EXPECT_EQ(cell_shape_for("octants", "tmux 3.3a", "tmux-256color"), CellShape::octants);
   EXPECT_EQ(cell_shape_for("", "foot(1.16.2)", "foot"), CellShape::sextants);
