@@ -259,7 +259,9 @@ void TerminalLoop::status_cells(std::vector<TermCell>& cells, int row, int width
 
 void TerminalLoop::show_image(const Picture& picture) {
   if (!image_shown_) {
-    out_ += "\x1b[0m\x1b[?25l\x1b[2J";
+    // Black around the image, as around the picture in the window (erasing takes the background
+    // colour), then the default colours again.
+    out_ += "\x1b[0;40m\x1b[?25l\x1b[2J\x1b[0m";
     image_shown_ = true;
     if (const int row = status_row(); row >= 0 && !notice_.empty()) {
       out_ += "\x1b[" + std::to_string(row + 1) + "H\x1b[30;47m " + notice_ + " \x1b[0m";
