@@ -117,7 +117,12 @@ void check_inputs(const std::vector<TerminalInput>& inputs, int suspend, std::st
         break;
       case TerminalInput::Kind::device_attributes:
       case TerminalInput::Kind::graphics_reply:
+      case TerminalInput::Kind::window_report:
+      case TerminalInput::Kind::terminal_name:
         FUZZ_CHECK(input.text.size() < bytes.size());
+        break;
+      case TerminalInput::Kind::status_report:
+        FUZZ_CHECK(input.text.empty());
         break;
     }
   }

@@ -5,24 +5,6 @@
 #include "pc/cp437.h"
 
 namespace console {
-namespace {
-
-// For each target pixel of an axis, the source pixels it covers with their exact area shares.
-template <typename Share>
-std::vector<std::vector<Share>> shares(int source, int target) {
-  const ScaleAxis axis = exact_area_axis(source, target);
-  std::vector<std::vector<Share>> result(static_cast<std::size_t>(target));
-  for (int i = 0; i < target; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    for (int k = 0; k < axis.count[at]; ++k) {
-      result[at].push_back(
-          {axis.first[at] + k, axis.weights[static_cast<std::size_t>(axis.offset[at] + k)]});
-    }
-  }
-  return result;
-}
-
-}  // namespace
 
 void text_cells(const Display& d, std::uint64_t refresh, std::vector<TermCell>& cells) {
   const bool blink_on = (refresh / 16) % 2 == 0;
@@ -56,111 +38,152 @@ void scale_by_area(const Picture& picture, int width, int height,
   scaled = scaler.scale(picture, width, height);
 }
 
+void AreaScaler::mark(const Picture& picture) {
+  if (picture.changed_tiles.size() != static_cast<std::size_t>(picture.tiles_across()) *
+                                          static_cast<std::size_t>(picture.tiles_down())) {
+    marked_all_ = true;
+    return;
+  }
+  if (marks_.size() != picture.changed_tiles.size()) {
+    // A picture of another size: the next scaling is a fresh one anyway.
+    marked_all_ = true;
+    marks_.assign(picture.changed_tiles.size(), 0);
+  }
+  for (std::size_t i = 0; i < marks_.size(); ++i) {
+    marks_[i] |= picture.changed_tiles[i];
+  }
+}
+
 const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int width, int height) {
+  changed_.clear();
+  width = std::max(width, 0);
+  height = std::max(height, 0);
   const bool fresh = width != width_ || height != height_ || picture.width != source_width_ ||
                      picture.height != source_height_;
+  mark(picture);
+  const bool whole = fresh || marked_all_;
+  marked_all_ = false;
   if (fresh) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    width_ = width;
+    height_ = height;
     source_width_ = picture.width;
     source_height_ = picture.height;
     scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-    if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
-      across_.clear();
-      down_.clear();
-      return scaled_;
-    }
-    across_ = shares<Share>(picture.width, width_);
-    down_ = shares<Share>(picture.height, height_);
-    sums_.assign(static_cast<std::size_t>(width_) * 3, 0);
+    const bool empty = width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0;
+    across_ = empty ? ScaleAxis{} : exact_area_axis(picture.width, width_);
+    down_ = empty ? ScaleAxis{} : exact_area_axis(picture.height, height_);
+    sums_.assign(empty ? 0 : static_cast<std::size_t>(picture.height) * width_ * 3, 0);
   }
-  if (across_.empty() || down_.empty()) {
+  if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
+    std::fill(marks_.begin(), marks_.end(), 0);
     return scaled_;
   }
-  const bool marked =
-      !fresh && picture.changed_tiles.size() == static_cast<std::size_t>(picture.tiles_across()) *
-                                                    static_cast<std::size_t>(picture.tiles_down());
-  for (int y = 0; y < height_; ++y) {
-    if (!marked) {
-      scale_row(picture, y, 0, width_ - 1);
-      continue;
+  if (whole) {
+    for (int r = 0; r < picture.height; ++r) {
+      sum_across(picture, r, 0, width_);
     }
-    // Runs of target pixels that cover a changed tile of the picture.
-    const std::vector<Share>& rows = down_[static_cast<std::size_t>(y)];
-    const int tile_top = rows.front().source / Picture::kTileSize;
-    const int tile_bottom = rows.back().source / Picture::kTileSize;
-    int run = -1;
-    for (int x = 0; x <= width_; ++x) {
-      bool changed = false;
-      if (x < width_) {
-        const std::vector<Share>& columns = across_[static_cast<std::size_t>(x)];
-        const int tile_left = columns.front().source / Picture::kTileSize;
-        const int tile_right = columns.back().source / Picture::kTileSize;
-        for (int ty = tile_top; ty <= tile_bottom && !changed; ++ty) {
-          for (int tx = tile_left; tx <= tile_right && !changed; ++tx) {
-            changed = picture.tile_changed(tx, ty);
-          }
-        }
+    for (int y = 0; y < height_; ++y) {
+      sum_down(y, 0, width_);
+    }
+    changed_.push_back({0, 0, width_, height_});
+    std::fill(marks_.begin(), marks_.end(), 0);
+    return scaled_;
+  }
+  // Runs of changed tiles a tile row at a time: their rows summed across again for the scaled
+  // columns over them, and the scaled pixels over them marked, so that each is worked out once
+  // however many changed tiles it covers.
+  dirty_.assign(scaled_.size(), 0);
+  const auto at = [](const std::vector<int>& v, int i) { return v[static_cast<std::size_t>(i)]; };
+  const int across = picture.tiles_across();
+  constexpr int kTile = Picture::kTileSize;
+  for (int ty = 0; ty < picture.tiles_down(); ++ty) {
+    const std::uint8_t* row = &marks_[static_cast<std::size_t>(ty * across)];
+    for (int tx = 0; tx < across;) {
+      if (row[tx] == 0) {
+        ++tx;
+        continue;
       }
-      if (changed && run < 0) {
-        run = x;
-      } else if (!changed && run >= 0) {
-        scale_row(picture, y, run, x - 1);
-        run = -1;
+      const int first = tx;
+      while (tx < across && row[tx] != 0) {
+        ++tx;
+      }
+      const int left = first * kTile;
+      const int right = std::min(tx * kTile, picture.width);
+      const int top = ty * kTile;
+      const int bottom = std::min(top + kTile, picture.height);
+      const int x0 = at(across_.output_begin, left);
+      const int x1 = at(across_.output_end, right - 1);
+      const int y0 = at(down_.output_begin, top);
+      const int y1 = at(down_.output_end, bottom - 1);
+      for (int r = top; r < bottom; ++r) {
+        sum_across(picture, r, x0, x1);
+      }
+      for (int y = y0; y < y1; ++y) {
+        std::fill(dirty_.begin() + y * width_ + x0, dirty_.begin() + y * width_ + x1,
+                  std::uint8_t{1});
       }
     }
   }
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = &dirty_[static_cast<std::size_t>(y * width_)];
+    for (int x = 0; x < width_;) {
+      if (row[x] == 0) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < width_ && row[x] != 0) {
+        ++x;
+      }
+      sum_down(y, first, x);
+      changed_.push_back({first, y, x - first, 1});
+    }
+  }
+  std::fill(marks_.begin(), marks_.end(), 0);
   return scaled_;
 }
 
-void AreaScaler::scale_row(const Picture& picture, int y, int first_x, int last_x) {
-  const std::int64_t area = std::int64_t{picture.width} * picture.height;
-  std::fill(sums_.begin() + first_x * 3, sums_.begin() + (last_x + 1) * 3, 0);
-  for (const Share& row : down_[static_cast<std::size_t>(y)]) {
-    const std::uint32_t* line = &picture.pixels[static_cast<std::size_t>(row.source) *
-                                                static_cast<std::size_t>(picture.width)];
-    for (int x = first_x; x <= last_x; ++x) {
-      std::int64_t* sum = &sums_[static_cast<std::size_t>(x) * 3];
-      for (const Share& column : across_[static_cast<std::size_t>(x)]) {
-        const std::uint32_t p = line[column.source];
-        const std::int64_t w = row.weight * column.weight;
-        sum[0] += w * ((p >> 16) & 0xFF);
-        sum[1] += w * ((p >> 8) & 0xFF);
-        sum[2] += w * (p & 0xFF);
+void AreaScaler::sum_across(const Picture& picture, int r, int x0, int x1) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const std::uint32_t* line = &picture.pixels[u(r) * u(picture.width)];
+  std::uint32_t* sum = &sums_[(u(r) * u(width_) + u(x0)) * 3];
+  // Each sum is at most 255 x the picture's width, far inside 32 bits.
+  for (int x = x0; x < x1; ++x, sum += 3) {
+    const std::uint32_t* p = line + across_.first[u(x)];
+    const std::uint16_t* w = across_.weights.data() + across_.offset[u(x)];
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    for (int k = 0; k < across_.count[u(x)]; ++k) {
+      red += w[k] * ((p[k] >> 16) & 0xFF);
+      green += w[k] * ((p[k] >> 8) & 0xFF);
+      blue += w[k] * (p[k] & 0xFF);
+    }
+    sum[0] = red;
+    sum[1] = green;
+    sum[2] = blue;
+  }
+}
+
+void AreaScaler::sum_down(int y, int x0, int x1) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const std::uint64_t area = std::uint64_t(across_.weight_sum) * std::uint64_t(down_.weight_sum);
+  const int first = down_.first[u(y)];
+  const std::uint16_t* w = down_.weights.data() + down_.offset[u(y)];
+  const int count = down_.count[u(y)];
+  for (int x = x0; x < x1; ++x) {
+    std::uint64_t total[3] = {0, 0, 0};
+    for (int k = 0; k < count; ++k) {
+      const std::uint32_t* sum = &sums_[(u(first + k) * u(width_) + u(x)) * 3];
+      for (int c = 0; c < 3; ++c) {
+        total[c] += std::uint64_t{w[k]} * sum[c];
       }
     }
-  }
-  const auto channel = [area](std::int64_t s) {
-    return static_cast<std::uint32_t>((s + area / 2) / area);
-  };
-  for (int x = first_x; x <= last_x; ++x) {
-    const std::int64_t* sum = &sums_[static_cast<std::size_t>(x) * 3];
-    scaled_[static_cast<std::size_t>(y * width_ + x)] =
-        (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
-  }
-}
-
-void half_block_cells(const Picture& picture, int columns, int rows, std::vector<TermCell>& cells) {
-  AreaScaler scaler;
-  half_block_cells(picture, columns, rows, scaler, cells);
-}
-
-void half_block_cells(const Picture& picture, int columns, int rows, AreaScaler& scaler,
-                      std::vector<TermCell>& cells) {
-  cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
-               TermCell{U' ', 0, 0});
-  const Rect frame = fit_4_by_3(columns, rows * 2);
-  // The frame starts on a cell's upper half, so each cell holds two pixels of it.
-  const int top_row = frame.y / 2;
-  const int height = frame.height / 2 * 2;
-  const std::vector<std::uint32_t>& scaled = scaler.scale(picture, frame.width, height);
-  for (int row = 0; row < height / 2; ++row) {
-    for (int x = 0; x < frame.width; ++x) {
-      const std::uint32_t upper = scaled[static_cast<std::size_t>(2 * row * frame.width + x)];
-      const std::uint32_t lower = scaled[static_cast<std::size_t>((2 * row + 1) * frame.width + x)];
-      TermCell& cell = cells[static_cast<std::size_t>((top_row + row) * columns + frame.x + x)];
-      cell = upper == lower ? TermCell{U' ', upper, lower} : TermCell{U'▀', upper, lower};
+    std::uint32_t pixel = 0;
+    for (int c = 0; c < 3; ++c) {
+      pixel = (pixel << 8) | static_cast<std::uint32_t>((total[c] + area / 2) / area);
     }
+    scaled_[u(y) * u(width_) + u(x)] = pixel;
   }
 }
 

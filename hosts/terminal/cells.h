@@ -1,11 +1,14 @@
 // What the terminal shows for a display: the text screen cell for cell (code page 437 glyphs,
-// the display's own colours, blink as the VGA does it), or a graphics picture as half blocks.
+// the display's own colours, blink as the VGA does it), and a graphics picture scaled by area for
+// the block cells (block_cells.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "hosts/common/geometry.h"
+#include "hosts/common/scaler.h"
 #include "hosts/terminal/screen_writer.h"
 #include "pc/display.h"
 #include "pc/render.h"
@@ -26,34 +29,35 @@ void scale_by_area(const Picture& picture, int width, int height,
 
 // The same, again and again for one picture as it is rendered anew: only the pixels that cover a
 // tile the picture's change marks name are worked out again (all of them for a new size, or a
-// picture without tile marks).
+// picture without tile marks). The sums of each picture row across are kept, so a change costs
+// the sums across of its own pixels and the sums down of the pixels over it. Pictures that were
+// rendered but not scaled (a frame the terminal had no time for) give their marks with `mark`, so
+// that the next scaling takes them too.
 class AreaScaler {
  public:
   const std::vector<std::uint32_t>& scale(const Picture& picture, int width, int height);
+  void mark(const Picture& picture);
+  // The areas of the scaled pixels that the last scaling worked out again.
+  const std::vector<Rect>& changed() const { return changed_; }
 
  private:
-  struct Share {
-    int source = 0;
-    std::int64_t weight = 0;
-  };
-  void scale_row(const Picture& picture, int y, int first_x, int last_x);
+  // The sums across of picture row r for the scaled columns [x0, x1).
+  void sum_across(const Picture& picture, int r, int x0, int x1);
+  // Scaled pixels [x0, x1) of row y from the sums across.
+  void sum_down(int y, int x0, int x1);
 
   int source_width_ = 0;
   int source_height_ = 0;
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::vector<Share>> across_;
-  std::vector<std::vector<Share>> down_;
-  std::vector<std::int64_t> sums_;
+  ScaleAxis across_;
+  ScaleAxis down_;
+  bool marked_all_ = false;          // a picture without tile marks was marked
+  std::vector<std::uint8_t> marks_;  // tile marks of pictures marked since the last scaling
+  std::vector<std::uint32_t> sums_;  // per picture row and scaled column, three channels
   std::vector<std::uint32_t> scaled_;
+  std::vector<std::uint8_t> dirty_;  // the scaled pixels to work out again
+  std::vector<Rect> changed_;
 };
-
-// A terminal of columns x rows showing the picture in half blocks ("▀" with the upper pixel as
-// foreground and the lower as background, so two square pixels a cell when cells are about twice
-// as tall as wide), scaled by area to the largest 4:3 area, centred, black around it.
-void half_block_cells(const Picture& picture, int columns, int rows, std::vector<TermCell>& cells);
-// The same with a scaler kept from frame to frame, so that only what changed is scaled again.
-void half_block_cells(const Picture& picture, int columns, int rows, AreaScaler& scaler,
-                      std::vector<TermCell>& cells);
 
 }  // namespace console

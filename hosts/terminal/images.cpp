@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosts/common/geometry.h"
+
 namespace console {
 namespace {
 
@@ -59,26 +61,112 @@ bool acknowledges_query(std::string_view reply) {
   return reply.substr(0, 5) == "i=31;" && reply.substr(5, 2) == "OK";
 }
 
-std::string sixel_image(const Picture& picture, int x_repeat, int y_repeat) {
-  const int width = picture.width * x_repeat;
-  const int height = picture.height * y_repeat;
-  // The palette: each colour of the picture one register, in order of first use.
+std::string_view terminal_query() { return "\x1b[>0q\x1b[14t\x1b[16t"; }
+
+void take_window_report(std::string_view parameters, TerminalPixels& pixels) {
+  int numbers[3] = {0, 0, 0};
+  int count = 0;
+  std::size_t start = 0;
+  while (count < 3 && start <= parameters.size()) {
+    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+    const auto part = parameters.substr(start, end - start);
+    if (std::from_chars(part.data(), part.data() + part.size(), numbers[count]).ec != std::errc()) {
+      return;
+    }
+    ++count;
+    start = end + 1;
+  }
+  if (count != 3 || numbers[1] <= 0 || numbers[2] <= 0) {
+    return;
+  }
+  if (numbers[0] == 4) {
+    pixels.height = numbers[1];
+    pixels.width = numbers[2];
+  } else if (numbers[0] == 6) {
+    pixels.cell_height = numbers[1];
+    pixels.cell_width = numbers[2];
+  }
+}
+
+void find_cell_size(TerminalPixels& pixels, int columns, int rows) {
+  if ((pixels.cell_width <= 0 || pixels.cell_height <= 0) && pixels.width > 0 &&
+      pixels.height > 0 && columns > 0 && rows > 0) {
+    pixels.cell_width = pixels.width / columns;
+    pixels.cell_height = pixels.height / rows;
+  }
+}
+
+TerminalPixels text_area_pixels(const TerminalPixels& told, int columns, int rows) {
+  TerminalPixels area = told;
+  if (area.cell_width <= 0 || area.cell_height <= 0) {
+    area.cell_width = 8;
+    area.cell_height = 16;
+  }
+  area.width = area.cell_width * columns;
+  area.height = area.cell_height * rows;
+  return area;
+}
+
+ImagePlace sixel_place(const TerminalPixels& told, int columns, int rows) {
+  const TerminalPixels area = text_area_pixels(told, columns, rows);
+  const int height = std::max(area.height - area.cell_height, 0);
+  const Rect box = fit_4_by_3(area.width, height);
+  return {(height - box.height) / 2 / area.cell_height,
+          (area.width - box.width) / 2 / area.cell_width, box.width, box.height};
+}
+
+CellShape cell_shape_for(std::string_view chosen, std::string_view terminal_name,
+                         std::string_view term) {
+  if (const auto shape = parse_cell_shape(chosen)) {
+    return *shape;
+  }
+  for (const std::string_view drawn : {"kitty", "foot", "WezTerm", "contour"}) {
+    if (terminal_name.starts_with(drawn)) {
+      return CellShape::sextants;
+    }
+  }
+  return term == "linux" ? CellShape::half : CellShape::quadrants;
+}
+
+std::string sixel_image(const std::uint32_t* pixels, int width, int height) {
+  const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // The palette: each colour one register, in order of first use; beyond 256 the nearest.
   std::unordered_map<std::uint32_t, int> registers;
   std::vector<std::uint32_t> colours;
-  std::vector<std::uint8_t> index(picture.pixels.size());
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const auto [it, added] =
-        registers.try_emplace(picture.pixels[i], static_cast<int>(colours.size()));
-    if (added) {
-      colours.push_back(picture.pixels[i]);
+  std::vector<std::uint8_t> index(size);
+  const auto nearest = [&colours](std::uint32_t c) {
+    int best = 0;
+    int best_distance = 1 << 30;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      int distance = 0;
+      for (const int shift : {16, 8, 0}) {
+        const int d =
+            static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((colours[i] >> shift) & 0xFF);
+        distance += d * d;
+      }
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = static_cast<int>(i);
+      }
     }
-    index[i] = static_cast<std::uint8_t>(std::min(it->second, 255));
+    return best;
+  };
+  for (std::size_t i = 0; i < size; ++i) {
+    auto it = registers.find(pixels[i]);
+    if (it == registers.end()) {
+      const int n = colours.size() < 256 ? static_cast<int>(colours.size()) : nearest(pixels[i]);
+      if (colours.size() < 256) {
+        colours.push_back(pixels[i]);
+      }
+      it = registers.emplace(pixels[i], n).first;
+    }
+    index[i] = static_cast<std::uint8_t>(it->second);
   }
   std::string out = "\x1bP0;1q\"1;1;";
   append_number(width, out);
   out += ';';
   append_number(height, out);
-  for (std::size_t c = 0; c < colours.size() && c < 256; ++c) {
+  for (std::size_t c = 0; c < colours.size(); ++c) {
     out += '#';
     append_number(static_cast<int>(c), out);
     out += ";2";
@@ -87,29 +175,30 @@ std::string sixel_image(const Picture& picture, int x_repeat, int y_repeat) {
       append_number((static_cast<int>((colours[c] >> shift) & 0xFF) * 100 + 127) / 255, out);
     }
   }
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(width));
-  std::vector<bool> used(256);
+  // Per band, the six-bit columns of every colour used in it, made in one pass over its pixels.
+  const auto columns = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> bits(256 * columns);
+  std::vector<int> used;
+  std::vector<bool> in_band(256);
   for (int band = 0; band < height; band += 6) {
-    std::fill(used.begin(), used.end(), false);
+    used.clear();
     for (int y = band; y < std::min(band + 6, height); ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        used[index[static_cast<std::size_t>(y / y_repeat * picture.width + x)]] = true;
+      const std::uint8_t* row = &index[static_cast<std::size_t>(y) * columns];
+      const auto bit = static_cast<std::uint8_t>(1 << (y - band));
+      for (std::size_t x = 0; x < columns; ++x) {
+        const std::uint8_t c = row[x];
+        if (!in_band[c]) {
+          in_band[c] = true;
+          used.push_back(c);
+          std::fill_n(&bits[c * columns], columns, std::uint8_t{0});
+        }
+        bits[c * columns + x] |= bit;
       }
     }
+    std::sort(used.begin(), used.end());
     bool first = true;
-    for (int c = 0; c < 256; ++c) {
-      if (!used[static_cast<std::size_t>(c)]) {
-        continue;
-      }
-      std::fill(bits.begin(), bits.end(), 0);
-      for (int y = band; y < std::min(band + 6, height); ++y) {
-        const std::uint8_t* row = &index[static_cast<std::size_t>(y / y_repeat * picture.width)];
-        for (int x = 0; x < width; ++x) {
-          if (row[x / x_repeat] == c) {
-            bits[static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1 << (y - band));
-          }
-        }
-      }
+    for (const int c : used) {
+      in_band[static_cast<std::size_t>(c)] = false;
       if (!first) {
         out += '$';  // back to the band's start for the next colour
       }
@@ -118,8 +207,8 @@ std::string sixel_image(const Picture& picture, int x_repeat, int y_repeat) {
       append_number(c, out);
       int run = 0;
       char last = 0;
-      for (const std::uint8_t b : bits) {
-        const char sixel = static_cast<char>(63 + b);
+      for (std::size_t x = 0; x < columns; ++x) {
+        const char sixel = static_cast<char>(63 + bits[static_cast<std::size_t>(c) * columns + x]);
         if (sixel != last && run > 0) {
           append_run(last, run, out);
           run = 0;

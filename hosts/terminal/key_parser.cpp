@@ -220,6 +220,12 @@ void KeyParser::escape_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
     case '_':
       state_ = State::string;
       return;
+    case 'P':
+      if (expect_replies_) {
+        state_ = State::string;
+        return;
+      }
+      break;
     case 0x1B:  // Esc pressed twice: the first one is the key, the second may start a sequence
       out.push_back(key(char_key(code::kEsc)));
       escape_at_ = now_;
@@ -267,11 +273,21 @@ void KeyParser::finish_csi(char final, std::vector<TerminalInput>& out) {
   if (final == '\0') {  // the end of a string sequence: graphics replies start with G
     if (!parameters.empty() && parameters[0] == 'G') {
       out.push_back({TerminalInput::Kind::graphics_reply, {}, {}, parameters.substr(1)});
+    } else if (parameters.starts_with(">|")) {
+      out.push_back({TerminalInput::Kind::terminal_name, {}, {}, parameters.substr(2)});
     }
     return;
   }
   if (final == 'c' && !parameters.empty() && parameters[0] == '?') {
     out.push_back({TerminalInput::Kind::device_attributes, {}, {}, parameters.substr(1)});
+    return;
+  }
+  if (final == 'n' && parameters == "0") {
+    out.push_back({TerminalInput::Kind::status_report, {}, {}, {}});
+    return;
+  }
+  if (final == 't') {
+    out.push_back({TerminalInput::Kind::window_report, {}, {}, parameters});
     return;
   }
   if (!parameters.empty() && (parameters[0] < '0' || parameters[0] > ';')) {

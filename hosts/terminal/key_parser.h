@@ -27,7 +27,18 @@ inline constexpr std::uint8_t kPauseByte = 0x1C;
 inline constexpr std::uint8_t kMuteByte = 0x1E;
 
 struct TerminalInput {
-  enum class Kind : std::uint8_t { key, host_key, device_attributes, graphics_reply };
+  // Replies: device_attributes ("\e[?...c"), graphics_reply ("\e_G...\e\\"), status_report
+  // ("\e[0n", the answer to a status request), window_report ("\e[4;H;Wt" and the like, its
+  // parameters "4;H;W"), terminal_name ("\eP>|name\e\\", only while replies are expected).
+  enum class Kind : std::uint8_t {
+    key,
+    host_key,
+    device_attributes,
+    graphics_reply,
+    status_report,
+    window_report,
+    terminal_name
+  };
   Kind kind = Kind::key;
   KeyStroke key;               // kind key
   TerminalHostKey host_key{};  // kind host_key
@@ -44,6 +55,10 @@ class KeyParser {
   // How long an Esc waits for the rest of a sequence before it counts as the Esc key. Terminals
   // send a sequence in one write, so its bytes arrive together even over a network.
   static constexpr std::int64_t kEscTimeoutNanos = 40'000'000;
+
+  // While replies to the host's questions are expected (at start), Esc P begins a device control
+  // string (a terminal's name) rather than being Alt+P.
+  void expect_replies(bool expect) { expect_replies_ = expect; }
 
   // Takes bytes that arrived at now (nanoseconds on any monotonic clock); appends what they
   // complete.
@@ -63,6 +78,7 @@ class KeyParser {
   bool utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out);
 
   int suspend_byte_;
+  bool expect_replies_ = false;
   State state_ = State::ground;
   std::int64_t now_ = 0;
   std::int64_t escape_at_ = 0;  // when the sequence being read began

@@ -34,44 +34,63 @@ std::string env(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// What the terminal says of itself at start.
+struct TerminalAnswers {
+  GraphicsProtocol protocol = GraphicsProtocol::half_blocks;
+  std::string name;
+  TerminalPixels pixels;
+};
+
 // The picture protocol: FENDRAK_TERMINAL_GRAPHICS (blocks, sixel or kitty) when set, else what
-// the terminal answers. Bytes typed meanwhile go to the parser's output as keys.
-GraphicsProtocol ask_graphics(TerminalSession& session, KeyParser& parser,
-                              std::vector<TerminalInput>& typed, const HostClock& clock) {
+// the terminal answers; with its name and size in pixels. Bytes typed meanwhile go to the
+// parser's output as keys.
+TerminalAnswers ask_terminal(TerminalSession& session, KeyParser& parser,
+                             std::vector<TerminalInput>& typed, const HostClock& clock) {
   const std::string chosen = env("FENDRAK_TERMINAL_GRAPHICS");
+  TerminalAnswers answers;
   if (chosen == "blocks") {
-    return GraphicsProtocol::half_blocks;
-  }
-  if (chosen == "sixel") {
-    return GraphicsProtocol::sixel;
+    return answers;
   }
   if (chosen == "kitty") {
-    return GraphicsProtocol::kitty;
+    answers.protocol = GraphicsProtocol::kitty;
+    return answers;
   }
-  if (!session.write_all(graphics_query(may_ask_kitty(env("TMUX"), env("TERM"))))) {
-    return GraphicsProtocol::half_blocks;
+  const auto finish = [&](GraphicsProtocol protocol) {
+    answers.protocol = chosen == "sixel" ? GraphicsProtocol::sixel : protocol;
+    const TerminalSize size = session.size();
+    find_cell_size(answers.pixels, size.columns, size.rows);
+    return answers;
+  };
+  if (!session.write_all(std::string(terminal_query()) +
+                         std::string(graphics_query(may_ask_kitty(env("TMUX"), env("TERM")))))) {
+    return finish(GraphicsProtocol::half_blocks);
   }
   bool kitty_ok = false;
   const std::int64_t give_up = clock.elapsed_nanos() + kReplyTimeoutNanos;
   std::vector<TerminalInput> inputs;
+  parser.expect_replies(true);
   while (true) {
     const std::int64_t left = give_up - clock.elapsed_nanos();
     pollfd in{session.input_fd(), POLLIN, 0};
     if (left <= 0 || poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) {
-      return GraphicsProtocol::half_blocks;
+      return finish(GraphicsProtocol::half_blocks);
     }
     char buffer[256];
     const ssize_t got = read(session.input_fd(), buffer, sizeof buffer);
     if (got <= 0) {
-      return GraphicsProtocol::half_blocks;
+      return finish(GraphicsProtocol::half_blocks);
     }
     inputs.clear();
     parser.feed({buffer, static_cast<std::size_t>(got)}, clock.elapsed_nanos(), inputs);
     for (const TerminalInput& input : inputs) {
       if (input.kind == TerminalInput::Kind::graphics_reply) {
         kitty_ok = kitty_ok || acknowledges_query(input.text);
+      } else if (input.kind == TerminalInput::Kind::terminal_name) {
+        answers.name = input.text;
+      } else if (input.kind == TerminalInput::Kind::window_report) {
+        take_window_report(input.text, answers.pixels);
       } else if (input.kind == TerminalInput::Kind::device_attributes) {
-        return protocol_from_replies(kitty_ok, input.text);
+        return finish(protocol_from_replies(kitty_ok, input.text));
       } else {
         typed.push_back(input);
       }
@@ -111,7 +130,9 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   const int suspend_byte = jobs.stops() && getsid(0) != getpid() ? session.suspend_byte() : -1;
   KeyParser query_parser(suspend_byte);
   std::vector<TerminalInput> typed;
-  const GraphicsProtocol protocol = ask_graphics(session, query_parser, typed, clock);
+  const TerminalAnswers answers = ask_terminal(session, query_parser, typed, clock);
+  const GraphicsProtocol protocol = answers.protocol;
+  const CellShape shape = cell_shape_for(env("FENDRAK_TERMINAL_CELLS"), answers.name, env("TERM"));
   if (protocol == GraphicsProtocol::kitty) {
     session.set_farewell(std::string(kitty_delete_all()));
   }
@@ -124,7 +145,9 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   {
     ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
     fiber.use_audio(audio.get());
-    TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol, suspend_byte);
+    TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol, suspend_byte,
+                      shape);
+    loop.set_pixels(answers.pixels);
     loop.take_input(typed);
     ResizeSignal resize;
     {

@@ -63,13 +63,14 @@ void WakePipe::drain() {
 
 TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock& clock,
                            ProgramFiber& program, AudioOutput* audio, GraphicsProtocol protocol,
-                           int suspend_byte)
+                           int suspend_byte, CellShape shape)
     : name_(name),
       session_(session),
       clock_(clock),
       program_(program),
       audio_(audio),
       protocol_(protocol),
+      shape_(shape),
       writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
       frames_(program,
               [this](const Picture& picture) {
@@ -104,6 +105,7 @@ void TerminalLoop::repaint() {
 
 void TerminalLoop::show(const Picture& picture) {
   const Display& display = frames_.shown();
+  picture_waiting_ = false;
   if (display.mode == DisplayMode::text_80x25) {
     if (image_shown_) {
       writer_.invalidate();
@@ -114,9 +116,15 @@ void TerminalLoop::show(const Picture& picture) {
       kitty_shown_ = false;
     }
     show_text(display);
+  } else if (terminal_busy()) {
+    // The terminal has not taken the last picture in yet: this one waits, its changes kept.
+    painter_.mark(picture);
+    picture_waiting_ = true;
+    ++pictures_held_;
+    return;
   } else if (protocol_ == GraphicsProtocol::half_blocks) {
     const BlockArea area = half_block_area(size_.columns, size_.rows);
-    half_block_cells(picture, area.columns, area.rows, scaler_, cells_);
+    cells_ = painter_.paint(picture, area.columns, area.rows, shape_);
     if (const int row = status_row(); row >= 0) {
       status_cells(cells_, row, area.columns);
     }
@@ -125,7 +133,68 @@ void TerminalLoop::show(const Picture& picture) {
   } else {
     show_image(picture);
   }
+  if (display.mode != DisplayMode::text_80x25) {
+    ask_for_answer();
+  }
   flush();
+}
+
+bool TerminalLoop::terminal_busy() const {
+  return (asked_at_ && terminal_answers_) || Clock::now() < next_picture_at_;
+}
+
+void TerminalLoop::ask_for_answer() {
+  const Clock::time_point now = Clock::now();
+  next_picture_at_ = now + kPictureInterval;
+  if (pictures_sent_++ == 0) {
+    first_picture_at_ = now;
+  }
+  last_picture_at_ = now;
+  if (!terminal_answers_ || asked_at_) {
+    return;
+  }
+  out_ += "\x1b[5n";
+  asked_at_ = Clock::now();
+}
+
+void TerminalLoop::settle_answer() {
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(300);
+  std::vector<TerminalInput> inputs;
+  while (asked_at_ && terminal_answers_ && !session_.failed()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    pollfd in{session_.input_fd(), POLLIN, 0};
+    if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0) {
+      return;
+    }
+    char buffer[256];
+    const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
+    if (got <= 0) {
+      return;
+    }
+    inputs.clear();
+    parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs);
+    // The answer closes the request; what else came (keys typed meanwhile) is taken as usual.
+    const auto answer = std::find_if(inputs.begin(), inputs.end(), [](const TerminalInput& i) {
+      return i.kind == TerminalInput::Kind::status_report;
+    });
+    if (answer != inputs.end()) {
+      asked_at_.reset();
+      inputs.erase(answer);
+    }
+    take_input(inputs);
+  }
+}
+
+void TerminalLoop::take_answer() {
+  if (!asked_at_) {
+    return;
+  }
+  answer_times_.push_back(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *asked_at_).count());
+  asked_at_.reset();
+  if (picture_waiting_ && !terminal_busy()) {
+    repaint();
+  }
 }
 
 void TerminalLoop::show_text(const Display& display) {
@@ -163,6 +232,9 @@ int TerminalLoop::status_row() const {
   if (frames_.mode() == DisplayMode::text_80x25) {
     return size_.rows > kTextRows ? (size_.rows - kTextRows) / 2 + kTextRows : -1;
   }
+  if (protocol_ == GraphicsProtocol::sixel) {
+    return size_.rows - 1;  // kept free of the image
+  }
   // Below a picture that leaves the last row of its area black (in half blocks the row of the
   // area's cells, else the terminal's row).
   const BlockArea area = protocol_ == GraphicsProtocol::half_blocks
@@ -187,21 +259,26 @@ void TerminalLoop::status_cells(std::vector<TermCell>& cells, int row, int width
 
 void TerminalLoop::show_image(const Picture& picture) {
   if (!image_shown_) {
-    out_ += "\x1b[0m\x1b[?25l\x1b[2J";
+    // Black around the image, as around the picture in the window (erasing takes the background
+    // colour), then the default colours again.
+    out_ += "\x1b[0;40m\x1b[?25l\x1b[2J\x1b[0m";
     image_shown_ = true;
     if (const int row = status_row(); row >= 0 && !notice_.empty()) {
       out_ += "\x1b[" + std::to_string(row + 1) + "H\x1b[30;47m " + notice_ + " \x1b[0m";
     }
   }
-  const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
-  out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" + std::to_string(frame.x + 1) +
-          "H";
   if (protocol_ == GraphicsProtocol::sixel) {
-    // 640x200 and 320x200 lines twice, 320 columns twice, for the 4:3 shape.
-    const int y_repeat = picture.height <= 200 ? 2 : 1;
-    const int x_repeat = picture.width <= 320 ? 2 : 1;
-    out_ += sixel_image(picture, x_repeat, y_repeat);
+    // Sharp-scaled to the largest 4:3 area of the terminal's pixels, centred.
+    const ImagePlace place = sixel_place(pixels_, size_.columns, size_.rows);
+    out_ += "\x1b[?2026h\x1b[" + std::to_string(place.row + 1) + ";" +
+            std::to_string(place.column + 1) + "H";
+    const std::vector<std::uint32_t>& scaled =
+        image_scaler_.scale(picture, place.width, place.height);
+    out_ += sixel_image(scaled.data(), place.width, place.height);
   } else {
+    const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
+    out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" +
+            std::to_string(frame.x + 1) + "H";
     // Two ids taken in turn: the new image is placed before the old one goes, so nothing flickers.
     const std::uint32_t old_id = kitty_id_;
     kitty_id_ = kitty_id_ == 1 ? 2 : 1;
@@ -272,6 +349,7 @@ void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
   // The program's clock stands still while the process is stopped, so it resumes where it was.
   clock_.hold(HostClock::HoldReason::suspended, true);
   flush();
+  settle_answer();
   session_.release();
   jobs.stop_now(whole_group);
   resume();
@@ -298,6 +376,22 @@ void TerminalLoop::report_trace() const {
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
+  if (pictures_sent_ > 1) {
+    const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
+    std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
+                 static_cast<unsigned long long>(pictures_sent_),
+                 static_cast<double>(pictures_sent_ - 1) / span);
+  }
+  std::vector<std::int64_t> answers = answer_times_;
+  std::sort(answers.begin(), answers.end());
+  if (!answers.empty()) {
+    std::fprintf(stderr,
+                 "host: %zu pictures answered: median %.3f ms, max %.3f ms; %llu pictures held "
+                 "back\n",
+                 answers.size(), static_cast<double>(answers[answers.size() / 2]) / 1e6,
+                 static_cast<double>(answers.back()) / 1e6,
+                 static_cast<unsigned long long>(pictures_held_));
+  }
   if (!sorted.empty()) {
     std::fprintf(stderr, "host: key to written change: median %.3f ms, max %.3f ms (%zu keys)\n",
                  static_cast<double>(sorted[sorted.size() / 2]) / 1e6,
@@ -315,6 +409,8 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
       if (key_waiting_since_ < 0) {
         key_waiting_since_ = clock_.elapsed_nanos();
       }
+    } else if (input.kind == TerminalInput::Kind::status_report) {
+      take_answer();
     } else if (input.kind == TerminalInput::Kind::host_key) {
       switch (input.host_key) {
         case TerminalHostKey::quit:
@@ -353,11 +449,17 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
     timeout = static_cast<int>(
         std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
   }
-  if (notice_until_) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - Clock::now()).count();
-    const int notice = static_cast<int>(std::max<std::int64_t>(0, left));
-    timeout = timeout < 0 ? notice : std::min(timeout, notice);
+  using Moment = std::optional<Clock::time_point>;
+  const Moment answer_due = asked_at_ ? Moment(*asked_at_ + kAnswerTimeout) : Moment();
+  // (a picture that waits for an answer goes when the answer comes)
+  const bool answer_open = asked_at_ && terminal_answers_;
+  const Moment picture_due = picture_waiting_ && !answer_open ? Moment(next_picture_at_) : Moment();
+  for (const Moment& until : {notice_until_, answer_due, picture_due}) {
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+      const int wait = static_cast<int>(std::max<std::int64_t>(0, left));
+      timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
   }
   return timeout;
 }
@@ -385,6 +487,14 @@ void TerminalLoop::run(LoopSignals signals) {
     end_notice_if_due();
     // A view that waits to move is shown again when it may.
     if (view_deadline() >= 0 && now_ >= view_deadline()) {
+      repaint();
+    }
+    if (asked_at_ && Clock::now() - *asked_at_ >= kAnswerTimeout) {
+      // No answer: a terminal that does not answer status requests gets pictures unpaced.
+      terminal_answers_ = false;
+      asked_at_.reset();
+    }
+    if (picture_waiting_ && !terminal_busy()) {
       repaint();
     }
     const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
@@ -422,6 +532,7 @@ void TerminalLoop::run(LoopSignals signals) {
     }
   }
   flush();
+  settle_answer();
 }
 
 }  // namespace console

@@ -14,6 +14,7 @@
 #include "hosts/common/frame_loop.h"
 #include "hosts/common/host_clock.h"
 #include "hosts/common/program_fiber.h"
+#include "hosts/terminal/block_cells.h"
 #include "hosts/terminal/cells.h"
 #include "hosts/terminal/images.h"
 #include "hosts/terminal/job_control.h"
@@ -52,11 +53,21 @@ class TerminalLoop {
  public:
   // suspend_byte: the byte of the host's suspend key, or -1 (see KeyParser).
   TerminalLoop(const char* name, TerminalSession& session, HostClock& clock, ProgramFiber& program,
-               AudioOutput* audio, GraphicsProtocol protocol, int suspend_byte);
+               AudioOutput* audio, GraphicsProtocol protocol, int suspend_byte,
+               CellShape shape = CellShape::quadrants);
+
+  // How long the loop waits for the answer to its status request after a picture before it takes
+  // the terminal for one that does not answer, and sends pictures unpaced.
+  static constexpr std::chrono::seconds kAnswerTimeout{1};
+  // The shortest time between two pictures in graphics modes: what the eye takes for motion, at
+  // a cost to the terminal (a multiplexer parses every byte) that a background program may have.
+  static constexpr std::chrono::microseconds kPictureInterval{1'000'000 / 30};
 
   // Runs until the program is over, the quit key, a stop signal or a failed write.
   void run(LoopSignals signals);
   void take_input(const std::vector<TerminalInput>& inputs);
+  // What the terminal said of its size in pixels, for sixel images.
+  void set_pixels(const TerminalPixels& pixels) { pixels_ = pixels; }
   bool terminal_closed() const { return terminal_closed_; }
   // Notes the loop's figures on standard error when FENDRAK_HOST_TRACE is 1.
   void report_trace() const;
@@ -75,6 +86,15 @@ class TerminalLoop {
   // Fills row `row` of a grid `width` cells wide with the status line.
   void status_cells(std::vector<TermCell>& cells, int row, int width) const;
   void flush();
+  // After a picture: a status request, whose answer says the terminal has taken the picture in.
+  // Until then, pictures are not sent; the last one goes when the answer comes.
+  void ask_for_answer();
+  void take_answer();
+  // Before the terminal is given back (at the end, or to stop): waits a moment for the answer to
+  // an open status request, which would otherwise reach whatever reads the terminal next.
+  void settle_answer();
+  // Whether a picture must wait for the terminal.
+  bool terminal_busy() const;
   // Says what a host key did in the terminal's title, and on the status line where there is
   // room, for a few seconds or (lasting) until the next notice.
   void notice(const std::string& text, bool lasting);
@@ -96,9 +116,12 @@ class TerminalLoop {
   ProgramFiber& program_;
   AudioOutput* audio_;
   GraphicsProtocol protocol_;
+  CellShape shape_;
   ScreenWriter writer_;
   FrameLoop frames_;
-  AreaScaler scaler_;
+  BlockPainter painter_;
+  TerminalPixels pixels_;
+  AreaScaler image_scaler_;                // sixel images, sharp-scaled to the terminal's pixels
   const Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
   KeyParser parser_;
   TextView view_;
@@ -113,6 +136,17 @@ class TerminalLoop {
   std::vector<TermCell> cells_;
   std::vector<TermCell> grid_;
   std::vector<TerminalInput> inputs_;
+  // Pacing: when the status request after the last picture went out (-1 when none is open),
+  // whether a picture waits for its answer, and whether the terminal answers at all.
+  std::optional<std::chrono::steady_clock::time_point> asked_at_;
+  bool picture_waiting_ = false;
+  std::chrono::steady_clock::time_point next_picture_at_{};
+  bool terminal_answers_ = true;
+  std::uint64_t pictures_held_ = 0;
+  std::uint64_t pictures_sent_ = 0;
+  std::chrono::steady_clock::time_point first_picture_at_{};
+  std::chrono::steady_clock::time_point last_picture_at_{};
+  std::vector<std::int64_t> answer_times_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;
   std::uint32_t kitty_id_ = 0;

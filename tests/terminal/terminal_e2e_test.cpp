@@ -15,7 +15,7 @@
 
 #include "console/program.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/terminal/cells.h"
+#include "hosts/terminal/block_cells.h"
 #include "pc/cp437.h"
 #include "saverpick/savers.h"
 #include "testing/terminal_model.h"
@@ -241,34 +241,84 @@ TEST(Terminal, SaverOnesFirstFramesAreTheHeadlessOnes) { expect_saver_matches("1
 
 TEST(Terminal, TheCometsShadeFieldIsTheHeadlessOne) { expect_saver_matches("4", 0.5, 3); }
 
-TEST(Terminal, AGraphicsProgramShowsHalfBlocksOfThePictureScaledByArea) {
-  PaneRun run(WIREBOX_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"});
-  ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().capture().find("▀") != std::string::npos; }));
-  TerminalModel pane(80, 25);
-  pane.feed_lines(run.steady_capture());
-
-  HeadlessHost host;
-  host.time_budget_cycles = seconds_to_cycles(1);
-  host.run(wirebox::run_wirebox);
-  std::vector<TermCell> cells;
-  half_block_cells(render(host.display(), 0), 80, 25, cells);
-  int half_blocks = 0;
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
-      const ModelCell& got = pane.cell(row, column);
-      ASSERT_EQ(got.glyph, want.glyph) << row << "," << column;
-      ASSERT_EQ(got.background, want.background) << row << "," << column;
-      if (want.glyph == U'▀') {
-        ASSERT_EQ(got.foreground, want.foreground) << row << "," << column;
-        ++half_blocks;
+TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
+  // Half blocks when chosen, quadrants by default.
+  for (const auto& [chosen, shape] :
+       {std::pair{"half", CellShape::half}, std::pair{"", CellShape::quadrants}}) {
+    SCOPED_TRACE(cell_shape_name(shape));
+    PaneRun run(
+        WIREBOX_PROGRAM, 80, 25,
+        {kTrueColour, "TERM=xterm-256color", std::string("FENDRAK_TERMINAL_CELLS=") + chosen});
+    HeadlessHost host;
+    host.time_budget_cycles = seconds_to_cycles(1);
+    host.run(wirebox::run_wirebox);
+    std::vector<TermCell> cells;
+    block_cells(render(host.display(), 0), 80, 25, shape, cells);
+    const auto blocks_shown = [&] {
+      const std::string pane = run.tmux().capture();
+      return std::any_of(cells.begin(), cells.end(), [&](const TermCell& cell) {
+        std::string glyph;
+        append_utf8(cell.glyph, glyph);
+        return cell.glyph != U' ' && pane.find(glyph) != std::string::npos;
+      });
+    };
+    ASSERT_TRUE(Tmux::wait_for(blocks_shown));
+    TerminalModel pane(80, 25);
+    pane.feed_lines(run.steady_capture());
+    int blocks = 0;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        const TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
+        const ModelCell& got = pane.cell(row, column);
+        ASSERT_EQ(got.glyph, want.glyph) << row << "," << column;
+        ASSERT_EQ(got.background, want.background) << row << "," << column;
+        if (want.glyph != U' ') {
+          ASSERT_EQ(got.foreground, want.foreground) << row << "," << column;
+          ++blocks;
+        }
       }
     }
+    EXPECT_GT(blocks, 20);
+    run.tmux().type_hex("1b");
+    ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+    EXPECT_EQ(run.status(), 0);
   }
-  EXPECT_GT(half_blocks, 20);
-  run.tmux().type_hex("1b");
+}
+
+TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefore) {
+  // The spokes change their picture at every display frame (60 a second).
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "FENDRAK_HOST_TRACE=1"},
+              "--terminal --mute");
+  ASSERT_TRUE(
+      Tmux::wait_for([&] { return run.tmux().capture().find("Welchen") != std::string::npos; }));
+  run.tmux().type_hex("33 0d");
+  ASSERT_TRUE(
+      Tmux::wait_for([&] { return run.tmux().capture().find("Welchen") == std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  run.tmux().type_hex("1d");
   ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
-  EXPECT_EQ(run.status(), 0);
+  const std::string trace = run.file("stderr");
+  // The trace's lines "host: N graphics pictures sent, R a second" and "host: M pictures
+  // answered: ...".
+  const auto line_of = [&](const char* words) {
+    const std::size_t at = trace.find(words);
+    return at == std::string::npos ? std::string() : trace.substr(trace.rfind("host: ", at));
+  };
+  unsigned long long sent = 0;
+  double rate = 0;
+  std::size_t answered = 0;
+  ASSERT_EQ(std::sscanf(line_of("graphics pictures sent").c_str(),
+                        "host: %llu graphics pictures sent, %lf a second", &sent, &rate),
+            2)
+      << trace;
+  ASSERT_EQ(
+      std::sscanf(line_of("pictures answered").c_str(), "host: %zu pictures answered", &answered),
+      1)
+      << trace;
+  EXPECT_GT(sent, 20u) << trace;
+  EXPECT_LE(rate, 30.0) << trace;
+  // Each picture asked for an answer, and tmux gave it (the last perhaps after the end).
+  EXPECT_GE(answered + 1, sent) << trace;
 }
 
 TEST(Terminal, ASmallTerminalSaysWhatIsNeededAndHowToQuitAndTheProgramWaitsForALargerOne) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hosts/terminal/block_cells.h"
+
 namespace console {
 namespace {
 

@@ -28,6 +28,44 @@ TEST(Images, TheKittyQuestionIsLeftOutInsideAMultiplexer) {
   EXPECT_FALSE(may_ask_kitty("", "screen.xterm-256color"));
 }
 
+TEST(Images, TheTerminalsPixelsAndCellsFromItsAnswers) {
+  TerminalPixels told;
+  take_window_report("4;764;1084", told);
+  take_window_report("6;x;9", told);    // not a number: ignored
+  take_window_report("8;25;80", told);  // the size in cells: not wanted
+  EXPECT_EQ(told.width, 1084);
+  EXPECT_EQ(told.height, 764);
+  EXPECT_EQ(told.cell_width, 0);
+  find_cell_size(told, 120, 40);  // the area alone: the cell from it
+  EXPECT_EQ(told.cell_width, 9);
+  EXPECT_EQ(told.cell_height, 19);
+  take_window_report("6;17;8", told);  // as told, it stays
+  find_cell_size(told, 120, 40);
+  EXPECT_EQ(told.cell_width, 8);
+  // Resized since: the area from the cells.
+  const TerminalPixels area = text_area_pixels(told, 100, 30);
+  EXPECT_EQ(area.width, 800);
+  EXPECT_EQ(area.height, 510);
+  EXPECT_EQ(text_area_pixels({}, 80, 25).width, 640);  // told nothing: 8x16 cells
+  EXPECT_EQ(text_area_pixels({}, 80, 25).height, 400);
+
+  // A sixel image: 4:3 in the pixels above the last row, centred to the cell. 120x40 cells of
+  // 9x19: 1080x741 above the last row, 988x741 from column (1080 - 988) / 2 / 9 = 5.
+  const TerminalPixels cells{0, 0, 9, 19};
+  EXPECT_EQ(sixel_place(cells, 120, 40), (ImagePlace{0, 5, 988, 741}));
+  // A tall terminal: as wide as it is, centred in height: (1121 - 675) / 2 / 19 = 11.
+  EXPECT_EQ(sixel_place(cells, 100, 60), (ImagePlace{11, 0, 900, 675}));
+
+  // Cells: as chosen, else by the terminal's name and TERM.
+  EXPECT_EQ(cell_shape_for("octants", "tmux 3.3a", "tmux-256color"), CellShape::octants);
+  EXPECT_EQ(cell_shape_for("", "foot(1.16.2)", "foot"), CellShape::sextants);
+  EXPECT_EQ(cell_shape_for("", "kitty(0.35.2)", "xterm-kitty"), CellShape::sextants);
+  EXPECT_EQ(cell_shape_for("", "XTerm(379)", "xterm"), CellShape::quadrants);
+  EXPECT_EQ(cell_shape_for("bricks", "", "xterm-256color"), CellShape::quadrants);
+  EXPECT_EQ(cell_shape_for("", "", "linux"), CellShape::half);
+  EXPECT_EQ(cell_shape_for("quadrants", "", "linux"), CellShape::quadrants);
+}
+
 TEST(Images, Base64) {
   EXPECT_EQ(base64(""), "");
   EXPECT_EQ(base64("f"), "Zg==");
@@ -37,19 +75,34 @@ TEST(Images, Base64) {
 }
 
 TEST(Images, SixelBandsWithRunsAndRepeats) {
-  // 5 pixels wide, 2 high: a red top row, a blue bottom row with one red pixel at its end, lines
-  // twice (4 rows, one band).
-  Picture p;
-  p.width = 5;
-  p.height = 2;
-  p.pixels = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
-              0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000};
+  // 5 pixels wide, 4 high: red top rows, blue bottom rows with one red pixel at their end.
+  const std::uint32_t r = 0xFF0000;
+  const std::uint32_t b = 0x0000FF;
+  std::vector<std::uint32_t> p = {r, r, r, r, r, r, r, r, r, r, b, b, b, b, r, b, b, b, b, r};
   // Red: rows 0-1 everywhere (bits 1 + 2 = 3) and rows 2-3 in the last column (15): "!4BN".
   // Blue: rows 2-3 in the first four columns (4 + 8 = 12): "!4K", the empty end left out.
-  EXPECT_EQ(sixel_image(p, 1, 2), "\x1bP0;1q\"1;1;5;4#0;2;100;0;0#1;2;0;0;100#0!4BN$#1!4K-\x1b\\");
-  // Columns twice: 10 wide.
-  EXPECT_EQ(sixel_image(p, 2, 2),
-            "\x1bP0;1q\"1;1;10;4#0;2;100;0;0#1;2;0;0;100#0!8BNN$#1!8K-\x1b\\");
+  EXPECT_EQ(sixel_image(p.data(), 5, 4),
+            "\x1bP0;1q\"1;1;5;4#0;2;100;0;0#1;2;0;0;100#0!4BN$#1!4K-\x1b\\");
+  // Eight rows: a second band of two blue rows.
+  p.insert(p.end(), 20, b);
+  EXPECT_EQ(sixel_image(p.data(), 5, 8),
+            "\x1bP0;1q\"1;1;5;8#0;2;100;0;0#1;2;0;0;100#0!4BN$#1!4{o-#1!5B-\x1b\\");
+}
+
+TEST(Images, SixelColoursBeyondTheRegistersTakeTheNearest) {
+  // 256 greys take the registers (the last is white); a colour near grey 1 after them is drawn
+  // in register 1.
+  std::vector<std::uint32_t> p;
+  for (std::uint32_t g = 0; g < 256; ++g) {
+    p.push_back(g * 0x010101);
+  }
+  p.push_back(0xFFFFFF);
+  p.push_back(0x010102);
+  const std::string out = sixel_image(p.data(), static_cast<int>(p.size()), 1);
+  EXPECT_NE(out.find("#255;2;100;100;100"), std::string::npos);
+  EXPECT_EQ(out.find("#256"), std::string::npos);
+  // Register 255 draws pixels 255 and 256, register 1 draws pixels 1 and 257.
+  EXPECT_NE(out.find("#255!255?@@-"), std::string::npos);
 }
 
 TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {

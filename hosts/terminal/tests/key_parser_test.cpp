@@ -183,6 +183,26 @@ TEST(KeyParser, HostKeysAndTerminalRepliesAreNotKeys) {
   EXPECT_EQ(strokes("\x1b[99;9Xk"), std::vector<KeyStroke>{char_key('k')});
 }
 
+TEST(KeyParser, StatusWindowAndNameRepliesComeOutAsSuch) {
+  using Kind = TerminalInput::Kind;
+  const auto inputs = parse("\x1b[0n\x1b[4;764;1084t\x1b[6;17;9tz");
+  ASSERT_EQ(inputs.size(), 4u);
+  EXPECT_EQ(inputs[0].kind, Kind::status_report);
+  EXPECT_EQ(inputs[1].kind, Kind::window_report);
+  EXPECT_EQ(inputs[1].text, "4;764;1084");
+  EXPECT_EQ(inputs[2].text, "6;17;9");
+  EXPECT_EQ(inputs[3].key, char_key('z'));
+  // The terminal's name only while replies are expected; else Esc P is Alt+P, as typed.
+  KeyParser parser;
+  std::vector<TerminalInput> out;
+  parser.expect_replies(true);
+  parser.feed("\x1bP>|XTerm(379)\x1b\\", 0, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, Kind::terminal_name);
+  EXPECT_EQ(out[0].text, "XTerm(379)");
+  EXPECT_EQ(strokes("\x1bP"), std::vector<KeyStroke>{extended_key(25)});
+}
+
 TEST(KeyParser, TheSuspendByteIsAHostKeyOnlyWhenGivenOne) {
   KeyParser parser(0x1A);
   std::vector<TerminalInput> out;
