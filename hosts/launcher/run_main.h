@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/program.h"
+#include "hosts/common/command_line.h"
 
 namespace console {
 
@@ -11,6 +12,7 @@ struct ProgramInfo {
   const char* version;  // for --version
   const char* help;     // what the program does and its keys, for --help
   Program entry;
+  AnswerOption answer = {};  // the option that answers the program's first question, if any
 };
 
 // Returns the exit status for main.
