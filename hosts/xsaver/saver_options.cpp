@@ -99,9 +99,9 @@ SaverOptions parse_saver_options(int argc, const char* const* argv,
         environment_window != nullptr ? parse_window_id(environment_window) : std::nullopt;
     options.target = from_daemon ? SaverOptions::Target::window_id : SaverOptions::Target::root;
     options.window_id = from_daemon.value_or(0);
-  } else if (const auto from_daemon =
-                 environment_window != nullptr ? parse_window_id(environment_window)
-                                               : std::nullopt) {
+  } else if (const auto from_daemon = environment_window != nullptr
+                                          ? parse_window_id(environment_window)
+                                          : std::nullopt) {
     options.target = SaverOptions::Target::window_id;
     options.window_id = *from_daemon;
   }

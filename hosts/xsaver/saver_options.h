@@ -27,8 +27,7 @@ std::optional<unsigned long> parse_window_id(std::string_view text);
 // Reads the arguments after the program's name; environment_window is XSCREENSAVER_WINDOW's value
 // (nullptr when it is not set), which a -root run draws into instead of the root window. Each
 // option is taken with one dash or two.
-SaverOptions parse_saver_options(int argc, const char* const* argv,
-                                 const char* environment_window);
+SaverOptions parse_saver_options(int argc, const char* const* argv, const char* environment_window);
 
 // The text of --help for the saver of the given name and description.
 std::string saver_help_text(std::string_view name, std::string_view description);

@@ -121,17 +121,18 @@ bool XTarget::make_image() {
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                              &shm_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
     if (image_ != nullptr) {
-      shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) *
-                                           static_cast<std::size_t>(height_),
-                          IPC_CREAT | 0600);
+      shm_.shmid = shmget(
+          IPC_PRIVATE,
+          static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_),
+          IPC_CREAT | 0600);
     }
     if (image_ != nullptr && shm_.shmid >= 0) {
       shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
       shm_.readOnly = False;
       shm_failed = false;
       attaching_shm = true;
-      const bool attached = shm_.shmaddr != reinterpret_cast<char*>(-1) &&
-                            XShmAttach(display_, &shm_) == True;
+      const bool attached =
+          shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_) == True;
       XSync(display_, False);
       attaching_shm = false;
       // Marked for removal at once: the segment goes with the last process that has it attached,
@@ -151,7 +152,8 @@ bool XTarget::make_image() {
     }
     use_shm_ = false;  // sent over the connection from now on
   }
-  const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+  const std::size_t bytes =
+      static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
   char* data = static_cast<char*>(std::calloc(bytes, 1));
   if (data == nullptr) {
     return false;
@@ -237,8 +239,8 @@ void XTarget::show(const Picture& picture) {
       }
     }
   }
-  const std::vector<Rect> areas = full ? std::vector<Rect>{{0, 0, picture.width, picture.height}}
-                                       : changed_tile_areas(picture);
+  const std::vector<Rect> areas =
+      full ? std::vector<Rect>{{0, 0, picture.width, picture.height}} : changed_tile_areas(picture);
   for (const Rect& area : areas) {
     const Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
