@@ -13,6 +13,7 @@
 #     keywords      comma-separated search words for the desktop
 #     paragraph     the description, one field per paragraph
 #     key           "KEYS | EFFECT", every key the program takes, in order
+#     option        "OPTION | EFFECT", an option of this program alone (optional)
 #     leave         how to leave the program
 #     picture       "NAME SECONDS [KEY SCRIPT]": a headless run whose last picture is docs/NAME.png
 #     icon          "PICTURE X Y SIZE [lines|text]": the square of that picture's 4:3 view the
@@ -88,7 +89,8 @@ function(fendrak_read_info file prefix)
   endforeach()
 endfunction()
 
-set(FENDRAK_PROGRAM_INFO_FIELDS name generic-name summary keywords paragraph key leave picture icon)
+set(FENDRAK_PROGRAM_INFO_FIELDS name generic-name summary keywords paragraph key option leave picture
+                                icon)
 set(FENDRAK_HOST_INFO_FIELDS host-key option file status)
 
 # Reads a program's .info file into <prefix>_* and checks that the fields it needs are there.
@@ -229,7 +231,7 @@ every option but those marked with --headless. With --terminal only --mute, --vo
 go along, with --headless only --speaker and the options marked so. Any other option is refused \
 with exit status 2 and a message that names it and the host." hosts)
   string(APPEND page ".SH OPTIONS\n${hosts}\n")
-  fendrak_roff_pairs(page option ${program} ${${host}_option})
+  fendrak_roff_pairs(page option ${program} ${${info}_option} ${${host}_option})
   string(APPEND page ".SH FILES\n")
   fendrak_roff_pairs(page file ${program} ${${host}_file})
   string(APPEND page ".SH EXIT STATUS\n")
