@@ -54,6 +54,7 @@ XTarget::XTarget(const SaverOptions& options, const char* title) {
   }
   watched_window = window_;
   gc_ = XCreateGC(display_, window_, 0, nullptr);
+  XSetForeground(display_, gc_, BlackPixel(display_, DefaultScreen(display_)));
   use_shm_ = XShmQueryExtension(display_) == True && std::getenv("FENDRAK_SAVER_NO_SHM") == nullptr;
   if (!make_image()) {
     error_ = "cannot make an image of " + std::to_string(width_) + "x" + std::to_string(height_);
@@ -114,16 +115,19 @@ bool XTarget::choose_window(const SaverOptions& options, const char* title) {
 
 bool XTarget::make_image() {
   free_image();
-  if (width_ <= 0 || height_ <= 0) {
+  box_ = fit_4_by_3(width_, height_);
+  const int width = box_.width;
+  const int height = box_.height;
+  if (width <= 0 || height <= 0) {
     return true;  // nothing to draw into until the window has a size
   }
   if (use_shm_) {
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                             &shm_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+                             &shm_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image_ != nullptr) {
       shm_.shmid = shmget(
           IPC_PRIVATE,
-          static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_),
+          static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height),
           IPC_CREAT | 0600);
     }
     if (image_ != nullptr && shm_.shmid >= 0) {
@@ -152,14 +156,13 @@ bool XTarget::make_image() {
     }
     use_shm_ = false;  // sent over the connection from now on
   }
-  const std::size_t bytes =
-      static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   char* data = static_cast<char*>(std::calloc(bytes, 1));
   if (data == nullptr) {
     return false;
   }
   image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
-                        static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
+                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (image_ == nullptr) {
     std::free(data);
     return false;
@@ -206,12 +209,13 @@ bool XTarget::handle_events() {
 }
 
 void XTarget::put(int x, int y, int width, int height) {
+  // Image coordinates are the box's; the window's are offset by the box's corner.
   if (use_shm_) {
-    XShmPutImage(display_, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
-                 static_cast<unsigned>(height), False);
+    XShmPutImage(display_, window_, gc_, image_, x, y, box_.x + x, box_.y + y,
+                 static_cast<unsigned>(width), static_cast<unsigned>(height), False);
   } else {
-    XPutImage(display_, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    XPutImage(display_, window_, gc_, image_, x, y, box_.x + x, box_.y + y,
+              static_cast<unsigned>(width), static_cast<unsigned>(height));
   }
 }
 
@@ -219,39 +223,46 @@ void XTarget::show(const Picture& picture) {
   if (image_ == nullptr || picture.width <= 0 || picture.height <= 0) {
     return;
   }
-  const Rect box = picture_box(ScaleMode::sharp, picture.width, picture.height, width_, height_);
-  if (box.width <= 0 || box.height <= 0) {
-    return;
-  }
-  bool full = scaler_.configure(ScaleMode::sharp, picture.width, picture.height, box) || full_;
+  bool full = scaler_.configure(ScaleMode::sharp, picture.width, picture.height,
+                                Rect{0, 0, box_.width, box_.height}) ||
+              full_;
   full_ = false;
+  if (full) {
+    const XRectangle bars[] = {
+        {0, 0, static_cast<unsigned short>(width_), static_cast<unsigned short>(box_.y)},
+        {0, static_cast<short>(box_.y + box_.height), static_cast<unsigned short>(width_),
+         static_cast<unsigned short>(height_ - box_.y - box_.height)},
+        {0, static_cast<short>(box_.y), static_cast<unsigned short>(box_.x),
+         static_cast<unsigned short>(box_.height)},
+        {static_cast<short>(box_.x + box_.width), static_cast<short>(box_.y),
+         static_cast<unsigned short>(width_ - box_.x - box_.width),
+         static_cast<unsigned short>(box_.height)},
+    };
+    XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(bars), 4);
+  }
+  // A whole picture goes in bands of rows, each sent as soon as it is scaled.
+  std::vector<Rect> areas;
+  if (full) {
+    constexpr int kBands = 8;
+    for (int band = 0; band < kBands; ++band) {
+      const int top = picture.height * band / kBands;
+      const int bottom = picture.height * (band + 1) / kBands;
+      areas.push_back({0, top, picture.width, bottom - top});
+    }
+  } else {
+    areas = changed_tile_areas(picture);
+  }
   auto* pixels = reinterpret_cast<std::uint32_t*>(image_->data);
   const std::ptrdiff_t pitch = image_->bytes_per_line / 4;
-  if (full) {
-    // The bars around the box; the box itself is all drawn below.
-    for (int y = 0; y < height_; ++y) {
-      std::uint32_t* row = pixels + y * pitch;
-      if (y < box.y || y >= box.y + box.height) {
-        std::fill(row, row + width_, 0u);
-      } else {
-        std::fill(row, row + box.x, 0u);
-        std::fill(row + box.x + box.width, row + width_, 0u);
-      }
-    }
-  }
-  const std::vector<Rect> areas =
-      full ? std::vector<Rect>{{0, 0, picture.width, picture.height}} : changed_tile_areas(picture);
   for (const Rect& area : areas) {
     const Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
       scaler_.scale(picture, out, pixels, pitch);
-      if (!full) {
-        put(out.x, out.y, out.width, out.height);
+      put(out.x, out.y, out.width, out.height);
+      if (full) {
+        XFlush(display_);  // the server copies this band while the next is scaled
       }
     }
-  }
-  if (full) {
-    put(0, 0, width_, height_);
   }
   // The server has read the shared image before the next picture is drawn into it.
   if (use_shm_) {

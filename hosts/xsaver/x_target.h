@@ -1,7 +1,8 @@
 // The X window a screen saver draws into: the root window, a window the daemon gives (its own
 // window, or a preview in another client's dialog) or a window of its own; the scaled picture put
-// into it through a shared-memory image where the server offers one, else sent over the
-// connection, and only the parts a change of the picture touches.
+// into its 4:3 box through a shared-memory image of the box's size where the server offers one,
+// else sent over the connection, and only the parts a change of the picture touches. The bars
+// around the box are filled by the server.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -44,6 +45,7 @@ class XTarget {
 
  private:
   bool choose_window(const SaverOptions& options, const char* title);
+  // The image for the box of the window's present size.
   bool make_image();
   void free_image();
   void put(int x, int y, int width, int height);
@@ -57,6 +59,7 @@ class XTarget {
   GC gc_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+  Rect box_;  // the 4:3 box in the window, the image's size
   bool use_shm_ = false;
   XShmSegmentInfo shm_{};
   XImage* image_ = nullptr;
