@@ -20,6 +20,7 @@ bool watched_window_gone = false;
 // another host, or one without shared memory), and the picture goes over the connection.
 bool attaching_shm = false;
 bool shm_failed = false;
+const char* saver_name = "screen saver";  // for the line about a lost display
 
 int on_x_error(::Display* /*display*/, XErrorEvent* event) {
   if ((event->error_code == BadWindow || event->error_code == BadDrawable) &&
@@ -34,7 +35,7 @@ int on_x_error(::Display* /*display*/, XErrorEvent* event) {
 // The connection lost: the server ended or the display was closed. Xlib ends the process after
 // this handler returns, so the line and the status are given here.
 int on_io_error(::Display* /*display*/) {
-  std::fputs("screen saver: the display closed\n", stderr);
+  std::fprintf(stderr, "%s: the display closed\n", saver_name);
   std::_Exit(1);
 }
 
@@ -47,6 +48,7 @@ XTarget::XTarget(const SaverOptions& options, const char* title) {
     error_ = "cannot open the display '" + std::string(name != nullptr ? name : "") + "'";
     return;
   }
+  saver_name = title;
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_io_error);
   if (!choose_window(options, title)) {
@@ -97,7 +99,9 @@ bool XTarget::choose_window(const SaverOptions& options, const char* title) {
   XWindowAttributes attributes{};
   XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
   if (XGetWindowAttributes(display_, window_, &attributes) == 0 || watched_window_gone) {
-    error_ = "no window " + std::to_string(window_);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window_));
+    error_ = std::string("no window ") + id;
     return false;
   }
   visual_ = attributes.visual;

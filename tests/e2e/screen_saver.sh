@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The savers as screen savers, with the real daemon on a private Xvfb: the daemon runs a saver by
 # its installed command line when told to activate, the saver fills the screen in its 4:3 box
-# (its picture as the headless host draws it, in shape and colours), and the deactivation ends it
-# at once. Then a preview in a small window of another client, which follows the window's size,
-# ends with status 0 on SIGTERM, and a saver whose display goes away ends with status 1.
+# with black bars (its picture one of the headless host's frames of the same saver, cell by cell),
+# and the deactivation ends it at once. Then a preview in a small window of another client, which
+# follows the window's size and ends with status 0 on SIGTERM; a missing window, a window of its
+# own closed, and a saver whose display goes away (status 1).
 #
-#   screen_saver.sh <folder of the savers> <saverpick> <e2e_plain_window>
+#   screen_saver.sh <folder of the savers> <saverpick> <e2e_plain_window> <e2e_close_window>
 #
 # The daemon refuses to start its programs as root: run as root (as CI does), the daemon runs as a
 # throwaway user made for it.
@@ -16,6 +17,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 savers=$(cd "$1" && pwd)
 saverpick=$2
 plain_window=$3
+close_window=$4
 saver=fendrak-comets  # the shaded field shows the box's whole shape
 user_name=fendrak-saver-check
 
@@ -52,13 +54,15 @@ gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
-# The headless host's picture of the same saver, reduced to one value per text cell.
-"$saverpick" --headless --saver 4 --seconds 0.5 --png "$work/headless.png" ||
+# The headless host's pictures of the same saver, frame by frame, each reduced to one value per
+# two text cells. Until comet A's first bounce (0.7 s) the comets fly as they do with any seed.
+"$saverpick" --headless --saver 4 --seconds 1 --gif "$work/headless.gif" ||
   fail "the headless run failed"
-convert "$work/headless.png" -scale 80x25\! "$work/headless-cells.png"
+convert "$work/headless.gif" -coalesce -scale 40x25\! "$work/headless-%03d.png"
 
 # Checks a capture: black bars outside the box at x, y of w by h, and inside it the saver's
-# picture cell by cell (the comets and their trails may differ: at most 5% of the cells).
+# picture as one of the headless frames, cell by cell (at most 1% of the cells differ, where
+# scaling mixes a comet into the cells beside it).
 check_box() {
   local picture=$1 x=$2 y=$3 w=$4 h=$5 width height
   width=$(identify -format %w "$picture")
@@ -69,17 +73,21 @@ check_box() {
     [ "$(convert "$picture" -crop "$bar" +repage -format '%[fx:maxima]' info:)" = 0 ] ||
       fail "$picture: the bar $bar is not black"
   done
-  convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -scale 80x25\! "$work/cells.png"
-  local differ
-  differ=$(compare -metric AE -fuzz 12% "$work/cells.png" "$work/headless-cells.png" null: 2>&1 ||
-    true)
-  [ "${differ%% *}" -le 100 ] 2>/dev/null ||
-    fail "$picture: $differ of the 2000 cells differ from the headless picture"
+  convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -scale 40x25\! "$work/cells.png"
+  local differ fewest=1000 frame
+  for frame in "$work"/headless-*.png; do
+    differ=$(compare -metric AE -fuzz 3% "$work/cells.png" "$frame" null: 2>&1 || true)
+    differ=${differ%% *}
+    [ "$differ" -ge "$fewest" ] 2>/dev/null || fewest=$differ
+  done
+  echo "$(basename "$picture"): $fewest of 1000 cells differ from the closest headless frame"
+  [ "$fewest" -le 10 ] || fail "$picture: $fewest of 1000 cells differ from every headless frame"
 }
-# Whether the middle of the screen shows the shaded field yet.
+# Whether the window shows the shaded field yet, down to its last rows: a whole picture is sent
+# from the top down.
 shows_field() {
   import -window "$1" "$work/shot.png" 2>/dev/null &&
-    [ "$(convert "$work/shot.png" -gravity center -crop 40x40+0+0 -format '%[fx:mean>0.05]' info:)" = 1 ]
+    [ "$(convert "$work/shot.png" -gravity south -crop 40x4+0+0 -format '%[fx:mean>0.05]' info:)" = 1 ]
 }
 
 # The daemon on a 1000x600 screen: a box of 800x600 with bars of 100 at the sides.
@@ -116,9 +124,7 @@ hack() { pgrep -u "$hack_user" -x "$saver" 2>/dev/null | head -n1 | grep .; }
 wait_until hack >/dev/null || fail "the daemon did not start $saver"
 pid=$(hack)
 wait_until shows_field root || fail "the screen never showed the saver"
-sleep 0.3  # a few frames more: the whole field is drawn
-import -window root "$work/root.png"
-check_box "$work/root.png" 100 0 800 600
+check_box "$work/shot.png" 100 0 800 600
 start=$(now_ms)
 as_user xscreensaver-command -deactivate >/dev/null || fail "-deactivate failed"
 wait_until gone "$pid" || fail "$saver still runs after -deactivate"
@@ -129,24 +135,24 @@ echo "deactivated: $saver ended $took ms after -deactivate"
 kill "$daemon" && wait "$daemon" 2>/dev/null || true
 daemon=
 
-# A preview in a small window of another client, which then grows wider.
+# A preview in a small window of another client, which then grows wider: both pictures taken
+# at once, while the comets still fly as with any seed, and compared after.
 coproc owner_window { "$plain_window" 200x150; }
 owner=$owner_window_PID
 read -r -t 10 window <&"${owner_window[0]}" || fail "no preview window"
 "$savers/$saver" -window-id "$window" 2>"$work/preview.log" &
 pid=$!
 wait_until shows_field "$window" || fail "the preview never showed the saver"
-size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
-case $size in
-  200x150) check_box "$work/shot.png" 0 0 200 150 ;;
-  *) fail "the preview window is $size" ;;
-esac
+mv "$work/shot.png" "$work/small.png"
 xdotool windowsize "$window" 400 150
-wait_until eval '[ "$(xwininfo -id "$window" | awk "/Width:/ {print \$2}")" = 400 ]' ||
-  fail "the preview window did not grow"
-sleep 0.2
-import -window "$window" "$work/wide.png"
-check_box "$work/wide.png" 100 0 200 150
+# The wider window's picture: the left bar black again, the box shaded down to its last rows.
+shows_wide_field() {
+  shows_field "$window" && [ "$(identify -format %w "$work/shot.png")" = 400 ] &&
+    [ "$(convert "$work/shot.png" -crop 100x150+0+0 -format '%[fx:maxima]' info:)" = 0 ]
+}
+wait_until shows_wide_field || fail "the preview did not follow its window's new size"
+check_box "$work/small.png" 0 0 200 150
+check_box "$work/shot.png" 100 0 200 150
 start=$(now_ms)
 kill -TERM "$pid"
 wait_until gone "$pid" || fail "$saver still runs after SIGTERM"
@@ -157,6 +163,21 @@ echo "SIGTERM: $saver ended $took ms after it, status $status"
 [ "$took" -lt 1000 ] || fail "$saver took $took ms to end after SIGTERM"
 [ "$status" = 0 ] || fail "status $status after SIGTERM"
 [ ! -s "$work/preview.log" ] || fail "the preview wrote to standard error"
+
+# A window that is not there, and a window of its own that is closed as a window manager closes it.
+status=0
+"$savers/$saver" -window-id 0x1ffffff 2>"$work/missing.log" || status=$?
+[ "$status" = 1 ] && grep -q "no window 0x1ffffff" "$work/missing.log" ||
+  fail "a missing window gave status $status"
+"$savers/$saver" 2>"$work/own.log" &
+pid=$!
+own=$(wait_for_window "$saver") || fail "no window of its own"
+wait_until shows_field "$own" || fail "its own window never showed the saver"
+"$close_window" "$own"
+wait_until gone "$pid" || fail "$saver still runs after its window was closed"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "status $status after its window was closed"
 
 # The display goes away under a saver.
 "$savers/$saver" -window-id "$window" 2>"$work/lost.log" &
