@@ -137,8 +137,7 @@ daemon=
 
 # A preview in a small window of another client, which then grows wider: both pictures taken
 # at once, while the comets still fly as with any seed, and compared after.
-coproc owner_window { "$plain_window" 200x150; }
-owner=$owner_window_PID
+coproc owner_window { "$plain_window" 200x150; }  # ends with the display
 read -r -t 10 window <&"${owner_window[0]}" || fail "no preview window"
 "$savers/$saver" -window-id "$window" 2>"$work/preview.log" &
 pid=$!
