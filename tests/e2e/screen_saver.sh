@@ -117,13 +117,28 @@ as_user() { "${run_as[@]}" env HOME="$home" DISPLAY="$DISPLAY" PATH="$savers:$PA
 as_user xscreensaver -no-splash >"$work/daemon.log" 2>&1 &
 daemon=$!
 wait_until as_user xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
+activated=$(now_ms)
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
-hack_user=$(id -un)
-[ ${#run_as[@]} -eq 0 ] || hack_user=$user_name
-hack() { pgrep -u "$hack_user" -x "$saver" 2>/dev/null | head -n1 | grep .; }
+hack_uid=$(id -u)
+[ ${#run_as[@]} -eq 0 ] || hack_uid=$(id -u "$user_name")
+# The saver's process, which the daemon started: found by its name and owner.
+hack() {
+  local process name
+  for process in /proc/[0-9]*; do
+    name=
+    read -r name <"$process/comm" 2>/dev/null || continue
+    if [ "$name" = "$saver" ] && [ "$(stat -c %u "$process" 2>/dev/null)" = "$hack_uid" ]; then
+      echo "${process#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+# The picture first, while the comets still fly as with any seed; then the saver's process.
+wait_until shows_field root || fail "the screen never showed the saver"
+echo "activated: the saver's picture taken $(($(now_ms) - activated)) ms after -activate"
 wait_until hack >/dev/null || fail "the daemon did not start $saver"
 pid=$(hack)
-wait_until shows_field root || fail "the screen never showed the saver"
 check_box "$work/shot.png" 100 0 800 600
 start=$(now_ms)
 as_user xscreensaver-command -deactivate >/dev/null || fail "-deactivate failed"
