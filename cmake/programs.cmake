@@ -10,13 +10,16 @@ function(fendrak_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# fendrak_add_program(<folder> HEADER <header> PROGRAMS <name>=<entry function> ...)
+# fendrak_add_program(<folder> HEADER <header> PROGRAMS <name>=<entry function> ...
+#                     [ANSWER <name>=<option>:<low>:<high> ...])
 # Every .cpp of the folder makes the library <folder>_lib; each program named becomes an
 # executable whose main hands the entry function and the program's help to the launcher;
 # tests/*.cpp make <folder>_tests. Each program's texts (summary, description, keys, pictures) are
-# in <folder>/<name>.info; its --help, manual page and desktop entry are made from them.
+# in <folder>/<name>.info; its --help, manual page and desktop entry are made from them. An ANSWER
+# gives a program an option that answers its first question in every host (--saver N types N and
+# Enter at start, N from low to high).
 function(fendrak_add_program folder)
-  cmake_parse_arguments(ARG "" "HEADER" "PROGRAMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "HEADER" "PROGRAMS;ANSWER" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${folder}_lib STATIC ${sources})
   target_link_libraries(${folder}_lib PUBLIC console PRIVATE fendrak_warnings)
@@ -44,6 +47,12 @@ function(fendrak_add_program folder)
     set(PROGRAM_NAME ${program})
     set(PROGRAM_HEADER ${ARG_HEADER})
     set(PROGRAM_ENTRY ${entry})
+    set(PROGRAM_ANSWER)
+    foreach(answer ${ARG_ANSWER})
+      if(answer MATCHES "^${program}=(--[a-z-]+):([0-9]+):([0-9]+)$")
+        set(PROGRAM_ANSWER ", {\"${CMAKE_MATCH_1}\", ${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}}")
+      endif()
+    endforeach()
     set(main ${CMAKE_CURRENT_BINARY_DIR}/main_${program}.cpp)
     configure_file(${PROJECT_SOURCE_DIR}/hosts/program_main.cpp.in ${main} @ONLY)
     add_executable(${program} ${main})
@@ -62,7 +71,7 @@ endfunction()
 # The program's part of --help, made from its .info file: the summary, its keys in two columns
 # and how to leave it.
 function(fendrak_help_text program info out)
-  fendrak_info_text(ARGS help ${info} DEPENDS ${info} VARIABLE text)
+  fendrak_info_text(ARGS help ${program} ${info} DEPENDS ${info} VARIABLE text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 

@@ -106,6 +106,17 @@ for metainfo in "${ours[@]}"; do
   done
 done
 
+# The screen savers, where they were built: each settings file is named after its saver, as the
+# daemon's dialog needs, and the saver it names is installed and answers --help.
+for xml in "$prefix"/share/xscreensaver/config/fendrak-*.xml; do
+  [ -e "$xml" ] || continue
+  saver=$(sed -n 's/.*<screensaver name="\([^"]*\)".*/\1/p' "$xml")
+  [ "$saver.xml" = "$(basename "$xml")" ] || fail "$xml names the saver '$saver'"
+  grep -q '<command arg="--root"/>' "$xml" || fail "$xml does not start $saver with --root"
+  "$prefix/libexec/xscreensaver/$saver" --help >/dev/null 2>&1 ||
+    fail "$prefix/libexec/xscreensaver/$saver is missing or does not answer --help"
+done
+
 if [ "$failed" -eq 0 ]; then
   echo "check_installed: $# programs in $prefix: executables, manual pages, desktop entries, icons and metainfo are good"
 fi

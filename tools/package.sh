@@ -40,6 +40,12 @@ if ! lintian --fail-on error,warning "$deb" 2>/dev/null; then
   exit 1
 fi
 echo "package: lintian reports no error and no warning"
+# The screen savers need the screen saver, the programs do not: it is only suggested.
+if dpkg-deb -f "$deb" Depends | grep -q xscreensaver ||
+  ! dpkg-deb -f "$deb" Suggests | grep -qw xscreensaver; then
+  echo "package: $(basename "$deb") must suggest xscreensaver, not depend on it"
+  exit 1
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -130,8 +136,33 @@ for program in "${programs[@]}"; do
   wait "$pid" || status=$?
   [ "$status" -eq 143 ] || fail "$program ended with $status on SIGTERM, not 143"
 done
-stop_private_xvfb
 [ "$failed" -eq 0 ] && echo "package: ${#programs[@]} installed programs opened their windows with the classes of their desktop entries"
+
+# The screen savers, where the daemon looks for them: stripped, and each ends with 0 on SIGTERM,
+# as the daemon ends it, once it has taken the signal (its handler is set: SigCgt).
+mapfile -t savers < <(sed -n 's|^/usr/libexec/xscreensaver/\(.\)|\1|p' "$work/files")
+[ ${#savers[@]} -gt 0 ] || fail "no screen savers in /usr/libexec/xscreensaver"
+takes_term() {
+  local mask
+  mask=$(sed -n 's/^SigCgt:\t*//p' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+for saver in "${savers[@]}"; do
+  file -b "/usr/libexec/xscreensaver/$saver" | grep -q ", stripped" ||
+    fail "/usr/libexec/xscreensaver/$saver is not stripped"
+  "/usr/libexec/xscreensaver/$saver" -root >"$work/$saver.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do
+    takes_term "$pid" && break
+    sleep 0.05
+  done
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$saver ended with $status on SIGTERM: $(cat "$work/$saver.log")"
+done
+stop_private_xvfb
+[ "$failed" -eq 0 ] && echo "package: ${#savers[@]} installed screen savers ended with 0 on SIGTERM"
 
 echo "=== package: removing $name"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q "$name" >"$work/remove.log" ||

@@ -96,6 +96,7 @@
       if (run && run.firstPicture === null) {
         const shown = run;
         shown.firstPicture = now;
+        shown.firstSize = [width, height];
         requestAnimationFrame(() => shown.firstFrame = performance.now());
       }
       if (keyTime !== null) {
@@ -369,7 +370,8 @@
   // --- Running a program ------------------------------------------------------------------------
 
   // Starts a program; chosen is the time of the click or key that chose it.
-  async function start(name, chosen) {
+  // answer: typed before the program starts (saverpick's saver as "3\r"), or nothing.
+  async function start(name, chosen, answer) {
     if (mode !== 'list') {
       return;
     }
@@ -405,7 +407,8 @@
     speaker.restart();
     let status;
     try {
-      status = await loaded.ccall('fendrak_run', 'number', ['string'], [name], {async: true});
+      status = await loaded.ccall('fendrak_run', 'number', ['string', 'string'],
+                                  [name, answer ?? ''], {async: true});
     } catch (error) {
       problem(`${name} broke down (${error}).`);
       status = RUN_STOPPED_BY_PAGE;
@@ -598,6 +601,12 @@
       problem(`The programs' code could not be loaded (${error.message}). Choose a program ` +
               'to try again.');
     }), 0));
+  }
+
+  // A link #saverpick&saver=N (N from 1 to 4) starts that saver with its question answered.
+  const saverLink = /^#saverpick&saver=([1-4])$/.exec(location.hash);
+  if (saverLink && !noWebAssembly) {
+    start('saverpick', undefined, `${saverLink[1]}\r`);
   }
 
   // For the checks and measurements in tests/web and bench/.

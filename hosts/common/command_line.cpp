@@ -205,7 +205,7 @@ CommandLine error(std::string text) {
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, const char* const* argv) {
+CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOption& answer) {
   CommandLine c;
   bool headless = false;
   bool terminal = false;
@@ -215,6 +215,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const OptionSpec* option = argument.starts_with("--") ? find_option(name) : nullptr;
+    if (option == nullptr && !answer.name.empty() && name == answer.name) {
+      std::string_view value;
+      if (equals != std::string_view::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        return error(std::string(name) + " needs a value");
+      }
+      if (!parse_int(value, answer.low, answer.high)) {
+        return error("bad value '" + std::string(value) + "' for " + std::string(name) +
+                     " (a whole number from " + std::to_string(answer.low) + " to " +
+                     std::to_string(answer.high) + ")");
+      }
+      c.window.answer = std::string(value) + "\r";
+      c.headless.answer = c.window.answer;
+      continue;
+    }
     if (option == nullptr) {
       if (argument == "-h") {
         c.action = CommandLine::Action::help;

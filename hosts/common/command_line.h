@@ -17,13 +17,16 @@ namespace console {
 // and what else a window or terminal takes.
 struct WindowOptions : DisplaySettings {
   bool muted = false;
+  // What the host types before the program starts (see AnswerOption), empty for nothing.
+  std::string answer;
   // Where screenshots and recordings go; empty for the working directory at start.
   std::filesystem::path capture_dir;
   ScreenshotSize screenshot_size;  // what Ctrl+F5 saves
 };
 
 struct HeadlessOptions {
-  std::string keys;  // the key script as given
+  std::string keys;    // the key script as given
+  std::string answer;  // typed before the script's keys (see AnswerOption)
   double seconds = 10;
   int start_seconds = 0;  // the clock at start, in seconds since midnight
   std::filesystem::path png;
@@ -42,10 +45,20 @@ struct CommandLine {
   std::vector<std::string> given;  // the options given, by name ("--scale")
 };
 
+// An option of one program that answers the question it asks first, in every host: given N from
+// low to high, the host types N and Enter before the program starts and shows nothing until the
+// program has read them (saverpick's --saver N starts saver N at once).
+struct AnswerOption {
+  std::string_view name;  // empty: the program has no such option
+  int low = 1;
+  int high = 1;
+};
+
 // Reads the arguments after the program's name. --help and --version end the reading; the first
 // problem found makes an error, and so does an option that the chosen host (the window,
-// --terminal or --headless) does not take.
-CommandLine parse_command_line(int argc, const char* const* argv);
+// --terminal or --headless) does not take. The program's answer option, when it has one, is taken
+// by every host.
+CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOption& answer = {});
 
 // The text of --help: usage, the program's own keys (its summary and key lines as declared with
 // the program), the options, the host keys and the exit statuses.

@@ -75,8 +75,8 @@ void FrameLoop::run_program(std::int64_t horizon_nanos, std::int64_t now_nanos) 
 
 void FrameLoop::show_if_due(std::int64_t now) {
   Display* display = program_.display();
-  if (display == nullptr) {
-    return;
+  if (display == nullptr || !program_.answer_read()) {
+    return;  // nothing to show yet, or the answer typed at start still shows its question
   }
   const std::uint64_t refresh = refreshes_from_nanos(now);
   const bool blink_due = blinking_ && refresh / kRefreshesPerBlinkPhase != rendered_phase_;

@@ -117,6 +117,19 @@ bool ProgramFiber::push_key(KeyStroke key) {
   return true;
 }
 
+void ProgramFiber::type_answer(std::string_view cp437_text) {
+  for (const char c : cp437_text) {
+    answer_pending_ = push_key(char_key(static_cast<std::uint8_t>(c))) || answer_pending_;
+  }
+}
+
+bool ProgramFiber::answer_read() {
+  if (answer_pending_ && (done() || (keys_ != nullptr && keys_->empty()))) {
+    answer_pending_ = false;
+  }
+  return !answer_pending_;
+}
+
 void ProgramFiber::stop() {
   stopping_ = true;
   if (started() && !done()) {

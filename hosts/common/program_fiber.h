@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "console/program.h"
@@ -52,6 +53,12 @@ class ProgramFiber : public Host {
   void use_audio(AudioOutput* audio);
   // A stroke for the keyboard buffer; false when the buffer is full and the stroke is lost.
   bool push_key(KeyStroke key);
+  // Types an answer (code page 437 text) before the program starts; until the program has read
+  // every stroke of it, answer_read() is false and the loop shows no picture.
+  void type_answer(std::string_view cp437_text);
+  // Whether the answer typed at start, if any, has been read: the keyboard buffer has been empty
+  // once since the program started.
+  bool answer_read();
   // The program's display, as it is now (nullptr until the program has started). The loop clears
   // its marks of written memory when it has rendered it.
   const Display* display() const { return display_; }
@@ -88,6 +95,7 @@ class ProgramFiber : public Host {
   bool stopping_ = false;
   KeyBuffer* keys_ = nullptr;
   std::vector<KeyStroke> early_keys_;  // typed before the program attached its buffer
+  bool answer_pending_ = false;
   Display* display_ = nullptr;
 };
 

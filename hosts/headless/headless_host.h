@@ -51,6 +51,8 @@ class HeadlessHost : public Host {
   RunResult run(Program program);
 
   const Display& display() const { return *display_; }
+  // How many of the scripted strokes the program has read so far.
+  std::size_t strokes_read() const { return next_key_ - (keys_ != nullptr ? keys_->size() : 0); }
   std::int64_t now() const { return now_; }
   int forced_presents() const { return forced_presents_; }
   // The tones the program played, in order, with their start in virtual time. Tones are played

@@ -64,6 +64,9 @@ int run_headless(std::string_view program_name, const Program& program,
   HeadlessHost host;
   host.start_seconds = options.start_seconds;
   host.time_budget_cycles = seconds_to_cycles(options.seconds);
+  // The answer goes first; the pictures start once the program has read it.
+  host.type(options.answer, 0);
+  const std::size_t answer_strokes = options.answer.size();
   for (const ScriptedKey& key : script.keys) {
     host.press(key.key, key.at_cycles);
   }
@@ -101,7 +104,7 @@ int run_headless(std::string_view program_name, const Program& program,
   if (gif_file.is_open()) {
     gif.emplace(std::move(gif_file), 0);
     sampler.emplace(host, [&](const Picture& picture, const Display& display, std::int64_t at) {
-      if (!gif->failed()) {
+      if (!gif->failed() && host.strokes_read() >= answer_strokes) {
         gif->add(picture, palette_of(display), at);
         check(gif->error());
       }

@@ -44,7 +44,7 @@ std::filesystem::path capture_folder(const std::filesystem::path& given, std::st
 int run_main(const ProgramInfo& program, int argc, char** argv) {
   ignore_broken_pipes();
   ignore_file_size_signal();
-  CommandLine command = parse_command_line(argc, argv);
+  CommandLine command = parse_command_line(argc, argv, program.answer);
   switch (command.action) {
     case CommandLine::Action::help:
       std::fputs(help_text(program.name, program.help).c_str(), stdout);
@@ -61,7 +61,7 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
 #if FENDRAK_WINDOW
       open_audio = [&command] { return open_sdl_audio(command.window, command.window.muted); };
 #endif
-      return run_in_terminal(program.name, program.entry, open_audio);
+      return run_in_terminal(program.name, program.entry, open_audio, command.window.answer);
     }
     case CommandLine::Action::window:
       break;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "console/program.h"
+#include "hosts/common/command_line.h"
 
 namespace console {
 
@@ -14,6 +15,7 @@ struct ProgramInfo {
   const char* version;  // for --version
   const char* help;     // what the program does and its keys, for --help
   Program entry;
+  AnswerOption answer = {};  // the option that answers the program's first question, if any
   std::span<const std::uint8_t> icon_png = {};  // the window's icon as a PNG file, if it has one
 };
 

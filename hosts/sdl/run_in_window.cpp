@@ -577,6 +577,7 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   std::optional<SdlAudio> audio;
   {
     ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
+    fiber.type_answer(options.answer);
     SDL_StartTextInput();
     WindowLoop loop(
         program_name, options, *window, clock, fiber,

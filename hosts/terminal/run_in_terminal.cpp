@@ -100,7 +100,8 @@ TerminalAnswers ask_terminal(TerminalSession& session, KeyParser& parser,
 
 }  // namespace
 
-int run_in_terminal(const char* program_name, Program program, const AudioFactory& open_audio) {
+int run_in_terminal(const char* program_name, Program program, const AudioFactory& open_audio,
+                    std::string_view answer) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "%s: --terminal needs a terminal on standard input and output\n",
                  program_name);
@@ -144,6 +145,7 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   bool terminal_closed = false;
   {
     ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
+    fiber.type_answer(answer);
     fiber.use_audio(audio.get());
     TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol, suspend_byte,
                       shape);

@@ -86,7 +86,12 @@ std::int64_t WebSpeaker::next_feed_nanos() const {
 WebHost::WebHost()
     : start_ms_(emscripten_get_now()), start_seconds_(local_seconds_since_midnight()) {}
 
-void WebHost::attach(KeyBuffer& keys) { keys_ = &keys; }
+void WebHost::attach(KeyBuffer& keys) {
+  keys_ = &keys;
+  for (const char c : answer_) {
+    keys.push(char_key(static_cast<std::uint8_t>(c)));
+  }
+}
 
 std::int64_t WebHost::elapsed_nanos() const {
   return static_cast<std::int64_t>((emscripten_get_now() - start_ms_) * 1e6);
@@ -138,7 +143,10 @@ void WebHost::show_last() {
 }
 
 void WebHost::step(std::int64_t now_ns) {
-  if (display_ != nullptr) {
+  if (!answer_.empty() && keys_ != nullptr && keys_->empty()) {
+    answer_.clear();  // read: the pictures from now on are the program's answer to it
+  }
+  if (display_ != nullptr && answer_.empty()) {
     const bool due =
         changed_ && (!rendered_ || now_ns - last_render_ns_ >= frame_nanos(display_->mode));
     const bool blink_due =

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/host.h"
@@ -49,6 +51,9 @@ class WebHost : public Host {
 
   // A stroke from the page's keyboard.
   void push_key(KeyStroke key);
+  // An answer (code page 437 text) typed before the program starts; nothing is shown until the
+  // program has read it.
+  void type_answer(std::string_view cp437_text) { answer_ = cp437_text; }
   // Shows what the display holds now: the program's last picture after its end.
   void show_last();
 
@@ -73,6 +78,7 @@ class WebHost : public Host {
   Picture picture_;
   std::vector<std::uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
   WebSpeaker speaker_;
+  std::string answer_;  // typed at attach; pictures wait until the keyboard buffer empties
 };
 
 }  // namespace console

@@ -28,9 +28,10 @@ constexpr int kModifierAlone = 4;
 extern "C" {
 
 // Runs the program to its end; the page calls it asynchronously, as it yields whenever the
-// program waits. Returns the exit status (0 after a normal end, the error code after an error
-// stop) or one of the negative codes above.
-EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name) {
+// program waits. The answer (UTF-8, plain ASCII in practice: "3\r") is typed before the program
+// starts, and nothing is shown until it has been read. Returns the exit status (0 after a normal
+// end, the error code after an error stop) or one of the negative codes above.
+EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name, const char* answer) {
   if (running != nullptr) {
     return kAlreadyRunning;
   }
@@ -39,6 +40,7 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name) {
     return kUnknownProgram;
   }
   console::WebHost host;
+  host.type_answer(answer);
   last_message.clear();
   running = &host;
   const console::RunResult result = console::run_program(host, program->entry);

@@ -201,11 +201,21 @@ TEST(Terminal, MenuAfterTypingAUmlautAndThreeIsTheHeadlessScreen) {
   }
 }
 
-// A running saver, held by the pause key, shows one of the screens the headless host shows.
-void expect_saver_matches(std::string_view answer, double run_seconds, double record_seconds) {
+// A running saver, held by the pause key, shows one of the screens the headless host shows. The
+// answer is typed at the prompt, or with by_option given as --saver.
+void expect_saver_matches(std::string_view answer, double run_seconds, double record_seconds,
+                          bool by_option = false) {
   const double before = seconds_since_midnight();
-  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"});
-  ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "TERM=xterm-256color"},
+              by_option ? "--terminal --saver " + std::string(answer) : "--terminal");
+  if (by_option) {
+    // The question never shows; the program starts the saver at once.
+    ASSERT_TRUE(
+        Tmux::wait_for([&] { return run.tmux().capture().find("░") != std::string::npos; }));
+    EXPECT_FALSE(shows_prompt(run));
+  } else {
+    ASSERT_TRUE(Tmux::wait_for([&] { return shows_prompt(run); }));
+  }
   const double after = seconds_since_midnight();
   std::string hex;
   for (const char c : answer) {
@@ -213,7 +223,9 @@ void expect_saver_matches(std::string_view answer, double run_seconds, double re
     std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(c));
     hex += digits;
   }
-  run.tmux().type_hex(hex + "0d");
+  if (!by_option) {
+    run.tmux().type_hex(hex + "0d");
+  }
   std::this_thread::sleep_for(std::chrono::duration<double>(run_seconds));
   run.tmux().type_hex("1c");  // the pause key
   TerminalModel pane(80, 25);
@@ -240,6 +252,10 @@ void expect_saver_matches(std::string_view answer, double run_seconds, double re
 TEST(Terminal, SaverOnesFirstFramesAreTheHeadlessOnes) { expect_saver_matches("1", 0.6, 3); }
 
 TEST(Terminal, TheCometsShadeFieldIsTheHeadlessOne) { expect_saver_matches("4", 0.5, 3); }
+
+TEST(Terminal, TheSaverOptionStartsTheCometsWithoutTheQuestion) {
+  expect_saver_matches("4", 0.5, 3, true);
+}
 
 TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   // Half blocks when chosen, quadrants by default.

@@ -29,7 +29,7 @@ PROGRAMS = ["--program", "demo=" + fixture("demo.info"), "--program", "other=" +
 
 # Each expected file and the command line that makes it.
 OUTPUTS = {
-    "demo.help.txt": ["help", fixture("demo.info")],
+    "demo.help.txt": ["help", "demo", fixture("demo.info")],
     "demo.6": ["man", "demo", fixture("demo.info"), fixture("host.info"),
                fixture("collection.info"), "--package", "demo-pkg", "--version", "2.5",
                "--see-also", "other"],
@@ -40,6 +40,9 @@ OUTPUTS = {
     "changelog": ["changelog", fixture("collection.info"), "--version", "2.5", "--package",
                   "demo-pkg", "--release", "3", "--maintainer", "A B <a@b.example>"],
     "demo.cmake": ["recipes", "demo", fixture("demo.info")],
+    "savers.cmake": ["savers", fixture("savers.info")],
+    "demo-lines.xml": ["saver-settings", fixture("savers.info"), "demo-lines"],
+    "demo-beeps.xml": ["saver-settings", fixture("savers.info"), "demo-beeps"],
 }
 
 
@@ -97,7 +100,7 @@ class Wrapping(unittest.TestCase):
             "name: n", "generic-name: g", "summary: S", "keywords: k", "paragraph: p",
             "key: k | " + "word " * 30, "key: " + "x" * 23 + " | short", "leave: l",
             "picture: p 1", "icon: p 0 0 1"], info_text.PROGRAM_FIELDS)
-        lines = info_text.help_text(info).split("\n")
+        lines = info_text.help_text("t", info).split("\n")
         self.assertEqual(lines[3], "  k" + " " * 22 + " ".join(["word"] * 14))
         self.assertTrue(all(len(line) <= 98 for line in lines))
         self.assertEqual(lines[4:8], [" " * 25 + " ".join(["word"] * 14), " " * 25 + "word word",
@@ -162,8 +165,7 @@ class Errors(unittest.TestCase):
                 path = self.write(folder, text)
                 for command in commands:
                     with self.subTest(expected, command=command):
-                        arguments = [command, path] if command == "help" else [command, "other", path]
-                        status, output, message = run(arguments)
+                        status, output, message = run([command, "other", path])
                         self.assertEqual(status, 1)
                         self.assertIsNone(output)  # nothing is written
                         self.assertTrue(message.startswith(f"info_text: {path}{expected}"),

@@ -113,6 +113,20 @@ class ProgramsTest(PageTest):
             self.assertIn(units, (1, 2), count)
             self.assertLessEqual(abs(length - units * unit), 1.5, count)
 
+    def test_a_saver_link_starts_that_saver_without_its_question(self):
+        self.open('#saverpick&saver=5')  # no such saver: the list stays
+        time.sleep(0.3)
+        self.assertEqual(self.page.mode, 'list')
+        self.open('?#saverpick&saver=3')
+        last = 'const s = fendrakPage.timings.starts; return s.length ? s[s.length - 1] : null'
+        self.assertTrue(wait_until(lambda: (self.page.js(last) or {}).get('firstSize')))
+        run = self.page.js(last)
+        self.assertEqual(run['program'], 'saverpick')
+        # The first picture is the spokes' 640x480, not the question's text screen.
+        self.assertEqual(run['firstSize'], [640, 480])
+        self.page.keys('Space')
+        self.assert_back_at_list('saverpick')
+
     def test_promo_first_and_last_page(self):
         self.open()
         self.page.start('promo')

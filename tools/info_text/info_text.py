@@ -12,6 +12,8 @@ come more than once, and keeps its order.
     keywords      comma-separated search words for the desktop
     paragraph     the description, one field per paragraph
     key           "KEYS | EFFECT", every key the program takes, in order
+    option        "OPTION | EFFECT", an option of this program alone, taken by every host
+                  (optional)
     leave         how to leave the program
     picture       "NAME SECONDS [KEY SCRIPT]": a headless run whose last picture is docs/NAME.png
     icon          "PICTURE X Y SIZE [lines|text]": the square of that picture's 4:3 view the
@@ -21,6 +23,9 @@ come more than once, and keeps its order.
     host-key, option, file, status   "TERM | TEXT"; in file terms PROGRAM stands for the name
   packaging/collection.info, the collection as a whole:
     name, summary, paragraph, release ("VERSION YYYY-MM-DD")
+  saverpick/screen-savers.info, the savers installed for an X screen-saver daemon:
+    saver         "EXECUTABLE ANSWER LABEL | DESCRIPTION", one a saver
+    with-sound    EXECUTABLE: a saver whose settings offer its sound (--sound)
 
 Each command writes one text (to --output, or to standard output). A malformed .info file ends
 the run with status 1 and a message "FILE:LINE: what is wrong". Only the standard library is used,
@@ -33,8 +38,9 @@ import email.utils
 import re
 import sys
 
-PROGRAM_FIELDS = ("name", "generic-name", "summary", "keywords", "paragraph", "key", "leave",
-                  "picture", "icon")
+PROGRAM_FIELDS = ("name", "generic-name", "summary", "keywords", "paragraph", "key", "option",
+                  "leave", "picture", "icon")
+PROGRAM_REQUIRED = tuple(field for field in PROGRAM_FIELDS if field != "option")
 PROGRAM_SINGLE = ("name", "generic-name", "summary", "keywords", "leave", "icon")
 HOST_FIELDS = ("host-key", "option", "file", "status")
 COLLECTION_FIELDS = ("name", "summary", "paragraph", "release")
@@ -124,7 +130,7 @@ def parse_info(path, lines, known, required=(), single=()):
 
 
 def read_program(path):
-    return read_info(path, PROGRAM_FIELDS, PROGRAM_FIELDS, PROGRAM_SINGLE)
+    return read_info(path, PROGRAM_FIELDS, PROGRAM_REQUIRED, PROGRAM_SINGLE)
 
 
 def read_host(path):
@@ -194,19 +200,28 @@ def wrap(text, width, indent=0):
     return "\n".join(lines)
 
 
-def help_text(info):
-    """The program's part of --help: the summary, its keys in two columns, how to leave it."""
-    text = f"{info.one('summary')}.\n\nKeys:\n"
-    for pair in info.all("key"):
-        keys, effect = split_pair(pair)
-        # The key column is kept whole (its blanks held as a stand-in) while the effect is
-        # wrapped after it; a long key column gets a line of its own.
-        if len(keys) < 23:
-            head = "  " + keys + " " * (23 - len(keys))
+def help_columns(pairs):
+    """"TERM | TEXT" pairs in two columns: the term whole (a long one on a line of its own), the
+    text wrapped after it."""
+    text = ""
+    for pair in pairs:
+        term, effect = split_pair(pair)
+        # The term's blanks are held as a stand-in while the effect is wrapped after it.
+        if len(term) < 23:
+            head = "  " + term + " " * (23 - len(term))
         else:
-            text += "  " + keys + "\n"
+            text += "  " + term + "\n"
             head = " " * 25
         text += wrap(head.replace(" ", "\x1e") + effect, 98, 25).replace("\x1e", " ") + "\n"
+    return text
+
+
+def help_text(program, info):
+    """The program's part of --help: the summary, its keys in two columns, its own options, how
+    to leave it."""
+    text = f"{info.one('summary')}.\n\nKeys:\n" + help_columns(info.all("key"))
+    if info.all("option"):
+        text += f"\nOptions of {program} (taken by every host):\n" + help_columns(info.all("option"))
     text += "\n" + wrap("To leave it: " + info.one("leave"), 96) + "\n"
     return text
 
@@ -267,7 +282,7 @@ def man_page(program, info, host, collection_name, package, version, see_also):
     page += roff_pairs(host.all("host-key"), program)
     page += ".PP\nClosing the window ends the program.\n"
     page += f".SH OPTIONS\n{roff(HOSTS_PARAGRAPH)}\n"
-    page += roff_pairs(host.all("option"), program, "option")
+    page += roff_pairs(info.all("option") + host.all("option"), program, "option")
     page += ".SH FILES\n" + roff_pairs(host.all("file"), program)
     page += ".SH EXIT STATUS\n" + roff_pairs(host.all("status"), program)
     if see_also:
@@ -406,6 +421,57 @@ def collection_variables(collection):
             f"set(collection_summary {cmake_text(collection.one('summary'))})\n")
 
 
+SAVER_FIELDS = ("saver", "with-sound")
+
+
+def read_savers(path):
+    """The screen savers a file names, in order, as (executable, answer, label, description,
+    with sound): "saver: EXECUTABLE ANSWER LABEL | DESCRIPTION" and "with-sound: EXECUTABLE"."""
+    info = read_info(path, SAVER_FIELDS, ("saver",))
+    savers = []
+    for line in info.all("saver"):
+        match = re.fullmatch(r"([a-z][a-z0-9-]*) ([0-9]+) ([^|]*[^ |]) *\| *(.+)", line)
+        if not match:
+            raise InfoError(f'{line.where}: not "EXECUTABLE ANSWER LABEL | DESCRIPTION": {line}')
+        savers.append(match.groups())
+    names = [saver[0] for saver in savers]
+    for name in info.all("with-sound"):
+        if name not in names:
+            raise InfoError(f"{name.where}: no saver is called {name}")
+    return [(*saver, saver[0] in info.all("with-sound")) for saver in savers]
+
+
+def saver_variables(path):
+    """The screen savers for the build, as CMake variables: savers (the executables) and
+    saver_<executable>_answer."""
+    savers = read_savers(path)
+    lines = ["# Generated by the build from the screen savers' .info file."]
+    lines += [f"set(saver_{name.replace('-', '_')}_answer {answer})"
+              for name, answer, *_ in savers]
+    lines.append(f"set(savers {' '.join(name for name, *_ in savers)})")
+    return "\n".join(lines) + "\n"
+
+
+def saver_settings(path, executable):
+    """A screen saver's settings file for the daemon's dialog: its name, its description and,
+    for a saver with sound, the choice of the speaker's sound (--sound)."""
+    for name, _, label, description, with_sound in read_savers(path):
+        if name == executable:
+            break
+    else:
+        raise InfoError(f"{path}: no saver is called {executable}")
+    sound = ('  <boolean id="sound" _label="Speaker sound" arg-set="--sound"/>\n\n'
+             if with_sound else "")
+    return ('<?xml version="1.0" encoding="ISO-8859-1"?>\n'
+            f"<!-- Generated by the build: the settings of {name} for the screen saver's "
+            "dialog. -->\n"
+            f'<screensaver name="{xml(name)}" _label="{xml(label)}">\n\n'
+            '  <command arg="--root"/>\n\n'
+            f"{sound}"
+            f"  <_description>\n{xml(description)}\n  </_description>\n"
+            "</screensaver>\n")
+
+
 def named_programs(pairs):
     """PROGRAM=INFO arguments as (program, Info) pairs, in order."""
     programs = []
@@ -430,7 +496,9 @@ def parse_arguments(argv):
             sub.add_argument("--" + option.replace("_", "-"), required=True, help=helptext)
         return sub
 
-    command("help", "info")
+    command("help", "program", "info")
+    command("savers", "info")
+    command("saver-settings", "info", "executable")
     command("recipes", "program", "info")
     man = command("man", "program", "info", "host", "collection", package="package name",
                   version="version")
@@ -452,7 +520,11 @@ def parse_arguments(argv):
 def make_text(arguments):
     command = arguments.command
     if command == "help":
-        return help_text(read_program(arguments.info))
+        return help_text(arguments.program, read_program(arguments.info))
+    if command == "savers":
+        return saver_variables(arguments.info)
+    if command == "saver-settings":
+        return saver_settings(arguments.info, arguments.executable)
     if command == "recipes":
         return recipes(arguments.program, read_program(arguments.info))
     if command == "desktop":

@@ -133,5 +133,47 @@ TEST(CommandLine, NamesTheOptionsGivenAndTakesTheScreenshotSize) {
   EXPECT_EQ(parse({"--png-size", "big"}).action, Action::error);
 }
 
+TEST(CommandLineAnswer, TheProgramsAnswerOptionIsTakenByEveryHostWithinItsRange) {
+  constexpr AnswerOption kSaver{"--saver", 1, 4};
+  const auto parse_with = [&](std::vector<std::string> arguments) {
+    std::vector<const char*> argv = {"testprog"};
+    for (const std::string& a : arguments) {
+      argv.push_back(a.c_str());
+    }
+    return parse_command_line(static_cast<int>(argv.size()), argv.data(), kSaver);
+  };
+  for (const HostCase& host : kHosts) {
+    for (const std::vector<std::string>& given :
+         {std::vector<std::string>{"--saver", "3"}, std::vector<std::string>{"--saver=3"}}) {
+      std::vector<std::string> arguments = host.flag;
+      arguments.insert(arguments.end(), given.begin(), given.end());
+      const CommandLine c = parse_with(arguments);
+      ASSERT_EQ(c.action, host.action) << host.name << ": " << c.error;
+      EXPECT_EQ(c.window.answer, "3\r");
+      EXPECT_EQ(c.headless.answer, "3\r");
+    }
+  }
+  struct Bad {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Bad bad[] = {
+      {{"--saver", "0"}, "bad value '0' for --saver (a whole number from 1 to 4)"},
+      {{"--saver=5"}, "bad value '5' for --saver (a whole number from 1 to 4)"},
+      {{"--saver", "2x"}, "bad value '2x' for --saver (a whole number from 1 to 4)"},
+      {{"--saver"}, "--saver needs a value"},
+  };
+  for (const Bad& b : bad) {
+    const CommandLine c = parse_with(b.arguments);
+    EXPECT_EQ(c.action, Action::error);
+    EXPECT_EQ(c.error, b.error);
+  }
+  // A program without the option does not take it.
+  const CommandLine other = parse({"--saver", "1"});
+  EXPECT_EQ(other.action, Action::error);
+  EXPECT_EQ(other.error, "unknown option '--saver'");
+  EXPECT_EQ(parse({}).window.answer, "");
+}
+
 }  // namespace
 }  // namespace console

@@ -259,5 +259,44 @@ TEST(FrameLoop, APictureTakenForAScreenshotIsStillShown) {
   EXPECT_EQ(s.shown.size(), 1u);
 }
 
+TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
+  // The question, the answer echoed and the program's reaction to a key read after it: the
+  // first picture shown is the one after the answer, and a key typed later is the program's.
+  Stepper s([] {
+    print_text("Which one?");
+    spend_reference_time(0.1);  // the question stands a while before the answer is read
+    const float answer = input_number(" ");
+    set_screen_mode(12);
+    plot_point(0, 0, static_cast<int>(answer));
+    wait_keys(1);
+    plot_point(0, 0, 4);
+    wait_keys(1);
+  });
+  s.program().type_answer("2\r");
+  std::int64_t next = s.step(0);
+  while (next != FrameLoop::kNoDeadline) {
+    next = s.step(next);
+  }
+  ASSERT_EQ(s.shown.size(), 1u);
+  EXPECT_EQ(s.shown[0].pixel, 0x00AA00u);  // colour 2, green; the question never showed
+  EXPECT_TRUE(s.program().answer_read());
+
+  s.loop().push_key(char_key('x'), 500 * kMs);
+  s.step(500 * kMs);
+  ASSERT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.shown[1].pixel, 0xAA0000u);
+}
+
+TEST(FrameLoop, WithoutAnAnswerTheQuestionIsShown) {
+  Stepper s([] {
+    input_number("Which one? ");
+    set_screen_mode(12);
+  });
+  s.step(0);
+  EXPECT_EQ(s.shown.size(), 1u);
+  EXPECT_TRUE(s.program().answer_read());
+  EXPECT_NE(s.loop().shown().mode, DisplayMode::graphics_640x480);
+}
+
 }  // namespace
 }  // namespace console

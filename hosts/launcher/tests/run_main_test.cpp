@@ -25,7 +25,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run(Program program, std::vector<std::string> arguments) {
+Outcome run(Program program, std::vector<std::string> arguments, AnswerOption answer = {}) {
   arguments.insert(arguments.begin(), "testprog");
   std::vector<char*> argv;
   for (std::string& a : arguments) {
@@ -35,7 +35,7 @@ Outcome run(Program program, std::vector<std::string> arguments) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   Outcome o;
-  o.status = run_main({"testprog", "1.0", kHelp, std::move(program)},
+  o.status = run_main({"testprog", "1.0", kHelp, std::move(program), answer},
                       static_cast<int>(arguments.size()), argv.data());
   o.out = ::testing::internal::GetCapturedStdout();
   o.err = ::testing::internal::GetCapturedStderr();
@@ -152,6 +152,39 @@ TEST_F(CaptureRun, AnUnwritablePathIsReportedAndLeavesNoFile) {
   EXPECT_NE(o.err.find("testprog: " + below_a_file + ": Not a directory"), std::string::npos)
       << o.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+// A program that asks first, as saverpick does: its answer option types the answer, and the
+// recording starts with what the program does after reading it.
+TEST_F(CaptureRun, AnAnsweredQuestionIsNotRecorded) {
+  const auto ask = [] {
+    print_text("Which one?");
+    spend_reference_time(0.1);  // the question stands a while before the answer is read
+    const float answer = input_number(" ");
+    set_screen_mode(12);
+    plot_point(0, 0, static_cast<int>(answer));
+    wait_seconds(2);
+  };
+  const AnswerOption option{"--choice", 1, 4};
+  const std::string gif = (folder_ / "answered.gif").string();
+  EXPECT_EQ(
+      run(ask, {"--headless", "--choice", "2", "--seconds", "1", "--gif", gif}, option).status, 0);
+  const testing::GifMovie movie = testing::read_gif(gif);
+  ASSERT_EQ(movie.error, "");
+  ASSERT_EQ(movie.frames.size(), 1u);
+  EXPECT_EQ(movie.width, 640);
+  EXPECT_EQ(movie.height, 480);
+  EXPECT_EQ(movie.frames[0].screen[0], 0x00AA00u);
+  // Without the option the question is the first picture.
+  const std::string asked = (folder_ / "asked.gif").string();
+  EXPECT_EQ(run(ask, {"--headless", "--keys", "2{Enter}", "--seconds", "1", "--gif", asked}, option)
+                .status,
+            0);
+  const testing::GifMovie question = testing::read_gif(asked);
+  ASSERT_EQ(question.error, "");
+  ASSERT_FALSE(question.frames.empty());
+  EXPECT_EQ(question.frames[0].width, 720) << question.frames.size();
+  EXPECT_EQ(run(never_started, {"--choice", "5"}, option).status, 2);
 }
 
 }  // namespace
