@@ -89,7 +89,17 @@ WebHost::WebHost()
 void WebHost::attach(KeyBuffer& keys) { keys_ = &keys; }
 
 std::int64_t WebHost::elapsed_nanos() const {
-  return static_cast<std::int64_t>((emscripten_get_now() - start_ms_) * 1e6);
+  const double now = paused_since_ms_ >= 0 ? paused_since_ms_ : emscripten_get_now();
+  return static_cast<std::int64_t>((now - start_ms_ - paused_ms_) * 1e6);
+}
+
+void WebHost::set_paused(bool paused) {
+  if (paused && paused_since_ms_ < 0) {
+    paused_since_ms_ = emscripten_get_now();
+  } else if (!paused && paused_since_ms_ >= 0) {
+    paused_ms_ += emscripten_get_now() - paused_since_ms_;
+    paused_since_ms_ = -1;
+  }
 }
 
 std::int64_t WebHost::now_cycles() { return cycles_from_nanos(elapsed_nanos()); }

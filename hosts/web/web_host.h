@@ -51,6 +51,10 @@ class WebHost : public Host {
   void push_key(KeyStroke key);
   // Shows what the display holds now: the program's last picture after its end.
   void show_last();
+  // Pauses or resumes the program's clock: the time in between does not pass for the program.
+  // The page holds the program's waits meanwhile.
+  void set_paused(bool paused);
+  bool paused() const { return paused_since_ms_ >= 0; }
 
  private:
   std::int64_t elapsed_nanos() const;
@@ -62,6 +66,8 @@ class WebHost : public Host {
   void render(std::int64_t now_ns);
 
   const double start_ms_;
+  double paused_ms_ = 0;         // the time spent paused, before the current pause
+  double paused_since_ms_ = -1;  // when the current pause began; negative while running
   const double start_seconds_;
   KeyBuffer* keys_ = nullptr;
   const Display* display_ = nullptr;

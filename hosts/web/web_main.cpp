@@ -21,7 +21,7 @@ constexpr int kUnknownProgram = -2;
 constexpr int kAlreadyRunning = -3;
 
 // What fendrak_key returns: the WebKeyAction, or this for a modifier key alone.
-constexpr int kModifierAlone = 4;
+constexpr int kModifierAlone = 100;
 
 }  // namespace
 
@@ -48,6 +48,13 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name) {
   return result.ended ? result.exit_code : kStoppedByPage;
 }
 
+// The page's pause button and key: the running program's clock stands still until it resumes.
+EMSCRIPTEN_KEEPALIVE void fendrak_pause(int paused) {
+  if (running != nullptr) {
+    running->set_paused(paused != 0);
+  }
+}
+
 EMSCRIPTEN_KEEPALIVE const char* fendrak_message() { return last_message.c_str(); }
 
 // One keydown event of the page: a stroke goes to the running program. Returns what the key is
@@ -57,7 +64,8 @@ EMSCRIPTEN_KEEPALIVE int fendrak_key(const char* key, const char* code, int modi
     return kModifierAlone;
   }
   const console::WebKey result = console::web_key({key, code, static_cast<unsigned>(modifiers)});
-  if (result.action == console::WebKeyAction::stroke && running != nullptr) {
+  // Keys typed while the program is paused are not passed on.
+  if (result.action == console::WebKeyAction::stroke && running != nullptr && !running->paused()) {
     running->push_key(result.stroke);
   }
   return static_cast<int>(result.action);

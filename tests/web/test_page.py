@@ -286,11 +286,15 @@ class HostKeysTest(PageTest):
         self.page.start('colorpick')
         in_full_screen = "return document.fullscreenElement?.id ?? ''"
         alt_enter(self.driver)
-        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'stage'))
+        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'player'))
+        # The picture's controls are inside what full screen shows.
+        inside = self.page.js('''return ['close', 'key-row', 'sound', 'mute', 'pause'].filter(
+            (id) => document.fullscreenElement.contains(document.getElementById(id)))''')
+        self.assertEqual(inside, ['close', 'key-row', 'sound', 'mute', 'pause'])
         alt_enter(self.driver)
         self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == ''))
         self.page.element('full-screen').click()
-        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'stage'))
+        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'player'))
         self.page.js('document.exitFullscreen()')
         # Alt+Enter never reached the program: colorpick still shows its first picture.
         self.assert_picture('colorpick', [])
