@@ -52,6 +52,26 @@ window.fendrakTouch = ({table, row, typing, keyboardButton, canvas, press, progr
     useTouch();
   }
 
+  // The click that follows a pressed key is the key's: it must not land on what the key brought
+  // up under the finger (the list, when the key ended the program). A click the browser never
+  // sends is forgotten at the next press.
+  let swallow = null;
+  function forgetClick() {
+    if (swallow) {
+      document.removeEventListener('click', swallow, true);
+      swallow = null;
+    }
+  }
+  function swallowClick() {
+    swallow = (event) => {
+      event.stopPropagation();
+      event.preventDefault();
+      forgetClick();
+    };
+    document.addEventListener('click', swallow, true);
+  }
+  document.addEventListener('pointerdown', forgetClick, true);
+
   function showRow(name) {
     row.replaceChildren();
     const keys = (name && table[name]) || [];
@@ -60,9 +80,19 @@ window.fendrakTouch = ({table, row, typing, keyboardButton, canvas, press, progr
       button.type = 'button';
       button.textContent = label;
       button.dataset.key = label;
-      // The key keeps the focus where it is (on the phone's keyboard, if it is open).
-      button.addEventListener('pointerdown', (event) => event.preventDefault());
-      button.addEventListener('click', () => typeKey(label));
+      // A key acts when it is pressed, as a keyboard's does, and keeps the focus where it is (on
+      // the phone's keyboard, if it is open); a click without a pointer is Enter or Space on the
+      // focused button.
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        swallowClick();
+        typeKey(label);
+      });
+      button.addEventListener('click', (event) => {
+        if (event.detail === 0) {
+          typeKey(label);
+        }
+      });
       row.append(button);
     }
     row.hidden = !touched || keys.length === 0;
@@ -131,6 +161,9 @@ window.fendrakTouch = ({table, row, typing, keyboardButton, canvas, press, progr
       gesture = dx < 0 ? gestures.left : gestures.right;
     } else if (quick && Math.hypot(dx, dy) < 12) {
       gesture = gestures.tap;
+    }
+    if (gesture) {
+      swallowClick();
     }
     if (typeof gesture === 'function') {
       gesture();

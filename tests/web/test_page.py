@@ -395,6 +395,11 @@ def main():
     KEEP = args.keep
     if KEEP:
         Path(KEEP).mkdir(parents=True, exist_ok=True)
+    # The touch and sharp-picture checks live in test_touch.py and share these settings.
+    sys.modules.setdefault('test_page', sys.modules[__name__])
+    import test_touch  # noqa: E402
+    for name in ('TouchTest', 'LinkTest', 'SharpTest'):
+        globals()[name] = getattr(test_touch, name)
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
     result = program.result
     failed = len(result.failures) + len(result.errors)
