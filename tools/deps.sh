@@ -10,7 +10,8 @@
 #   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick,
 #                           clang-format, tmux, clang with its sanitizer and libFuzzer runtimes
 #                           for fuzz/, and the web set with chromium, its driver and Selenium
-#   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python
+#   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python,
+#                           ImageMagick for the list's small pictures
 set -euo pipefail
 
 core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
@@ -18,7 +19,7 @@ core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.
 package=(dpkg-dev file desktop-file-utils appstream man-db lintian xvfb xdotool x11-utils)
-web=(cmake ninja-build emscripten node-acorn python3)
+web=(cmake ninja-build emscripten node-acorn python3 imagemagick)
 case ${1:-build} in
   build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev) ;;
   package) packages=("${core[@]}" "${package[@]}") ;;

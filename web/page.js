@@ -9,7 +9,6 @@
   const stage = $('stage');
   const list = $('list');
   const canvas = $('canvas');
-  const screen = window.fendrakScreen(canvas, stage);
   const buttons = [...document.querySelectorAll('#programs button')];
   const pageTitle = document.title;
 
@@ -36,6 +35,8 @@
   const options = linked.options;
   const embedded = options.embed === true;
   document.body.classList.toggle('embed', embedded);
+  const screen = window.fendrakScreen(canvas, stage, {useGpu: options.scale !== 'css',
+                                                     renderer: options.renderer || 'auto'});
 
   // fendrak_key's answers (hosts/web/web_keys.h, WebKeyAction) and fendrak_run's own codes
   // (hosts/web/web_main.cpp).
@@ -125,6 +126,7 @@
         keyTime = null;
       }
     },
+    showScaled: (...part) => screen.showScaled(...part),
     audioRate: () => speaker.rate(),
     audioTones: (tones, now) => speaker.tones(tones, now),
   };
@@ -411,6 +413,8 @@
           }
           window.FendrakModule({page: pageSide}).then((loaded) => {
             module = loaded;
+            screen.attach((width, height, index) => loaded._fendrak_output(width, height, index),
+                          () => endWait(0));
             resolve(loaded);
           }, (error) => reject(error instanceof Error ? error : new Error(String(error))));
         };
@@ -758,7 +762,7 @@
   } catch (error) {
     // no storage
   }
-  $('scaling').parentElement.hidden = !screen.gpu;
+  $('scaling').parentElement.hidden = screen.kind === 'native';
   const keyTable = JSON.parse($('key-table').textContent);
   const touch = window.fendrakTouch({
     table: keyTable, row: $('key-row'), typing: $('typing'), keyboardButton: $('keyboard'),
@@ -789,7 +793,8 @@
     get mode() { return mode; },
     get program() { return program; },
     get paused() { return paused; },
-    get scaling() { return screen.gpu ? screen.mode : 'css'; },
+    get scaling() { return screen.kind === 'native' ? 'css' : screen.mode; },
+    renderer: screen.kind,
     options,
     // The native picture, as the screenshot takes it.
     picture: () => screen.native(),

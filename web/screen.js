@@ -1,10 +1,13 @@
 // The canvas that shows the running program's picture, scaled as the window scales it: sharp (area
 // weights on each axis, so that a one-pixel line keeps its weight wherever it lies), integer
-// (whole-number factors) or nearest, always 4:3 (integer: as close as whole factors come). The
-// scaling runs on the GPU (WebGL 2) at the canvas's size in device pixels; a browser without
-// WebGL 2 gets the picture at its native size, scaled by the browser's nearest neighbour.
+// (whole-number factors) or nearest, always 4:3 (integer: as close as whole factors come), at the
+// canvas's size in device pixels. The scaling runs on the GPU (WebGL 2) where the browser has a
+// real one, and otherwise in the module, with the window's scaler, which scales only what changed
+// (a GPU in software costs ten times the CPU). A page opened with #...&scale=css gets the picture
+// at its native size, scaled by the browser's nearest neighbour; renderer=gpu or renderer=software
+// chooses the way.
 'use strict';
-window.fendrakScreen = (canvas, stage) => {
+window.fendrakScreen = (canvas, stage, {useGpu = true, renderer = 'auto'} = {}) => {
   const MODES = ['sharp', 'integer', 'nearest'];
   let mode = 'sharp';
   let pictureWidth = 720;
@@ -23,10 +26,12 @@ precision highp int;
 uniform highp sampler2D picture;
 uniform vec2 pictureSize;
 uniform vec2 outputSize;
+uniform vec2 origin;
 uniform int nearest;
 out vec4 color;
 void main() {
-  vec2 d = vec2(floor(gl_FragCoord.x), outputSize.y - 1.0 - floor(gl_FragCoord.y));
+  vec2 d = vec2(floor(gl_FragCoord.x) - origin.x,
+                outputSize.y - 1.0 - (floor(gl_FragCoord.y) - origin.y));
   vec2 scale = pictureSize / outputSize;
   if (nearest != 0) {
     color = vec4(texelFetch(picture, ivec2((d + 0.5) * scale), 0).rgb, 1.0);
@@ -48,6 +53,19 @@ void main() {
   }
   color = vec4(sum / (scale.x * scale.y), 1.0);
 }`;
+
+  // Whether WebGL 2 runs on real hardware here (a scratch canvas asks: a canvas with a WebGL
+  // context can have no other).
+  function hardwareGl() {
+    const gl = document.createElement('canvas').getContext('webgl2');
+    if (!gl) {
+      return false;
+    }
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return !/swiftshader|llvmpipe|softpipe|software|basic render/i.test(name);
+  }
 
   function openGl() {
     const gl = canvas.getContext('webgl2', {alpha: false, antialias: false, depth: false,
@@ -79,15 +97,25 @@ void main() {
       gl.texParameteri(gl.TEXTURE_2D, parameter, gl.NEAREST);
     }
     const uniforms = {};
-    for (const name of ['pictureSize', 'outputSize', 'nearest']) {
+    for (const name of ['pictureSize', 'outputSize', 'origin', 'nearest']) {
       uniforms[name] = gl.getUniformLocation(program, name);
     }
     return {gl, uniforms, textureWidth: 0, textureHeight: 0};
   }
 
-  const gpu = openGl();
+  const wantGpu = useGpu && (renderer === 'gpu' || (renderer === 'auto' && hardwareGl()));
+  const gpu = wantGpu ? openGl() : null;
   const context = gpu ? null : canvas.getContext('2d', {alpha: false, desynchronized: true});
-  canvas.classList.toggle('native', !gpu);
+  // gpu, module (the module scales) or native (the browser scales the native picture).
+  const kind = gpu ? 'gpu' : useGpu ? 'module' : 'native';
+  canvas.classList.toggle('native', kind === 'native');
+  let output = null;  // (width, height, mode) to the module, once it is loaded
+  let scaledImage = null;
+  function sendOutput() {
+    if (kind === 'module' && output) {
+      output(canvas.width, canvas.height, MODES.indexOf(mode));
+    }
+  }
   let drawPending = false;
 
   function draw() {
@@ -96,9 +124,18 @@ void main() {
       return;
     }
     const {gl, uniforms} = gpu;
+    // The largest 4:3 box of the canvas, as the window's scaler places the picture (in the
+    // integer mode the canvas is the picture's size already).
+    const [x, y, width, height] = mode === 'integer' ?
+        [0, 0, canvas.width, canvas.height] : fit4By3(canvas.width, canvas.height);
     gl.viewport(0, 0, canvas.width, canvas.height);
+    gl.clearColor(0, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const bottom = canvas.height - y - height;  // WebGL counts rows from the bottom
+    gl.viewport(x, bottom, width, height);
     gl.uniform2f(uniforms.pictureSize, pictureWidth, pictureHeight);
-    gl.uniform2f(uniforms.outputSize, canvas.width, canvas.height);
+    gl.uniform2f(uniforms.outputSize, width, height);
+    gl.uniform2f(uniforms.origin, x, bottom);
     gl.uniform1i(uniforms.nearest, mode === 'sharp' ? 0 : 1);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
   }
@@ -109,12 +146,18 @@ void main() {
     }
   }
 
+  function fit4By3(width, height) {
+    const [w, h] = width * 3 > height * 4 ? [Math.floor(height * 4 / 3), height] :
+                                            [width, Math.floor(width * 3 / 4)];
+    return [Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h];
+  }
+
   // Where the picture goes in the stage, in CSS pixels: the largest 4:3 box, or in the integer
   // mode the largest block of whole-number factors of the closest shape to 4:3 (of shapes within
   // a tenth of 4:3 the largest), in device pixels.
   function box(width, height) {
     const ratio = window.devicePixelRatio || 1;
-    if (mode === 'integer') {
+    if (mode === 'integer' && kind !== 'module') {
       const factors = integerFactors(Math.floor(width * ratio), Math.floor(height * ratio));
       if (factors) {
         return [factors.x * pictureWidth / ratio, factors.y * pictureHeight / ratio];
@@ -168,7 +211,7 @@ void main() {
     for (const entry of entries) {
       if (entry.target === stage) {
         layout();
-      } else if (gpu) {
+      } else if (kind !== 'native') {
         const size = entry.devicePixelContentBoxSize?.[0];
         const ratio = window.devicePixelRatio || 1;
         const width = size ? size.inlineSize : Math.round(entry.contentRect.width * ratio);
@@ -177,6 +220,7 @@ void main() {
           canvas.width = width;
           canvas.height = height;
           draw();
+          sendOutput();
         }
       }
     }
@@ -189,7 +233,7 @@ void main() {
   }
 
   return {
-    gpu: !!gpu,
+    kind,
     modes: MODES,
     get mode() { return mode; },
     setMode(next) {
@@ -197,6 +241,7 @@ void main() {
         mode = next;
         layout();
         drawSoon();
+        sendOutput();
       }
     },
     // The part x, y, w, h of the picture changed (width x height pixels at pointer in buffer).
@@ -210,6 +255,9 @@ void main() {
       if (!pixels || pixels.buffer !== buffer || pixels.byteOffset !== pointer ||
           pixels.length !== width * height * 4) {
         pixels = new Uint8ClampedArray(buffer, pointer, width * height * 4);
+      }
+      if (kind === 'module') {
+        return;  // the module shows the picture scaled (showScaled)
       }
       if (!gpu) {
         if (canvas.width !== width || canvas.height !== height) {
@@ -236,6 +284,28 @@ void main() {
         gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, w, h, gl.RGBA, gl.UNSIGNED_BYTE, view);
       }
       drawSoon();
+    },
+    // The part x, y, w, h of the picture the module scaled to the canvas (width x height).
+    showScaled(buffer, pointer, width, height, x, y, w, h) {
+      if (canvas.width !== width || canvas.height !== height) {
+        return;  // for a size the canvas had: the picture for its size comes next
+      }
+      if (!scaledImage || scaledImage.data.buffer !== buffer || scaledImage.pointer !== pointer ||
+          scaledImage.width !== width || scaledImage.height !== height) {
+        scaledImage = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4),
+                                    width, height);
+        scaledImage.pointer = pointer;
+      }
+      context.putImageData(scaledImage, 0, 0, x, y, w, h);
+    },
+    // The module is loaded: from now on it learns the canvas's size (with wake, so that a waiting
+    // program shows its picture at the new size).
+    attach(sendToModule, wake) {
+      output = (width, height, index) => {
+        sendToModule(width, height, index);
+        wake();
+      };
+      sendOutput();
     },
     // Black until the next program's first picture.
     clear() {

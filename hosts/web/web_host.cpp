@@ -83,8 +83,35 @@ std::int64_t WebSpeaker::next_feed_nanos() const {
   return end == kForever ? kForever : nanos_from_cycles(end);
 }
 
-WebHost::WebHost()
-    : start_ms_(emscripten_get_now()), start_seconds_(local_seconds_since_midnight()) {}
+WebHost::WebHost(WebOutput output)
+    : start_ms_(emscripten_get_now()),
+      start_seconds_(local_seconds_since_midnight()),
+      output_(output),
+      output_changed_(output.width > 0) {}
+
+void WebHost::set_output(WebOutput output) {
+  output_ = output;
+  output_changed_ = true;
+  changed_ = display_ != nullptr;
+}
+
+void WebHost::show_scaled(const Rect& picture_area) {
+  const Rect area = scaler_.output_area(picture_area);
+  if (area.width <= 0 || area.height <= 0) {
+    return;
+  }
+  scaler_.scale(picture_, area, scaled_.data(), output_.width);
+  // The scaler's 0xRRGGBB to the canvas's bytes red, green, blue, alpha (little-endian).
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    std::uint32_t* row = scaled_.data() + static_cast<std::size_t>(y) * output_.width;
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const std::uint32_t rgb = row[x];
+      row[x] = 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb >> 16) & 0xFFu) | ((rgb & 0xFFu) << 16);
+    }
+  }
+  page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
+                    output_.height, area.x, area.y, area.width, area.height);
+}
 
 void WebHost::attach(KeyBuffer& keys) { keys_ = &keys; }
 
@@ -177,10 +204,25 @@ void WebHost::render(std::int64_t now_ns) {
   render_into(*display_, refresh, picture_);
   const int width = picture_.width;
   const int height = picture_.height;
-  const bool resized = width != old_width || height != old_height;
-  if (resized) {
+  const bool scaling = output_.width > 0 && output_.height > 0;
+  const bool resized = width != old_width || height != old_height || output_changed_;
+  if (width != old_width || height != old_height) {
     rgba_.assign(static_cast<std::size_t>(width) * height * 4, 255);
   }
+  if (scaling && resized) {
+    scaled_.assign(static_cast<std::size_t>(output_.width) * output_.height, 0xFF000000u);
+    scaler_.configure(output_.mode, width, height,
+                      picture_box(output_.mode, width, height, output_.width, output_.height));
+    page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
+                      output_.height, 0, 0, output_.width, output_.height);  // the black borders
+  }
+  output_changed_ = false;
+  const auto show = [&](const Band& done) {
+    show_band(rgba_, done, width, height);
+    if (scaling) {
+      show_scaled({done.left, done.top, done.right - done.left + 1, done.bottom - done.top + 1});
+    }
+  };
   // The changed rows go to the canvas in bands (rows close together share one), so that an
   // animation at the top and one at the bottom do not send the still picture between them.
   Band band;
@@ -189,7 +231,7 @@ void WebHost::render(std::int64_t now_ns) {
         resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
     if (span.left > span.right) {
       if (band.bottom >= 0 && y - band.bottom > kBandGap) {
-        show_band(rgba_, band, width, height);
+        show(band);
         band = Band{};
       }
       continue;
@@ -204,7 +246,7 @@ void WebHost::render(std::int64_t now_ns) {
     }
   }
   if (band.bottom >= 0) {
-    show_band(rgba_, band, width, height);
+    show(band);
   }
   changed_ = false;
   blinking_ = shows_blinking(*display_);

@@ -2,6 +2,7 @@
 // page's keys, and tell the message of an error stop.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ namespace {
 
 console::WebHost* running = nullptr;
 std::string last_message;
+console::WebOutput output;  // kept for the next program
 
 // What fendrak_run returns besides a program's exit status.
 constexpr int kStoppedByPage = -1;
@@ -38,7 +40,7 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name) {
   if (program == nullptr) {
     return kUnknownProgram;
   }
-  console::WebHost host;
+  console::WebHost host(output);
   last_message.clear();
   running = &host;
   const console::RunResult result = console::run_program(host, program->entry);
@@ -52,6 +54,17 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name) {
 EMSCRIPTEN_KEEPALIVE void fendrak_pause(int paused) {
   if (running != nullptr) {
     running->set_paused(paused != 0);
+  }
+}
+
+// The canvas the module scales the picture to, in device pixels, and the scaling (0 sharp,
+// 1 integer, 2 nearest); 0 x 0 when the page scales the native picture itself.
+EMSCRIPTEN_KEEPALIVE void fendrak_output(int width, int height, int mode) {
+  const console::ScaleMode modes[] = {console::ScaleMode::sharp, console::ScaleMode::integer,
+                                      console::ScaleMode::nearest};
+  output = {std::max(width, 0), std::max(height, 0), modes[mode >= 0 && mode <= 2 ? mode : 0]};
+  if (running != nullptr) {
+    running->set_output(output);
   }
 }
 

@@ -230,11 +230,26 @@ class SharpTest(test_page.PageTest):
         return width, height, rows
 
     def test_every_one_pixel_stroke_keeps_its_weight(self):
-        self.open()
+        # Scaled by the module (where WebGL runs in software, as here) and by WebGL.
+        for renderer in ('software', 'gpu'):
+            with self.subTest(renderer=renderer):
+                self.check_strokes(renderer)
+
+    def check_strokes(self, renderer):
+        self.open(f'?{renderer}#renderer={renderer}')
+        self.assertEqual(self.page.js('return fendrakPage.renderer'),
+                         'gpu' if renderer == 'gpu' else 'module')
         self.page.start('saverpick')
         self.assert_picture('saverpick', [])
         picture_width, picture_height, native = self.page.canvas()
-        width, height, shown = self.shown_picture()
+        canvas_width, canvas_height, shown_canvas = self.shown_picture()
+        # The picture in the largest 4:3 box of the canvas, as the window places it.
+        if canvas_width * 3 > canvas_height * 4:
+            width, height = canvas_height * 4 // 3, canvas_height
+        else:
+            width, height = canvas_width, canvas_width * 3 // 4
+        left, top = (canvas_width - width) // 2, (canvas_height - height) // 2
+        shown = [row[left * 3:(left + width) * 3] for row in shown_canvas[top:top + height]]
         self.assertGreater(width, picture_width)
         sx, sy = width / picture_width, height / picture_height
 
@@ -279,9 +294,14 @@ class SharpTest(test_page.PageTest):
         # shows only the picture's own colours.
         self.page.js("const s = document.getElementById('scaling'); s.value = 'integer';"
                      "s.dispatchEvent(new Event('change'));")
-        self.assertTrue(wait_until(lambda: self.page.js(
-            "const c = document.getElementById('canvas'); return [c.width, c.height]") ==
-            [picture_width, picture_height]))
+
+        def native_in_the_middle():
+            width, height, shown = self.shown_picture()
+            left, top = (width - picture_width) // 2, (height - picture_height) // 2
+            return b''.join(row[left * 3:(left + picture_width) * 3]
+                            for row in shown[top:top + picture_height]) == native
+
+        self.assertTrue(wait_until(native_in_the_middle))
         self.page.js("const s = document.getElementById('scaling'); s.value = 'nearest';"
                      "s.dispatchEvent(new Event('change'));")
         self.assertTrue(wait_until(lambda: self.page.js(
@@ -292,4 +312,5 @@ class SharpTest(test_page.PageTest):
         self.assertLessEqual(seen, colours)
         self.page.js("const s = document.getElementById('scaling'); s.value = 'sharp';"
                      "s.dispatchEvent(new Event('change'));")
-        self.page.keys('Esc')
+        self.page.element('close').click()
+        self.assert_back_at_list('saverpick')
