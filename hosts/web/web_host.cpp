@@ -36,9 +36,14 @@ struct Band {
 // Unchanged rows up to this many stay inside a band: one call for them costs less than two.
 constexpr int kBandGap = 8;
 
-void show_band(const std::vector<std::uint8_t>& rgba, const Band& band, int width, int height) {
-  page::show(rgba.data(), width, height, band.left, band.top, band.right - band.left + 1,
-             band.bottom - band.top + 1);
+void show_band(const Picture& rgba, const Band& band) {
+  page::show(reinterpret_cast<const std::uint8_t*>(rgba.pixels.data()), rgba.width, rgba.height,
+             band.left, band.top, band.right - band.left + 1, band.bottom - band.top + 1);
+}
+
+// 0xRRGGBB as the bytes red, green, blue and an opaque alpha, read as a little-endian word.
+constexpr std::uint32_t canvas_order(std::uint32_t rgb) {
+  return 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb >> 16) & 0xFFu) | ((rgb & 0xFFu) << 16);
 }
 
 // A sleep shorter than this (when no key may end it) yields until the browser's next display
@@ -100,13 +105,16 @@ void WebHost::show_scaled(const Rect& picture_area) {
   if (area.width <= 0 || area.height <= 0) {
     return;
   }
-  scaler_.scale(picture_, area, scaled_.data(), output_.width);
-  // The scaler's 0xRRGGBB to the canvas's bytes red, green, blue, alpha (little-endian).
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    std::uint32_t* row = scaled_.data() + static_cast<std::size_t>(y) * output_.width;
-    for (int x = area.x; x < area.x + area.width; ++x) {
-      const std::uint32_t rgb = row[x];
-      row[x] = 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb >> 16) & 0xFFu) | ((rgb & 0xFFu) << 16);
+  scaler_.scale(rgba_, area, scaled_.data(), output_.width);
+  // Shrunk on an axis, the scaler sums the three colours and leaves the fourth byte out: the
+  // alpha goes back in.
+  const Rect& box = scaler_.box();
+  if (box.width < rgba_.width || box.height < rgba_.height) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      std::uint32_t* row = scaled_.data() + static_cast<std::size_t>(y) * output_.width;
+      for (int x = area.x; x < area.x + area.width; ++x) {
+        row[x] |= 0xFF000000u;
+      }
     }
   }
   page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
@@ -207,7 +215,9 @@ void WebHost::render(std::int64_t now_ns) {
   const bool scaling = output_.width > 0 && output_.height > 0;
   const bool resized = width != old_width || height != old_height || output_changed_;
   if (width != old_width || height != old_height) {
-    rgba_.assign(static_cast<std::size_t>(width) * height * 4, 255);
+    rgba_.width = width;
+    rgba_.height = height;
+    rgba_.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
   }
   if (scaling && resized) {
     scaled_.assign(static_cast<std::size_t>(output_.width) * output_.height, 0xFF000000u);
@@ -218,7 +228,7 @@ void WebHost::render(std::int64_t now_ns) {
   }
   output_changed_ = false;
   const auto show = [&](const Band& done) {
-    show_band(rgba_, done, width, height);
+    show_band(rgba_, done);
     if (scaling) {
       show_scaled({done.left, done.top, done.right - done.left + 1, done.bottom - done.top + 1});
     }
@@ -237,12 +247,9 @@ void WebHost::render(std::int64_t now_ns) {
       continue;
     }
     band.add(y, span);
+    const std::size_t row = static_cast<std::size_t>(y) * width;
     for (int x = span.left; x <= span.right; ++x) {
-      const std::uint32_t rgb = picture_.at(x, y);
-      std::uint8_t* out = &rgba_[(static_cast<std::size_t>(y) * width + x) * 4];
-      out[0] = static_cast<std::uint8_t>(rgb >> 16);
-      out[1] = static_cast<std::uint8_t>(rgb >> 8);
-      out[2] = static_cast<std::uint8_t>(rgb);
+      rgba_.pixels[row + x] = canvas_order(picture_.pixels[row + x]);
     }
   }
   if (band.bottom >= 0) {

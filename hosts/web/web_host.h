@@ -91,7 +91,9 @@ class WebHost : public Host {
   std::int64_t last_render_ns_ = 0;
   bool rendered_ = false;
   Picture picture_;
-  std::vector<std::uint8_t> rgba_;  // the native picture's pixels, red, green, blue, alpha
+  // The native picture in the canvas's byte order (red, green, blue, alpha): what the page shows or
+  // scales, and what the module's scaler scales (it blends byte by byte, whatever their order).
+  Picture rgba_;
   WebOutput output_;
   bool output_changed_ = false;
   Scaler scaler_;
