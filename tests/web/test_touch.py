@@ -170,6 +170,10 @@ class LinkTest(test_page.PageTest):
         self.assertEqual(self.page.js('return fendrakPage.options'),
                          {'embed': True, 'scale': 'nearest', 'other': 'x'})
         self.assertEqual(self.page.js('return fendrakPage.scaling'), 'nearest')
+        # The picture and its controls fill the page's width, and no more.
+        self.assertEqual(self.page.js('''const r = document.getElementById('player')
+            .getBoundingClientRect(); return [r.left, r.width];'''),
+            [0, self.page.js('return document.documentElement.clientWidth')])
         for hidden in ('head', 'side'):
             self.assertFalse(self.page.element(hidden).is_displayed(), hidden)
         for shown in ('canvas', 'close', 'mute', 'pause', 'full-screen'):
