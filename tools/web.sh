@@ -25,8 +25,10 @@ if [ "$mode" != serve ]; then
       -DFENDRAK_SDL=OFF -DFENDRAK_TESTS=OFF -DFENDRAK_BENCHMARKS=OFF -DFENDRAK_WERROR=ON >/dev/null
   fi
   cmake --build build/web -j "$(nproc)"
-  size=$(cat build/web/index.html build/web/page.js build/web/page.css build/web/fendrak.js | wc -c)
-  echo "web: build/web/ holds the edition, $size bytes (index.html, page.js, page.css, fendrak.js)"
+  size=$(cat build/web/index.html build/web/{page,screen,touch}.js build/web/page.css \
+    build/web/fendrak.js build/web/pictures/*.png | wc -c)
+  echo "web: build/web/ holds the edition, $size bytes (index.html, page.js, screen.js, touch.js," \
+    "page.css, fendrak.js, pictures/)"
 fi
 if [ "$mode" != build ]; then
   port=${2:-8080}

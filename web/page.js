@@ -5,17 +5,43 @@
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
+  const player = $('player');  // the picture and its controls: what full screen shows
   const stage = $('stage');
   const list = $('list');
   const canvas = $('canvas');
-  // Desynchronized: the canvas goes to the screen without waiting for the page's next frame,
-  // which also halves what each new picture costs the browser.
-  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const buttons = [...document.querySelectorAll('#programs button')];
+  const pageTitle = document.title;
+
+  // The address's fragment: #program&flag&key=value..., for links that start a program
+  // (#wirebox) and for how the page shows it (#promo&embed: the picture and its controls only).
+  function parseHash(hash) {
+    const parts = hash.replace(/^#/, '').split('&').filter((part) => part);
+    const options = {};
+    let name = null;
+    parts.forEach((part, index) => {
+      const equals = part.indexOf('=');
+      if (equals >= 0) {
+        options[decodeURIComponent(part.slice(0, equals))] =
+            decodeURIComponent(part.slice(equals + 1));
+      } else if (index === 0 && buttons.some((b) => b.dataset.program === part)) {
+        name = part;
+      } else {
+        options[decodeURIComponent(part)] = true;
+      }
+    });
+    return {program: name, options};
+  }
+  const linked = parseHash(location.hash);
+  const options = linked.options;
+  const embedded = options.embed === true;
+  document.body.classList.toggle('embed', embedded);
+  const screen = window.fendrakScreen(canvas, stage, {useGpu: options.scale !== 'css',
+                                                     renderer: options.renderer || 'auto'});
 
   // fendrak_key's answers (hosts/web/web_keys.h, WebKeyAction) and fendrak_run's own codes
   // (hosts/web/web_main.cpp).
-  const KEY_NONE = 0, KEY_STROKE = 1, KEY_FULL_SCREEN = 2, KEY_SCREENSHOT = 3;
+  const KEY_NONE = 0, KEY_STROKE = 1, KEY_FULL_SCREEN = 2, KEY_SCREENSHOT = 3, KEY_MUTE = 4,
+        KEY_PAUSE = 5;
   const RUN_STOPPED_BY_PAGE = -1;
   const PIT_HZ = 1193182;  // the timer's clock, which the tones are timed in
 
@@ -25,6 +51,8 @@
   let program = null;
   let module = null;
   let loading = null;
+  let paused = false;
+  let saverRuns = false;  // saverpick's prompt has been answered: a tap ends the saver
   const passedKeys = new Set();  // keys whose keydown went to the program: their keyup does too
   // For measurements: when each program started and first drew, and how long keys took to a
   // changed picture (to the canvas, and to the frame that shows it). Each list keeps its latest
@@ -50,10 +78,13 @@
 
   let waiting = null;  // the program's wait: {resolve, timer, frame, wakeOnKey}
   let closing = false;
-  let image = null;    // the canvas's pixels as an ImageData over the module's memory
-  let imagePointer = 0;
 
+  // While the program is paused its waits hold, and end when it goes on (or is closed).
   function endWait(value) {
+    if (waiting && paused && value === 0) {
+      waiting.held = true;
+      return;
+    }
     if (waiting) {
       const {resolve, timer, frame} = waiting;
       clearTimeout(timer);
@@ -81,17 +112,7 @@
       });
     },
     show(buffer, pointer, width, height, x, y, w, h) {
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-      }
-      if (!image || image.data.buffer !== buffer || imagePointer !== pointer ||
-          image.width !== width || image.height !== height) {
-        image = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4), width,
-                              height);
-        imagePointer = pointer;
-      }
-      context.putImageData(image, 0, 0, x, y, w, h);
+      screen.show(buffer, pointer, width, height, x, y, w, h);
       const now = performance.now();
       if (run && run.firstPicture === null) {
         const shown = run;
@@ -106,6 +127,7 @@
         keyTime = null;
       }
     },
+    showScaled: (...part) => screen.showScaled(...part),
     audioRate: () => speaker.rate(),
     audioTones: (tones, now) => speaker.tones(tones, now),
   };
@@ -208,7 +230,19 @@
   const speaker = (() => {
     let audio = null;
     let node = null;
+    let gain = null;
     let none = false;
+    let muted = false;
+    let volume = 100;
+    let pausedNow = false;
+    function setLevel() {
+      if (gain) {
+        gain.gain.value = muted ? 0 : volume / 100;
+      }
+      $('mute').textContent = muted ? 'Sound on' : 'Mute';
+      $('mute').setAttribute('aria-pressed', String(muted));
+      showState();
+    }
     let clicksSent = 0;
     let firstClickSent = null;  // when the first click was handed over
     const status = $('sound');
@@ -224,9 +258,13 @@
     let held = false;
     let idleTimer = 0;
     function showState() {
-      if (!none) {
-        say(status, audio.state === 'running' || (held && node) ?
+      if (muted && !none) {
+        say(status, 'Sound: muted.');
+      } else if (!none && audio) {
+        say(status, audio.state === 'running' || ((held || pausedNow) && node) ?
                         'Sound: on.' : 'Sound: off until the first key or click.');
+      } else if (!none) {
+        say(status, 'Sound: off until the first key or click.');
       }
     }
     function hold() {
@@ -242,7 +280,7 @@
         return;
       }
       if (audio) {
-        if (audio.state === 'suspended' && !held) {
+        if (audio.state === 'suspended' && !held && !pausedNow) {
           audio.resume().catch(() => {});
         }
         return;
@@ -274,7 +312,9 @@
               numberOfInputs: 0,
               outputChannelCount: [1],
             });
-            node.connect(audio.destination);
+            gain = audio.createGain();
+            setLevel();
+            node.connect(gain).connect(audio.destination);
             hold();
           })
           .then(showState, (error) => {
@@ -294,7 +334,9 @@
         }
         if (held) {
           held = false;
-          audio.resume().catch(() => {});
+          if (!pausedNow) {
+            audio.resume().catch(() => {});
+          }
         }
         const tones = Float64Array.from(values);  // out of the module's memory
         for (let i = 0; i < tones.length; i += 4) {
@@ -319,6 +361,25 @@
         node?.port.postMessage('restart');
       },
       stop: () => node?.port.postMessage('stop'),
+      // Sound off and on (Ctrl+F8), and its volume in percent.
+      toggleMute() {
+        muted = !muted;
+        setLevel();
+      },
+      setVolume(percent) {
+        volume = percent;
+        setLevel();
+      },
+      get muted() { return muted; },
+      // A paused program's tones stand still with it: the audio clock stops.
+      setPaused(on) {
+        pausedNow = on;
+        if (audio && on) {
+          audio.suspend().catch(() => {});
+        } else if (audio && !held) {
+          audio.resume().catch(() => {});
+        }
+      },
       // The clicks handed to the audio node and those it has played, with their lengths.
       count() {
         const sent = {sent: clicksSent, firstSent: firstClickSent};
@@ -353,6 +414,8 @@
           }
           window.FendrakModule({page: pageSide}).then((loaded) => {
             module = loaded;
+            screen.attach((width, height, index) => loaded._fendrak_output(width, height, index),
+                          () => endWait(0));
             resolve(loaded);
           }, (error) => reject(error instanceof Error ? error : new Error(String(error))));
         };
@@ -369,11 +432,19 @@
 
   // --- Running a program ------------------------------------------------------------------------
 
-  // Starts a program; chosen is the time of the click or key that chose it.
-  // answer: typed before the program starts (saverpick's saver as "3\r"), or nothing.
-  async function start(name, chosen, answer) {
+  let pushed = false;      // the running program has a history entry of its own
+  let startNext = null;    // a program the address named while another one ran
+
+  // Starts a program; chosen is the time of the click or key that chose it. A program chosen in
+  // the page gets a history entry, so that the browser's (or the phone's) back returns to the
+  // list; one that a link named has the entry already.
+  async function start(name, chosen, fromLink = false) {
     if (mode !== 'list') {
       return;
+    }
+    if (!fromLink && !embedded) {
+      history.pushState(null, '', `#${name}`);
+      pushed = true;
     }
     speaker.unlock();
     if (noWebAssembly) {
@@ -387,6 +458,10 @@
       loaded = await loadModule();
     } catch (error) {
       mode = 'list';
+      if (pushed) {
+        pushed = false;
+        history.back();
+      }
       problem(`The programs' code could not be loaded (${error.message}). Choose a program to ` +
               'try again.');
       return;
@@ -395,25 +470,33 @@
     mode = 'running';
     program = name;
     closing = false;
+    // A link #saverpick&saver=N (N from 1 to 4) starts that saver with its question answered.
+    const saver = fromLink ? parseHash(location.hash).options.saver : undefined;
+    const answer = name === 'saverpick' && /^[1-4]$/.test(saver ?? '') ? `${saver}\r` : '';
+    saverRuns = answer !== '';
+    document.title = `${name} - ${pageTitle}`;
     run = {program: name, start: started, firstPicture: null, firstFrame: null};
     keep(timings.starts, run);
-    context.fillStyle = '#000';  // not the last program's picture until the first of this one
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    screen.clear();  // not the last program's picture until the first of this one
     list.hidden = true;
     canvas.hidden = false;
+    screen.layout();
     canvas.focus();
     $('close').hidden = false;
+    $('pause').hidden = false;
+    touch.showRow(name);
     say($('now'), `${name} runs.`);
     speaker.restart();
     let status;
     try {
       status = await loaded.ccall('fendrak_run', 'number', ['string', 'string'],
-                                  [name, answer ?? ''], {async: true});
+                                  [name, answer], {async: true});
     } catch (error) {
       problem(`${name} broke down (${error}).`);
       status = RUN_STOPPED_BY_PAGE;
     }
     waiting = null;
+    setPaused(false);
     if (status === RUN_STOPPED_BY_PAGE) {
       speaker.stop();  // its tones end with it; a program that ended has played its own out
     }
@@ -436,10 +519,56 @@
     canvas.hidden = true;
     list.hidden = false;
     $('close').hidden = true;
+    $('pause').hidden = true;
+    touch.showRow(null);
+    document.title = pageTitle;
+    // The program's history entry goes; a link's address becomes the list's.
+    if (!embedded && parseHash(location.hash).program) {
+      if (pushed) {
+        history.back();
+      } else {
+        history.replaceState(null, '', location.pathname + location.search);
+      }
+    }
+    pushed = false;
     say($('message'), '');
     say($('now'), 'No program runs.');
     const button = buttons.find((b) => b.dataset.program === program) || buttons[0];
     button.focus();
+    if (startNext) {
+      const next = startNext;
+      startNext = null;
+      start(next, performance.now(), true);
+    }
+  }
+
+  // The address changed: by the back gesture, forward, or a link within the page.
+  window.addEventListener('hashchange', () => {
+    const named = parseHash(location.hash).program;
+    if ((mode === 'running' || mode === 'stopped') && named !== program) {
+      pushed = false;  // its entry is gone already
+      startNext = named;
+      close();
+    } else if (mode === 'list' && named) {
+      start(named, performance.now(), true);
+    }
+  });
+
+  function setPaused(on) {
+    if (on === paused || (on && mode !== 'running')) {
+      return;
+    }
+    paused = on;
+    module?._fendrak_pause(on ? 1 : 0);
+    speaker.setPaused(on);
+    $('pause').textContent = on ? 'Go on' : 'Pause';
+    $('pause').setAttribute('aria-pressed', String(on));
+    if (mode === 'running') {
+      say($('now'), on ? `${program} is paused.` : `${program} runs.`);
+    }
+    if (!on && waiting?.held) {
+      endWait(0);
+    }
   }
 
   function close() {
@@ -453,6 +582,7 @@
 
   // --- Keys -------------------------------------------------------------------------------------
 
+  // The modifier bits of a keyboard event (hosts/web/web_keys.h).
   function modifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
            (event.metaKey ? 8 : 0) | (event.getModifierState('AltGraph') ? 16 : 0);
@@ -460,13 +590,13 @@
 
   // Asks the module what the key is, and hands a stroke to the running program. The strings go
   // through the module's stack directly (not ccall, which would wait for the paused program).
-  function classify(event) {
+  function classify(keyName, code, modifierBits) {
     const stack = module.stackSave();
     const key = module.stackAlloc(128);
-    module.stringToUTF8(event.key, key, 64);
-    module.stringToUTF8(event.code, key + 64, 64);
+    module.stringToUTF8(keyName, key, 64);
+    module.stringToUTF8(code, key + 64, 64);
     try {
-      return module._fendrak_key(key, key + 64, modifiers(event));
+      return module._fendrak_key(key, key + 64, modifierBits);
     } finally {
       module.stackRestore(stack);
     }
@@ -491,44 +621,69 @@
 
   document.addEventListener('keydown', (event) => {
     speaker.unlock();
+    if (event.target === $('volume') || event.target === $('scaling')) {
+      return;  // the page's own controls keep their keys
+    }
     if (mode === 'list') {
       listKey(event);
       return;
     }
-    if (!module || mode === 'starting' || event.isComposing) {
+    if (event.isComposing) {
       return;
     }
-    switch (classify(event)) {
+    if (press({key: event.key, code: event.code, modifiers: modifiers(event),
+               repeat: event.repeat, time: event.timeStamp}) !== KEY_NONE) {
+      event.preventDefault();
+      passedKeys.add(event.code);
+    }
+  });
+
+  // A key for the running program, from the keyboard, the key row or the phone's keyboard:
+  // {key, code, modifiers} as a keydown event gives them. Returns what the key was (KEY_NONE:
+  // the browser's).
+  function press({key, code, modifiers: bits, repeat = false, time = performance.now()}) {
+    speaker.unlock();
+    if (!module || (mode !== 'running' && mode !== 'stopped')) {
+      return KEY_NONE;
+    }
+    const action = classify(key, code, bits);
+    switch (action) {
       case KEY_STROKE:
-        event.preventDefault();
-        passedKeys.add(event.code);
         if (mode === 'stopped') {
           showList();
-        } else {
-          keyTime = event.timeStamp;
+        } else if (!paused) {
+          keyTime = time;
+          saverRuns ||= program === 'saverpick' && (code === 'Enter' || code === 'NumpadEnter');
           if (waiting && waiting.wakeOnKey) {
             endWait(0);
           }
         }
         break;
       case KEY_FULL_SCREEN:
-        event.preventDefault();
-        if (!event.repeat) {
+        if (!repeat) {
           toggleFullScreen();
         }
         break;
       case KEY_SCREENSHOT:
-        event.preventDefault();
-        if (!event.repeat) {
+        if (!repeat) {
           screenshot();
         }
         break;
-      case KEY_NONE:
-        break;  // the browser's
+      case KEY_MUTE:
+        if (!repeat) {
+          speaker.toggleMute();
+        }
+        break;
+      case KEY_PAUSE:
+        if (!repeat) {
+          setPaused(!paused);
+        }
+        break;
       default:
-        event.preventDefault();  // a modifier alone: nothing for the program, nor the menus
+        break;  // the browser's, or a modifier alone (nothing for the program, nor the menus)
     }
-  });
+    return action;
+  }
   document.addEventListener('keyup', (event) => {
     if (passedKeys.delete(event.code) || (mode !== 'list' && event.key === 'Alt')) {
       event.preventDefault();
@@ -541,8 +696,8 @@
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch((error) => problem(`Full screen: ${error.message}`));
+    } else if (player.requestFullscreen) {
+      player.requestFullscreen().catch((error) => problem(`Full screen: ${error.message}`));
     }
   }
 
@@ -567,7 +722,7 @@
       return;
     }
     const name = `${program}-${String(nextShotNumber(program)).padStart(4, '0')}.png`;
-    canvas.toBlob((blob) => {
+    screen.native().toBlob((blob) => {
       if (!blob) {
         problem('Screenshot: the picture could not be made.');
         return;
@@ -592,9 +747,43 @@
   }
   $('full-screen').addEventListener('click', toggleFullScreen);
   $('close').addEventListener('click', close);
+  $('pause').addEventListener('click', () => setPaused(!paused));
+  $('mute').addEventListener('click', () => speaker.toggleMute());
+  $('volume').addEventListener('input', (event) => speaker.setVolume(Number(event.target.value)));
+  $('scaling').addEventListener('change', (event) => {
+    screen.setMode(event.target.value);
+    try {
+      localStorage.setItem('fendrak-scaling', event.target.value);
+    } catch (error) {
+      // no storage: this page only
+    }
+  });
+  try {
+    const scaling = options.scale || localStorage.getItem('fendrak-scaling');
+    if (scaling && screen.modes.includes(scaling)) {
+      screen.setMode(scaling);
+      $('scaling').value = scaling;
+    }
+  } catch (error) {
+    // no storage
+  }
+  $('scaling').parentElement.hidden = screen.kind === 'native';
+  const keyTable = JSON.parse($('key-table').textContent);
+  const touch = window.fendrakTouch({
+    table: keyTable, row: $('key-row'), typing: $('typing'), keyboardButton: $('keyboard'),
+    canvas, press, program: () => ({name: mode === 'running' ? program : null, saverRuns}),
+  });
+  if (embedded && linked.program) {
+    // Only the linked program's entry, to start it again after its end.
+    for (const button of buttons) {
+      button.closest('li').hidden = button.dataset.program !== linked.program;
+    }
+  }
   buttons[0].focus();
   if (noWebAssembly) {
     problem(noWebAssemblyText);
+  } else if (linked.program) {
+    start(linked.program, 0, true);
   } else {
     // After the first picture of the page, so that loading does not hold it up.
     requestAnimationFrame(() => setTimeout(() => loadModule().catch((error) => {
@@ -603,17 +792,17 @@
     }), 0));
   }
 
-  // A link #saverpick&saver=N (N from 1 to 4) starts that saver with its question answered.
-  const saverLink = /^#saverpick&saver=([1-4])$/.exec(location.hash);
-  if (saverLink && !noWebAssembly) {
-    start('saverpick', undefined, `${saverLink[1]}\r`);
-  }
-
   // For the checks and measurements in tests/web and bench/.
   window.fendrakPage = {
     get ready() { return module !== null; },
     get mode() { return mode; },
     get program() { return program; },
+    get paused() { return paused; },
+    get scaling() { return screen.kind === 'native' ? 'css' : screen.mode; },
+    renderer: screen.kind,
+    options,
+    // The native picture, as the screenshot takes it.
+    picture: () => screen.native(),
     timings,
     timingsKept: TIMINGS_KEPT,
     speakerCount: () => speaker.count(),

@@ -36,9 +36,14 @@ struct Band {
 // Unchanged rows up to this many stay inside a band: one call for them costs less than two.
 constexpr int kBandGap = 8;
 
-void show_band(const std::vector<std::uint8_t>& rgba, const Band& band, int width, int height) {
-  page::show(rgba.data(), width, height, band.left, band.top, band.right - band.left + 1,
-             band.bottom - band.top + 1);
+void show_band(const Picture& rgba, const Band& band) {
+  page::show(reinterpret_cast<const std::uint8_t*>(rgba.pixels.data()), rgba.width, rgba.height,
+             band.left, band.top, band.right - band.left + 1, band.bottom - band.top + 1);
+}
+
+// 0xRRGGBB as the bytes red, green, blue and an opaque alpha, read as a little-endian word.
+constexpr std::uint32_t canvas_order(std::uint32_t rgb) {
+  return 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb >> 16) & 0xFFu) | ((rgb & 0xFFu) << 16);
 }
 
 // A sleep shorter than this (when no key may end it) yields until the browser's next display
@@ -83,8 +88,38 @@ std::int64_t WebSpeaker::next_feed_nanos() const {
   return end == kForever ? kForever : nanos_from_cycles(end);
 }
 
-WebHost::WebHost()
-    : start_ms_(emscripten_get_now()), start_seconds_(local_seconds_since_midnight()) {}
+WebHost::WebHost(WebOutput output)
+    : start_ms_(emscripten_get_now()),
+      start_seconds_(local_seconds_since_midnight()),
+      output_(output),
+      output_changed_(output.width > 0) {}
+
+void WebHost::set_output(WebOutput output) {
+  output_ = output;
+  output_changed_ = true;
+  changed_ = display_ != nullptr;
+}
+
+void WebHost::show_scaled(const Rect& picture_area) {
+  const Rect area = scaler_.output_area(picture_area);
+  if (area.width <= 0 || area.height <= 0) {
+    return;
+  }
+  scaler_.scale(rgba_, area, scaled_.data(), output_.width);
+  // Shrunk on an axis, the scaler sums the three colours and leaves the fourth byte out: the
+  // alpha goes back in.
+  const Rect& box = scaler_.box();
+  if (box.width < rgba_.width || box.height < rgba_.height) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      std::uint32_t* row = scaled_.data() + static_cast<std::size_t>(y) * output_.width;
+      for (int x = area.x; x < area.x + area.width; ++x) {
+        row[x] |= 0xFF000000u;
+      }
+    }
+  }
+  page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
+                    output_.height, area.x, area.y, area.width, area.height);
+}
 
 void WebHost::attach(KeyBuffer& keys) {
   keys_ = &keys;
@@ -94,7 +129,17 @@ void WebHost::attach(KeyBuffer& keys) {
 }
 
 std::int64_t WebHost::elapsed_nanos() const {
-  return static_cast<std::int64_t>((emscripten_get_now() - start_ms_) * 1e6);
+  const double now = paused_since_ms_ >= 0 ? paused_since_ms_ : emscripten_get_now();
+  return static_cast<std::int64_t>((now - start_ms_ - paused_ms_) * 1e6);
+}
+
+void WebHost::set_paused(bool paused) {
+  if (paused && paused_since_ms_ < 0) {
+    paused_since_ms_ = emscripten_get_now();
+  } else if (!paused && paused_since_ms_ >= 0) {
+    paused_ms_ += emscripten_get_now() - paused_since_ms_;
+    paused_since_ms_ = -1;
+  }
 }
 
 std::int64_t WebHost::now_cycles() { return cycles_from_nanos(elapsed_nanos()); }
@@ -175,10 +220,27 @@ void WebHost::render(std::int64_t now_ns) {
   render_into(*display_, refresh, picture_);
   const int width = picture_.width;
   const int height = picture_.height;
-  const bool resized = width != old_width || height != old_height;
-  if (resized) {
-    rgba_.assign(static_cast<std::size_t>(width) * height * 4, 255);
+  const bool scaling = output_.width > 0 && output_.height > 0;
+  const bool resized = width != old_width || height != old_height || output_changed_;
+  if (width != old_width || height != old_height) {
+    rgba_.width = width;
+    rgba_.height = height;
+    rgba_.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
   }
+  if (scaling && resized) {
+    scaled_.assign(static_cast<std::size_t>(output_.width) * output_.height, 0xFF000000u);
+    scaler_.configure(output_.mode, width, height,
+                      picture_box(output_.mode, width, height, output_.width, output_.height));
+    page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
+                      output_.height, 0, 0, output_.width, output_.height);  // the black borders
+  }
+  output_changed_ = false;
+  const auto show = [&](const Band& done) {
+    show_band(rgba_, done);
+    if (scaling) {
+      show_scaled({done.left, done.top, done.right - done.left + 1, done.bottom - done.top + 1});
+    }
+  };
   // The changed rows go to the canvas in bands (rows close together share one), so that an
   // animation at the top and one at the bottom do not send the still picture between them.
   Band band;
@@ -187,22 +249,19 @@ void WebHost::render(std::int64_t now_ns) {
         resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
     if (span.left > span.right) {
       if (band.bottom >= 0 && y - band.bottom > kBandGap) {
-        show_band(rgba_, band, width, height);
+        show(band);
         band = Band{};
       }
       continue;
     }
     band.add(y, span);
+    const std::size_t row = static_cast<std::size_t>(y) * width;
     for (int x = span.left; x <= span.right; ++x) {
-      const std::uint32_t rgb = picture_.at(x, y);
-      std::uint8_t* out = &rgba_[(static_cast<std::size_t>(y) * width + x) * 4];
-      out[0] = static_cast<std::uint8_t>(rgb >> 16);
-      out[1] = static_cast<std::uint8_t>(rgb >> 8);
-      out[2] = static_cast<std::uint8_t>(rgb);
+      rgba_.pixels[row + x] = canvas_order(picture_.pixels[row + x]);
     }
   }
   if (band.bottom >= 0) {
-    show_band(rgba_, band, width, height);
+    show(band);
   }
   changed_ = false;
   blinking_ = shows_blinking(*display_);

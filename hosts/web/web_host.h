@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "console/host.h"
+#include "hosts/common/display_settings.h"
+#include "hosts/common/scaler.h"
 #include "hosts/web/web_tones.h"
 #include "pc/render.h"
 
@@ -34,9 +36,17 @@ class WebSpeaker {
   std::vector<double> values_;  // the tones for the page, four numbers each
 };
 
+// The canvas the module scales the picture to itself, in device pixels; none (0 x 0) when the
+// page scales the native picture (on the GPU, or by the browser).
+struct WebOutput {
+  int width = 0;
+  int height = 0;
+  ScaleMode mode = ScaleMode::sharp;
+};
+
 class WebHost : public Host {
  public:
-  WebHost();
+  explicit WebHost(WebOutput output = {});
 
   void attach(KeyBuffer& keys) override;
   std::int64_t now_cycles() override;
@@ -56,6 +66,12 @@ class WebHost : public Host {
   void type_answer(std::string_view cp437_text) { answer_ = cp437_text; }
   // Shows what the display holds now: the program's last picture after its end.
   void show_last();
+  // Pauses or resumes the program's clock: the time in between does not pass for the program.
+  // The page holds the program's waits meanwhile.
+  void set_paused(bool paused);
+  bool paused() const { return paused_since_ms_ >= 0; }
+  // The canvas changed size or scaling: the whole picture goes to it again at the next picture.
+  void set_output(WebOutput output);
 
  private:
   std::int64_t elapsed_nanos() const;
@@ -65,8 +81,12 @@ class WebHost : public Host {
   // When step has work again; kForever if only the program can make some.
   std::int64_t next_step(std::int64_t now_ns) const;
   void render(std::int64_t now_ns);
+  // Scales a changed part of the picture to the canvas and shows it there.
+  void show_scaled(const Rect& picture_area);
 
   const double start_ms_;
+  double paused_ms_ = 0;         // the time spent paused, before the current pause
+  double paused_since_ms_ = -1;  // when the current pause began; negative while running
   const double start_seconds_;
   KeyBuffer* keys_ = nullptr;
   const Display* display_ = nullptr;
@@ -76,7 +96,13 @@ class WebHost : public Host {
   std::int64_t last_render_ns_ = 0;
   bool rendered_ = false;
   Picture picture_;
-  std::vector<std::uint8_t> rgba_;  // the canvas's pixels, red, green, blue, alpha
+  // The native picture in the canvas's byte order (red, green, blue, alpha): what the page shows or
+  // scales, and what the module's scaler scales (it blends byte by byte, whatever their order).
+  Picture rgba_;
+  WebOutput output_;
+  bool output_changed_ = false;
+  Scaler scaler_;
+  std::vector<std::uint32_t> scaled_;  // the canvas's pixels when the module scales, as RGBA bytes
   WebSpeaker speaker_;
   std::string answer_;  // typed at attach; pictures wait until the keyboard buffer empties
 };

@@ -140,6 +140,12 @@ WebKey web_key(const WebKeyEvent& event) {
   if (event.code == "F5" && ctrl) {
     return {WebKeyAction::screenshot, {}};
   }
+  if (event.code == "F8" && ctrl) {
+    return {WebKeyAction::toggle_mute, {}};
+  }
+  if (event.code == "Pause") {
+    return {WebKeyAction::toggle_pause, {}};
+  }
   if (is_browser_shortcut(event)) {
     return {};
   }

@@ -33,6 +33,8 @@ enum class WebKeyAction : std::uint8_t {
   stroke,              // a key stroke for the program
   toggle_full_screen,  // Alt+Enter
   screenshot,          // Ctrl+F5
+  toggle_mute,         // Ctrl+F8
+  toggle_pause,        // Pause, Alt+Pause
 };
 
 struct WebKey {

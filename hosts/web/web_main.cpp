@@ -2,6 +2,7 @@
 // page's keys, and tell the message of an error stop.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ namespace {
 
 console::WebHost* running = nullptr;
 std::string last_message;
+console::WebOutput output;  // kept for the next program
 
 // What fendrak_run returns besides a program's exit status.
 constexpr int kStoppedByPage = -1;
@@ -21,7 +23,7 @@ constexpr int kUnknownProgram = -2;
 constexpr int kAlreadyRunning = -3;
 
 // What fendrak_key returns: the WebKeyAction, or this for a modifier key alone.
-constexpr int kModifierAlone = 4;
+constexpr int kModifierAlone = 100;
 
 }  // namespace
 
@@ -39,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name, const char* answer) {
   if (program == nullptr) {
     return kUnknownProgram;
   }
-  console::WebHost host;
+  console::WebHost host(output);
   host.type_answer(answer);
   last_message.clear();
   running = &host;
@@ -48,6 +50,24 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name, const char* answer) {
   host.show_last();
   last_message = result.message;
   return result.ended ? result.exit_code : kStoppedByPage;
+}
+
+// The page's pause button and key: the running program's clock stands still until it resumes.
+EMSCRIPTEN_KEEPALIVE void fendrak_pause(int paused) {
+  if (running != nullptr) {
+    running->set_paused(paused != 0);
+  }
+}
+
+// The canvas the module scales the picture to, in device pixels, and the scaling (0 sharp,
+// 1 integer, 2 nearest); 0 x 0 when the page scales the native picture itself.
+EMSCRIPTEN_KEEPALIVE void fendrak_output(int width, int height, int mode) {
+  const console::ScaleMode modes[] = {console::ScaleMode::sharp, console::ScaleMode::integer,
+                                      console::ScaleMode::nearest};
+  output = {std::max(width, 0), std::max(height, 0), modes[mode >= 0 && mode <= 2 ? mode : 0]};
+  if (running != nullptr) {
+    running->set_output(output);
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* fendrak_message() { return last_message.c_str(); }
@@ -59,7 +79,8 @@ EMSCRIPTEN_KEEPALIVE int fendrak_key(const char* key, const char* code, int modi
     return kModifierAlone;
   }
   const console::WebKey result = console::web_key({key, code, static_cast<unsigned>(modifiers)});
-  if (result.action == console::WebKeyAction::stroke && running != nullptr) {
+  // Keys typed while the program is paused are not passed on.
+  if (result.action == console::WebKeyAction::stroke && running != nullptr && !running->paused()) {
     running->push_key(result.stroke);
   }
   return static_cast<int>(result.action);

@@ -14,6 +14,11 @@ EM_JS(void, fendrak_page_show,
   Module["page"].show(HEAPU8.buffer, rgba, width, height, x, y, w, h);
 });
 
+EM_JS(void, fendrak_page_show_scaled,
+      (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  Module["page"].showScaled(HEAPU8.buffer, rgba, width, height, x, y, w, h);
+});
+
 EM_JS(int, fendrak_page_audio_rate, (), {
   return Module["page"].audioRate();
 });
@@ -33,6 +38,10 @@ bool wait_frame() { return fendrak_page_wait(-1, 0, 1) == 0; }
 
 void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h) {
   fendrak_page_show(rgba, width, height, x, y, w, h);
+}
+
+void show_scaled(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h) {
+  fendrak_page_show_scaled(rgba, width, height, x, y, w, h);
 }
 
 int audio_rate() { return fendrak_page_audio_rate(); }

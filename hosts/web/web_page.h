@@ -13,6 +13,9 @@ bool wait(double ms, bool wake_on_key);
 bool wait_frame();
 // Puts the part x, y, w, h of the picture (width x height pixels, 4 bytes each) on the canvas.
 void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// Puts the part x, y, w, h of the picture the module scaled (width x height pixels, 4 bytes each)
+// on the canvas.
+void show_scaled(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // The audio output's sample rate, 0 when the page has none.
 int audio_rate();
 // Hands tones to the audio output, four numbers each (ScheduledTone: its first sample, start and

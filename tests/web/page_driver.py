@@ -122,9 +122,9 @@ class Page:
             actions.perform()
 
     def canvas(self):
-        """The canvas as (width, height, RGB bytes)."""
+        """The picture the canvas shows, at its native size, as (width, height, RGB bytes)."""
         width, height, data = self.js('''
-            const canvas = document.getElementById('canvas');
+            const canvas = fendrakPage.picture();
             const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             const rgb = new Uint8Array(canvas.width * canvas.height * 3);
             for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {

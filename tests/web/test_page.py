@@ -114,16 +114,20 @@ class ProgramsTest(PageTest):
             self.assertLessEqual(abs(length - units * unit), 1.5, count)
 
     def test_a_saver_link_starts_that_saver_without_its_question(self):
-        self.open('#saverpick&saver=5')  # no such saver: the list stays
-        time.sleep(0.3)
-        self.assertEqual(self.page.mode, 'list')
-        self.open('?#saverpick&saver=3')
         last = 'const s = fendrakPage.timings.starts; return s.length ? s[s.length - 1] : null'
-        self.assertTrue(wait_until(lambda: (self.page.js(last) or {}).get('firstSize')))
-        run = self.page.js(last)
-        self.assertEqual(run['program'], 'saverpick')
-        # The first picture is the spokes' 640x480, not the question's text screen.
-        self.assertEqual(run['firstSize'], [640, 480])
+        for link, first_size in [('#saverpick&saver=3', [640, 480]),
+                                 # no such saver: the question stays to be answered
+                                 ('?#saverpick&saver=5', [720, 400])]:
+            with self.subTest(link):
+                self.open(link)
+                self.assertTrue(wait_until(lambda: (self.page.js(last) or {}).get('firstSize')))
+                run = self.page.js(last)
+                self.assertEqual(run['program'], 'saverpick')
+                # With a saver, the first picture is the spokes' 640x480, not the question's
+                # text screen.
+                self.assertEqual(run['firstSize'], first_size)
+        self.page.keys('Return')  # the empty answer starts the fourth saver
+        time.sleep(0.3)
         self.page.keys('Space')
         self.assert_back_at_list('saverpick')
 
@@ -300,11 +304,15 @@ class HostKeysTest(PageTest):
         self.page.start('colorpick')
         in_full_screen = "return document.fullscreenElement?.id ?? ''"
         alt_enter(self.driver)
-        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'stage'))
+        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'player'))
+        # The picture's controls are inside what full screen shows.
+        inside = self.page.js('''return ['close', 'key-row', 'sound', 'mute', 'pause'].filter(
+            (id) => document.fullscreenElement.contains(document.getElementById(id)))''')
+        self.assertEqual(inside, ['close', 'key-row', 'sound', 'mute', 'pause'])
         alt_enter(self.driver)
         self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == ''))
         self.page.element('full-screen').click()
-        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'stage'))
+        self.assertTrue(wait_until(lambda: self.page.js(in_full_screen) == 'player'))
         self.page.js('document.exitFullscreen()')
         # Alt+Enter never reached the program: colorpick still shows its first picture.
         self.assert_picture('colorpick', [])
@@ -405,6 +413,11 @@ def main():
     KEEP = args.keep
     if KEEP:
         Path(KEEP).mkdir(parents=True, exist_ok=True)
+    # The touch and sharp-picture checks live in test_touch.py and share these settings.
+    sys.modules.setdefault('test_page', sys.modules[__name__])
+    import test_touch  # noqa: E402
+    for name in ('TouchTest', 'LinkTest', 'SharpTest'):
+        globals()[name] = getattr(test_touch, name)
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
     result = program.result
     failed = len(result.failures) + len(result.errors)

@@ -66,6 +66,10 @@ TEST(WebKeys, EventsGiveThePcsStrokes) {
       {"Enter", "Enter", kAlt, WebKeyAction::toggle_full_screen, {}},
       {"Enter", "NumpadEnter", kAlt | kShift, WebKeyAction::toggle_full_screen, {}},
       {"F5", "F5", kCtrl, WebKeyAction::screenshot, {}},
+      {"F8", "F8", kCtrl, WebKeyAction::toggle_mute, {}},
+      {"Pause", "Pause", 0, WebKeyAction::toggle_pause, {}},
+      {"Pause", "Pause", kAlt, WebKeyAction::toggle_pause, {}},
+      {"F8", "F8", 0, kStroke, extended_key(66)},
       // The browser's, and keys the PC has no code for.
       {"w", "KeyW", kCtrl, WebKeyAction::none, {}},
       {"T", "KeyT", kCtrl | kShift, WebKeyAction::none, {}},
