@@ -41,6 +41,7 @@ OUTPUTS = {
                   "demo-pkg", "--release", "3", "--maintainer", "A B <a@b.example>"],
     "demo.cmake": ["recipes", "demo", fixture("demo.info")],
     "savers.cmake": ["savers", fixture("savers.info")],
+    "page_keys.json": ["page-keys", "--program", "other=" + fixture("other.info")],
     "demo-lines.xml": ["saver-settings", fixture("savers.info"), "demo-lines"],
     "demo-beeps.xml": ["saver-settings", fixture("savers.info"), "demo-beeps"],
 }
@@ -170,6 +171,12 @@ class Errors(unittest.TestCase):
                         self.assertIsNone(output)  # nothing is written
                         self.assertTrue(message.startswith(f"info_text: {path}{expected}"),
                                         message)
+
+    def test_a_key_the_page_cannot_type_is_named(self):
+        status, output, message = run(["page-keys", "--program", "demo=" + fixture("demo.info")])
+        self.assertEqual(status, 1)
+        self.assertIsNone(output)
+        self.assertIn('demo.info:10: the page has no key "a key with a long name here"', message)
 
     def test_the_release_must_name_the_version_and_a_real_day(self):
         with tempfile.TemporaryDirectory() as folder:

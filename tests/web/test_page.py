@@ -126,9 +126,7 @@ class ProgramsTest(PageTest):
                 # With a saver, the first picture is the spokes' 640x480, not the question's
                 # text screen.
                 self.assertEqual(run['firstSize'], first_size)
-        self.page.keys('Return')  # the empty answer starts the fourth saver
-        time.sleep(0.3)
-        self.page.keys('Space')
+        self.page.element('close').click()
         self.assert_back_at_list('saverpick')
 
     def test_promo_first_and_last_page(self):

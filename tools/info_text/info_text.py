@@ -35,6 +35,7 @@ so the build needs nothing but a Python 3 interpreter.
 import argparse
 import datetime
 import email.utils
+import json
 import re
 import sys
 
@@ -472,6 +473,34 @@ def saver_settings(path, executable):
             "</screensaver>\n")
 
 
+# The key names the page can type (web/page.js), as the README's key tables write them; any
+# other key of a key table must be one character.
+PAGE_KEY_NAMES = ("Enter", "Esc", "Backspace", "Tab", "Space", "Up", "Down", "Left", "Right",
+                  "Home", "End", "PgUp", "PgDn", "Ins", "Del",
+                  *(f"F{number}" for number in range(1, 13)))
+
+
+def page_keys(programs):
+    """The page's key rows as a JSON object: for each program every key its "key" fields name,
+    in their order, without the descriptions ("any key", "any other key") and the notes in
+    brackets ("Z (Shift+z)" gives "Z")."""
+    rows = {}
+    for program, info in programs:
+        keys = []
+        for pair in info.all("key"):
+            term = re.sub(r" *\([^)]*\)", "", split_pair(pair)[0])
+            for name in term.split(", "):
+                if name.startswith("any "):
+                    continue
+                if len(name) != 1 and name not in PAGE_KEY_NAMES:
+                    raise InfoError(f'{pair.where}: the page has no key "{name}" (a key name of '
+                                    "the README's tables or one character)")
+                if name not in keys:
+                    keys.append(name)
+        rows[program] = keys
+    return json.dumps(rows, indent=2, ensure_ascii=False) + "\n"
+
+
 def named_programs(pairs):
     """PROGRAM=INFO arguments as (program, Info) pairs, in order."""
     programs = []
@@ -498,6 +527,8 @@ def parse_arguments(argv):
 
     command("help", "program", "info")
     command("savers", "info")
+    command("page-keys").add_argument("--program", action="append", default=[],
+                                      metavar="PROGRAM=INFO")
     command("saver-settings", "info", "executable")
     command("recipes", "program", "info")
     man = command("man", "program", "info", "host", "collection", package="package name",
@@ -521,6 +552,8 @@ def make_text(arguments):
     command = arguments.command
     if command == "help":
         return help_text(arguments.program, read_program(arguments.info))
+    if command == "page-keys":
+        return page_keys(named_programs(arguments.program))
     if command == "savers":
         return saver_variables(arguments.info)
     if command == "saver-settings":
