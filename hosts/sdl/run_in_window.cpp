@@ -26,6 +26,7 @@
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
+#include "hosts/sdl/key_gate.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/x11.h"
@@ -167,6 +168,7 @@ class WindowLoop {
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
+  KeyGate key_gate_;
   std::set<std::string> reported_;
 };
 
@@ -256,6 +258,7 @@ void WindowLoop::show(const Picture& picture) {
 }
 
 void WindowLoop::handle(const SDL_Event& event) {
+  key_gate_.note(event);
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -293,9 +296,13 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const HostKey host_key = host_key_for(sym, key.keysym.mod);
   if (host_key != HostKey::none) {
+    key_gate_.take_for_host(key);
     if (key.repeat == 0) {
       act(host_key);
     }
+    return;
+  }
+  if (!key_gate_.passes(key)) {
     return;
   }
   if (clock_.paused()) {
