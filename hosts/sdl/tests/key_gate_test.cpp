@@ -52,23 +52,23 @@ std::vector<bool> returns_passed(const std::vector<SDL_Event>& events) {
 
 TEST(KeyGate, AHostKeysKeyAndItsRepeatsAreTheHostsUntilReleased) {
   // Alt+Enter, Alt let go first, Enter repeating; released; then a press of its own.
-  EXPECT_EQ(returns_passed({down(SDL_SCANCODE_LALT), down(SDL_SCANCODE_RETURN),
-                            up(SDL_SCANCODE_LALT), down(SDL_SCANCODE_RETURN, true),
-                            down(SDL_SCANCODE_RETURN, true), up(SDL_SCANCODE_RETURN),
-                            down(SDL_SCANCODE_RETURN)}),
-            (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(
+      returns_passed({down(SDL_SCANCODE_LALT), down(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_LALT),
+                      down(SDL_SCANCODE_RETURN, true), down(SDL_SCANCODE_RETURN, true),
+                      up(SDL_SCANCODE_RETURN), down(SDL_SCANCODE_RETURN)}),
+      (std::vector<bool>{false, false, false, true}));
 }
 
 TEST(KeyGate, KeysReportedAsTheFocusComesBackAreNoPresses) {
   // The switch takes the focus away (SDL releases every key) and gives it back (SDL presses the
   // keys still held, Enter before Alt); then the real release, and a press of its own.
-  EXPECT_EQ(returns_passed({down(SDL_SCANCODE_LALT), down(SDL_SCANCODE_RETURN),
-                            up(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_LALT),
-                            focus(SDL_WINDOWEVENT_FOCUS_LOST), focus(SDL_WINDOWEVENT_FOCUS_GAINED),
-                            down(SDL_SCANCODE_RETURN), down(SDL_SCANCODE_LALT),
-                            up(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_LALT),
-                            down(SDL_SCANCODE_RETURN)}),
-            (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(
+      returns_passed({down(SDL_SCANCODE_LALT), down(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_RETURN),
+                      up(SDL_SCANCODE_LALT), focus(SDL_WINDOWEVENT_FOCUS_LOST),
+                      focus(SDL_WINDOWEVENT_FOCUS_GAINED), down(SDL_SCANCODE_RETURN),
+                      down(SDL_SCANCODE_LALT), up(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_LALT),
+                      down(SDL_SCANCODE_RETURN)}),
+      (std::vector<bool>{false, false, true}));
 }
 
 TEST(KeyGate, APressAfterTheFocusCameAndSomethingElseHappenedIsAPress) {
