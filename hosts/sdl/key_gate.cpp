@@ -6,12 +6,16 @@ void KeyGate::note(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focused_ = true;
         focus_just_came_ = true;
         return;
       }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        focused_ = false;
+      }
       break;
     case SDL_KEYDOWN:
-      if (focus_just_came_ && event.key.repeat == 0) {
+      if (!focused_ || event.key.windowID == 0 || (focus_just_came_ && event.key.repeat == 0)) {
         held_by_host_.insert(event.key.keysym.scancode);  // held from before the focus came
         return;
       }

@@ -1,10 +1,11 @@
 // Which key-down events of the window are presses for the program. A key whose press made a host
 // key (Alt+Enter, Ctrl+F7, ...) is the host's until it is released: its repeats are not passed on,
 // also when the modifier was let go first, and neither is the same key reported as pressed again
-// before its release. That happens when the window gets the focus back (after the full-screen
-// switch, say): SDL reports every key held at that moment as a fresh press, right after the focus
-// event and before the modifiers that are held with it. Such keys were pressed before the window
-// had the focus, so they are no presses for the program either, until they are released.
+// before its release. That happens around a change of the focus (the full-screen switch makes
+// one): SDL reports every key held at that moment as a fresh press, while the window has no focus
+// or right after the focus event, and before the modifiers held with it. Such keys were pressed
+// before the window had the focus, so they are no presses for the program either, until they are
+// released.
 #pragma once
 
 #include <SDL_events.h>
@@ -26,6 +27,7 @@ class KeyGate {
   std::set<SDL_Scancode> held_by_host_;
   // Right after the focus came back, up to the first event that is no fresh key-down.
   bool focus_just_came_ = false;
+  bool focused_ = true;
 };
 
 }  // namespace console

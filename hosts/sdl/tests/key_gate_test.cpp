@@ -15,6 +15,7 @@ SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
   event.type = type;
   event.key.keysym.scancode = code;
   event.key.repeat = repeat ? 1 : 0;
+  event.key.windowID = 1;
   return event;
 }
 SDL_Event down(SDL_Scancode code, bool repeat = false) { return key(SDL_KEYDOWN, code, repeat); }
@@ -69,6 +70,20 @@ TEST(KeyGate, KeysReportedAsTheFocusComesBackAreNoPresses) {
                       down(SDL_SCANCODE_LALT), up(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_LALT),
                       down(SDL_SCANCODE_RETURN)}),
       (std::vector<bool>{false, false, true}));
+}
+
+TEST(KeyGate, KeysReportedWhileTheWindowHasNoFocusAreNoPresses) {
+  // The focus goes (SDL releases every key); the keys still held are reported pressed again for
+  // no window; the focus comes back with other events first.
+  SDL_Event unfocused = down(SDL_SCANCODE_RETURN);
+  unfocused.key.windowID = 0;
+  SDL_Event exposed = focus(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_EQ(
+      returns_passed({down(SDL_SCANCODE_LALT), down(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_RETURN),
+                      up(SDL_SCANCODE_LALT), focus(SDL_WINDOWEVENT_FOCUS_LOST), unfocused,
+                      focus(SDL_WINDOWEVENT_FOCUS_GAINED), exposed, down(SDL_SCANCODE_RETURN, true),
+                      up(SDL_SCANCODE_RETURN), down(SDL_SCANCODE_RETURN)}),
+      (std::vector<bool>{false, false, false, true}));
 }
 
 TEST(KeyGate, APressAfterTheFocusCameAndSomethingElseHappenedIsAPress) {
