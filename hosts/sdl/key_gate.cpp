@@ -8,6 +8,7 @@ void KeyGate::note(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         focused_ = true;
         focus_just_came_ = true;
+        focus_came_at_ = event.window.timestamp;
         return;
       }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -15,7 +16,8 @@ void KeyGate::note(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN:
-      if (!focused_ || event.key.windowID == 0 || (focus_just_came_ && event.key.repeat == 0)) {
+      if (!focused_ ||
+          (focus_just_came_ && event.key.repeat == 0 && event.key.timestamp == focus_came_at_)) {
         held_by_host_.insert(event.key.keysym.scancode);  // held from before the focus came
         return;
       }

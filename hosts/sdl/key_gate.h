@@ -3,7 +3,7 @@
 // also when the modifier was let go first, and neither is the same key reported as pressed again
 // before its release. That happens around a change of the focus (the full-screen switch makes
 // one): SDL reports every key held at that moment as a fresh press, while the window has no focus
-// or right after the focus event, and before the modifiers held with it. Such keys were pressed
+// or together with the focus event, and before the modifiers held with it. Such keys were pressed
 // before the window had the focus, so they are no presses for the program either, until they are
 // released.
 #pragma once
@@ -25,9 +25,11 @@ class KeyGate {
 
  private:
   std::set<SDL_Scancode> held_by_host_;
-  // Right after the focus came back, up to the first event that is no fresh key-down.
+  // Right after the focus came back, up to the first event that is no fresh key-down; SDL reports
+  // the held keys in the same moment as the focus (its timestamp), a real press comes later.
   bool focus_just_came_ = false;
-  bool focused_ = true;
+  Uint32 focus_came_at_ = 0;
+  bool focused_ = true;  // no focus lost since the window had it
 };
 
 }  // namespace console

@@ -86,12 +86,16 @@ TEST(KeyGate, KeysReportedWhileTheWindowHasNoFocusAreNoPresses) {
       (std::vector<bool>{false, false, false, true}));
 }
 
-TEST(KeyGate, APressAfterTheFocusCameAndSomethingElseHappenedIsAPress) {
+TEST(KeyGate, APressAfterTheFocusCameIsAPress) {
+  // Something else happened first, or the press came a moment later.
   SDL_Event moved{};
   moved.type = SDL_MOUSEMOTION;
   EXPECT_EQ(returns_passed({focus(SDL_WINDOWEVENT_FOCUS_GAINED), moved, down(SDL_SCANCODE_RETURN),
                             down(SDL_SCANCODE_RETURN, true)}),
             (std::vector<bool>{true, true}));
+  SDL_Event later = down(SDL_SCANCODE_RETURN);
+  later.key.timestamp = 300;
+  EXPECT_EQ(returns_passed({focus(SDL_WINDOWEVENT_FOCUS_GAINED), later}), std::vector<bool>{true});
 }
 
 }  // namespace
