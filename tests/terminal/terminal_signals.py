@@ -130,6 +130,7 @@ def stop_signal_while_asking_about_graphics(saverpick):
             run.process.send_signal(number)
             expect_status(run, f'SIG{name} at start', 128 + number)
             waited = time.monotonic() - asked
+            print(f'SIG{name} at start: ended {waited:.3f} s after the signal')
             # Well below the half second of the question's wait (which would mean it was not cut).
             if waited > 0.4:
                 fail(f'SIG{name} at start: ended {waited:.3f} s after the signal')
