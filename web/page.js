@@ -157,7 +157,8 @@
       }
       receive(message) {
         if (message === 'count') {
-          this.port.postMessage({clicks: this.clicks, lengths: this.lengths.slice()});
+          this.port.postMessage({clicks: this.clicks, lengths: this.lengths.slice(),
+                                 waiting: this.waiting.length});
         } else if (message === 'restart') {
           this.anchored = false;  // a program starts on a clock of its own
         } else if (message === 'stop') {
@@ -257,7 +258,29 @@
     // audio thread busy; the speaker counts as on all the same.
     let held = false;
     let idleTimer = 0;
+    // The context suspended by someone else (the browser, the system, a page control): the tones
+    // meanwhile are dropped, not queued, and once it runs again the speaker goes on from the
+    // present, as the window's does after a pause.
+    let resumeAsked = false;
+    let dropped = false;
+    function resume() {
+      resumeAsked = true;
+      if (dropped) {
+        dropped = false;
+        node?.port.postMessage('stop');  // nothing of before the suspension is left to play
+      }
+      audio.resume().catch(() => {
+        resumeAsked = false;
+      });
+    }
     function showState() {
+      if (audio?.state === 'running') {
+        resumeAsked = false;
+        if (dropped) {
+          dropped = false;
+          node?.port.postMessage('stop');
+        }
+      }
       if (muted && !none) {
         say(status, 'Sound: muted.');
       } else if (!none && audio) {
@@ -280,8 +303,8 @@
         return;
       }
       if (audio) {
-        if (audio.state === 'suspended' && !held && !pausedNow) {
-          audio.resume().catch(() => {});
+        if (audio.state !== 'running' && !held && !pausedNow) {
+          resume();
         }
         return;
       }
@@ -335,8 +358,12 @@
         if (held) {
           held = false;
           if (!pausedNow) {
-            audio.resume().catch(() => {});
+            resume();
           }
+        }
+        if (audio.state !== 'running' && !resumeAsked && !pausedNow) {
+          dropped = true;
+          return;
         }
         const tones = Float64Array.from(values);  // out of the module's memory
         for (let i = 0; i < tones.length; i += 4) {
@@ -377,9 +404,10 @@
         if (audio && on) {
           audio.suspend().catch(() => {});
         } else if (audio && !held) {
-          audio.resume().catch(() => {});
+          resume();
         }
       },
+      context: () => audio,
       // The clicks handed to the audio node and those it has played, with their lengths.
       count() {
         const sent = {sent: clicksSent, firstSent: firstClickSent};
@@ -806,5 +834,8 @@
     timings,
     timingsKept: TIMINGS_KEPT,
     speakerCount: () => speaker.count(),
+    // The audio context suspended and resumed as the browser or the system may do it.
+    suspendAudio: () => speaker.context()?.suspend(),
+    resumeAudio: () => speaker.context()?.resume(),
   };
 })();

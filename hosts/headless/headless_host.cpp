@@ -76,6 +76,9 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
   if (wake_on_key && next_key_ < script_.size()) {
     target = std::min(target, next_key_due());
   }
+  if (stop_request != nullptr && stop_request->load()) {
+    throw HostStop{};
+  }
   if (target > time_budget_cycles) {
     pass_time_to(time_budget_cycles);
     throw HostStop{};
@@ -85,6 +88,14 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
 }
 
 void HeadlessHost::pass_time_to(std::int64_t cycles) {
+  // With a stop request to watch, a long wait passes a second of virtual time at a time, so that
+  // a stop meanwhile ends the run soon (a picture shown on in pieces is the same picture).
+  while (stop_request != nullptr && cycles - now_ > kPitHz) {
+    if (stop_request->load()) {
+      throw HostStop{};
+    }
+    pass_time_to(now_ + kPitHz);
+  }
   if (cycles <= now_) {
     return;
   }

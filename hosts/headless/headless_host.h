@@ -2,6 +2,7 @@
 // from a script, and the display open to inspection. Tests and benchmarks run programs on it.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ class HeadlessHost : public Host {
   double start_seconds = 36000.0;
   // The run stops (run_program returns with ended false) when a wait would pass this time.
   std::int64_t time_budget_cycles = 60 * kPitHz;
+  // While set, the run also stops (as when the budget is used up) at the first wait after the
+  // flag turns true: a stop signal, set from another thread.
+  const std::atomic<bool>* stop_request = nullptr;
   // Called at every forced present, that is whenever the program is about to wait.
   std::function<void(const Display&, std::int64_t now_cycles)> on_wait;
   // Called whenever virtual time moves on while the program sleeps: the display stays as it is

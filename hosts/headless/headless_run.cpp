@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 #include "hosts/common/gif_recorder.h"
 #include "hosts/common/screenshot.h"
 #include "hosts/common/shown_picture.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
@@ -61,7 +63,12 @@ int run_headless(std::string_view program_name, const Program& program,
     std::fprintf(stderr, "%s\n", usage_error(program_name, problem).c_str());
     return kUsageExitStatus;
   }
+  // A stop signal ends the run as the time budget does: every capture holds the run up to then,
+  // and one that comes while the files are finished lets them be finished.
+  std::atomic<bool> stop_requested{false};
+  StopSignals signals([&](int) { stop_requested = true; });
   HeadlessHost host;
+  host.stop_request = &stop_requested;
   host.start_seconds = options.start_seconds;
   host.time_budget_cycles = seconds_to_cycles(options.seconds);
   // The answer goes first; the pictures start once the program has read it.
@@ -153,6 +160,9 @@ int run_headless(std::string_view program_name, const Program& program,
       sound->finish(end);
     }
     check(wav->finish().error);
+  }
+  if (signals.received() != 0) {
+    return signal_exit_status(signals.received());
   }
   const int status = result.ended ? result.exit_code : 0;
   return status == 0 && failed ? 1 : status;

@@ -38,6 +38,19 @@ constexpr NamedKey kNamedKeys[] = {
 
 constexpr double kMaxWaitSeconds = 86400;
 
+// A piece of the script as an error message shows it: control bytes as '?', so that the message
+// stays one line.
+std::string shown(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      c = '?';
+    }
+  }
+  return out;
+}
+
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -82,7 +95,7 @@ std::optional<double> wait_seconds_of(std::string_view inside, std::string& erro
   const auto [end, result] = std::from_chars(number.data(), number.data() + number.size(), seconds);
   if (result != std::errc{} || end != number.data() + number.size() || !(seconds >= 0) ||
       seconds > kMaxWaitSeconds) {
-    error = "bad time in {" + std::string(inside) + "} (seconds from 0 to 86400)";
+    error = "bad time in {" + shown(inside) + "} (seconds from 0 to 86400)";
   }
   return seconds;
 }
@@ -114,7 +127,7 @@ KeyScript parse_key_script(std::string_view utf8) {
       } else if (const auto key = named_key(inside)) {
         script.keys.push_back({at, *key});
       } else {
-        script.error = "unknown key name {" + std::string(inside) + "}";
+        script.error = "unknown key name {" + shown(inside) + "}";
         return script;
       }
       continue;
@@ -131,8 +144,8 @@ KeyScript parse_key_script(std::string_view utf8) {
     }
     const int byte = cp437_byte(code_point);
     if (byte < 0) {
-      script.error = "'" + std::string(utf8.substr(start, i - start)) +
-                     "' is no character of the PC's keyboard";
+      script.error =
+          "'" + shown(utf8.substr(start, i - start)) + "' is no character of the PC's keyboard";
       return script;
     }
     script.keys.push_back({at, char_key(static_cast<std::uint8_t>(byte))});

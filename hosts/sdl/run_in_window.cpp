@@ -27,6 +27,7 @@
 #include "hosts/common/stop_signals.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
+#include "hosts/sdl/key_gate.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/x11.h"
@@ -43,11 +44,20 @@ std::int64_t realtime_nanos() {
 // The program whose window is open; read when the process is made to leave from inside a library.
 std::atomic<const char*> running_program{nullptr};
 
+// The loop whose recordings are completed when the process must leave at once.
+class WindowLoop;
+std::atomic<WindowLoop*> running_loop{nullptr};
+void complete_recordings_of(WindowLoop& loop);
+
 // Losing the display server makes its client library end the process from the main thread, while
 // the program's fiber is suspended in the middle of its run. Static destructors must not free the
 // state it holds, so the process leaves at once, with a line that says why.
 [[noreturn]] void leave_for_lost_display() {
   const char* name = running_program.load();
+  // The recordings are on files alone: they are completed as on any other end.
+  if (WindowLoop* loop = running_loop.exchange(nullptr)) {
+    complete_recordings_of(*loop);
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "%s: the display closed\n", name != nullptr ? name : "program");
   _exit(1);
@@ -106,6 +116,7 @@ class WindowLoop {
   }
 
   ~WindowLoop() {
+    running_loop = nullptr;
     stop_recordings();
     keep_window_size();
     if (trace_) {
@@ -116,6 +127,9 @@ class WindowLoop {
 
   // Runs until the window closes or the program is over (after an error stop: until a key too).
   void run();
+  // Completes the recordings that are running without a word to the window, whose display is
+  // gone; a failure goes to standard error.
+  void complete_recordings();
   // Ends the loop from any thread (a stop signal).
   void quit_from_outside(Uint32 wake_event) {
     outside_quit_ = true;
@@ -169,6 +183,7 @@ class WindowLoop {
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
+  KeyGate key_gate_;
   std::set<std::string> reported_;
   ScreenshotSize screenshot_size_;
   SettingsFile* settings_;
@@ -177,6 +192,7 @@ class WindowLoop {
 };
 
 void WindowLoop::run() {
+  running_loop = this;
   while (!quit_ && !outside_quit_) {
     const std::int64_t deadline = frames_.step(clock_.elapsed_nanos());
     // The device opens once the first picture is shown (it takes a while), or at once when the
@@ -270,6 +286,7 @@ void WindowLoop::show(const Picture& picture) {
 }
 
 void WindowLoop::handle(const SDL_Event& event) {
+  key_gate_.note(event);
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -307,9 +324,13 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   const HostKey host_key = host_key_for(sym, key.keysym.mod);
   if (host_key != HostKey::none) {
+    key_gate_.take_for_host(key);
     if (key.repeat == 0) {
       act(host_key);
     }
+    return;
+  }
+  if (!key_gate_.passes(key)) {
     return;
   }
   if (clock_.paused()) {
@@ -480,6 +501,26 @@ void WindowLoop::update_overlay() {
   window_.refresh_overlay();
   overlay_change_ = overlay.next_change(Overlay::Clock::now());
 }
+
+void WindowLoop::complete_recordings() {
+  if (sound_recording_) {
+    audio_->record_into(nullptr);
+    drain_sound();
+    if (const CaptureResult result = sound_recording_->finish(); !result.error.empty()) {
+      std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
+    }
+    sound_recording_.reset();
+  }
+  if (video_recording_) {
+    if (const CaptureResult result = video_recording_->finish(now_cycles());
+        !result.error.empty()) {
+      std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
+    }
+    video_recording_.reset();
+  }
+}
+
+void complete_recordings_of(WindowLoop& loop) { loop.complete_recordings(); }
 
 void WindowLoop::notice(const std::string& text, bool lasting) {
   window_.overlay().say(text, Overlay::Clock::now());

@@ -1,5 +1,6 @@
 #include "hosts/terminal/fatal_signals.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct Rescue {
   int input = -1;
   int output = -1;
   termios modes{};
+  int output_flags = -1;
   Prepared prepared[2]{};
   std::atomic<int> current{0};
   std::atomic<bool> armed{false};
@@ -52,6 +54,9 @@ void write_fully(int fd, const char* bytes, std::size_t length) {
 void on_fatal_signal(int signal, siginfo_t* info, void*) {
   if (!rescue.done.exchange(true) && rescue.armed.load()) {
     const Prepared& prepared = rescue.prepared[rescue.current.load()];
+    if (rescue.output_flags >= 0) {
+      fcntl(rescue.output, F_SETFL, rescue.output_flags);  // a blocking write, as the shell has it
+    }
     write_fully(rescue.output, prepared.bytes, prepared.length);
     tcsetattr(rescue.input, TCSADRAIN, &rescue.modes);
   }
@@ -71,8 +76,10 @@ void on_fatal_signal(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
-FatalSignalRestore::FatalSignalRestore(int input_fd, int output_fd, const termios& modes) {
+FatalSignalRestore::FatalSignalRestore(int input_fd, int output_fd, const termios& modes,
+                                       int output_flags) {
   rescue.input = input_fd;
+  rescue.output_flags = output_flags;
   rescue.output = output_fd;
   rescue.modes = modes;
   rescue.done = false;

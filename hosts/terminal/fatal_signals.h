@@ -14,8 +14,9 @@ namespace console {
 
 class FatalSignalRestore {
  public:
-  // Installs the handlers; one object at a time in a process.
-  FatalSignalRestore(int input_fd, int output_fd, const termios& modes);
+  // Installs the handlers; one object at a time in a process. output_flags: the output's file
+  // status flags to put back first (it is non-blocking meanwhile), or -1 to leave them.
+  FatalSignalRestore(int input_fd, int output_fd, const termios& modes, int output_flags = -1);
   // Puts the previous actions back.
   ~FatalSignalRestore();
   FatalSignalRestore(const FatalSignalRestore&) = delete;

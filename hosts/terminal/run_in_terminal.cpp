@@ -72,7 +72,9 @@ TerminalAnswers ask_terminal(TerminalSession& session, KeyParser& parser,
   while (true) {
     const std::int64_t left = give_up - clock.elapsed_nanos();
     pollfd in{session.input_fd(), POLLIN, 0};
-    if (left <= 0 || poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) {
+    // A stop request ends the wait at once (the poll is interrupted or the stop is pending).
+    if (left <= 0 || session.stop_pending() ||
+        poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) <= 0 || session.stop_pending()) {
       return finish(GraphicsProtocol::half_blocks);
     }
     char buffer[256];
@@ -118,14 +120,22 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
     audio->set_clock([&clock] { return clock.now_cycles(); });
   }
 
-  // From before the terminal is taken: a stop request meanwhile waits for the loop.
+  // From before the terminal is taken: a stop request meanwhile waits for the loop, which then
+  // ends at once, and a stop signal in the start-up no longer kills the process with the
+  // terminal raw.
   JobControl jobs;
   AlternateSignalStack signal_stack;
+  std::atomic<bool> stop_requested{false};
+  StopSignals signals([&](int) {
+    stop_requested = true;
+    wake.wake();
+  });
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
   if (!session.ok()) {
     std::fprintf(stderr, "%s: %s\n", program_name, session.error().c_str());
     return 1;
   }
+  session.give_up_writes_on(signals.pending_fd());
   // The terminal's suspend key stops the program where a shell with job control can continue
   // it; a session leader has no such shell above it, and gets the key as the PC's Ctrl+Z.
   const int suspend_byte = jobs.stops() && getsid(0) != getpid() ? session.suspend_byte() : -1;
@@ -138,10 +148,8 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
     session.set_farewell(std::string(kitty_delete_all()));
   }
 
-  std::atomic<bool> stop_requested{false};
   RunResult result;
   int status = 0;
-  int signal_received = 0;
   bool terminal_closed = false;
   {
     ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
@@ -152,16 +160,9 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
     loop.set_pixels(answers.pixels);
     loop.take_input(typed);
     ResizeSignal resize;
-    {
-      StopSignals signals([&](int) {
-        stop_requested = true;
-        wake.wake();
-      });
-      loop.run({stop_requested, wake, resize, jobs});
-      signal_received = signals.received();
-      fiber.stop();
-      result = fiber.result();
-    }
+    loop.run({stop_requested, wake, resize, jobs});
+    fiber.stop();
+    result = fiber.result();
     terminal_closed = loop.terminal_closed();
     session.restore();
     loop.report_trace();
@@ -172,14 +173,16 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   if (!result.message.empty()) {
     std::fprintf(stderr, "%s\n", result.message.c_str());
   }
-  if (signal_received != 0) {
-    status = signal_exit_status(signal_received);
+  // A terminal that hung up (its reads at an end, its writes failing with EIO) ends the run as
+  // the hangup signal does, which may come a moment later or, for a terminal that is not the
+  // controlling one, never: 129 and nothing more to say.
+  if (const int signal = signals.received(); signal != 0) {
+    status = signal_exit_status(signal);
+  } else if (terminal_closed || session.hung_up()) {
+    status = signal_exit_status(SIGHUP);
   } else if (session.failed()) {
     std::fprintf(stderr, "%s: cannot write to the terminal: %s\n", program_name,
                  session.write_error().c_str());
-    status = 1;
-  } else if (terminal_closed) {
-    std::fprintf(stderr, "%s: the terminal closed\n", program_name);
     status = 1;
   }
   return status;

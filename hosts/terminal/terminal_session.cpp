@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -57,13 +58,13 @@ TerminalSession::TerminalSession(int input_fd, int output_fd)
     error_ = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
     return;
   }
-  // A terminal that has gone away fails the write instead of killing the process.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved_pipe_);
+  // Writes that cannot go on at once wait in poll(), where a stop request ends the wait.
+  saved_flags_ = fcntl(output_, F_GETFL);
+  if (saved_flags_ >= 0) {
+    fcntl(output_, F_SETFL, saved_flags_ | O_NONBLOCK);
+  }
   active_ = true;
-  fatal_ = std::make_unique<FatalSignalRestore>(input_, output_, saved_);
+  fatal_ = std::make_unique<FatalSignalRestore>(input_, output_, saved_, saved_flags_);
   fatal_->set_bytes(std::string(kCancel) + leave_bytes());
   write_all(std::string(kSaveTitle) + std::string(kEnter));
 }
@@ -93,6 +94,9 @@ void TerminalSession::release() {
   fatal_->arm(false);
   write_all(leave_bytes());
   tcsetattr(input_, TCSADRAIN, &saved_);
+  if (saved_flags_ >= 0) {
+    fcntl(output_, F_SETFL, saved_flags_);
+  }
 }
 
 void TerminalSession::retake() {
@@ -102,23 +106,42 @@ void TerminalSession::retake() {
   // The shell may have set modes of its own while the program was stopped: raw ones again,
   // also after a stop that gave nothing back (SIGSTOP).
   tcsetattr(input_, TCSADRAIN, &raw_);
+  if (saved_flags_ >= 0) {
+    fcntl(output_, F_SETFL, saved_flags_ | O_NONBLOCK);
+  }
   write_all(released_ ? std::string(kSaveTitle) + std::string(kEnter) : std::string(kEnter));
   released_ = false;
   fatal_->arm(true);
 }
 
+bool TerminalSession::stop_pending() const {
+  pollfd stop{stop_fd_, POLLIN, 0};
+  return stop_fd_ >= 0 && poll(&stop, 1, 0) == 1;
+}
+
 bool TerminalSession::write_all(std::string_view bytes) {
+  const std::size_t length = bytes.size();
   while (!bytes.empty() && !failed_) {
     const ssize_t written = write(output_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) {
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // The terminal is slow: wait until it takes more, unless a stop is pending.
+      pollfd fds[2] = {{output_, POLLOUT, 0}, {stop_fd_, POLLIN, 0}};
+      if (poll(fds, stop_fd_ >= 0 ? 2 : 1, -1) < 0 || (fds[1].revents & POLLIN) == 0) {
         continue;
       }
-      failed_ = true;
-      write_error_ = std::strerror(errno);
-      break;
+      cut_off_ = cut_off_ || bytes.size() < length;
+      return false;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    failed_ = true;
+    hung_up_ = errno == EIO;
+    write_error_ = std::strerror(errno);
   }
   return !failed_;
 }
@@ -137,11 +160,21 @@ void TerminalSession::restore() {
   }
   active_ = false;
   if (!released_) {
-    write_all(leave_bytes());
-    tcsetattr(input_, TCSADRAIN, &saved_);
+    // A stop pending while the terminal takes nothing: what it has not read yet is dropped, so
+    // that the bytes that give it back fit; CAN ends an escape sequence left unfinished.
+    const std::string leave = (cut_off_ ? std::string(kCancel) : std::string()) + leave_bytes();
+    if (!write_all(leave) && !failed_) {
+      tcflush(output_, TCOFLUSH);
+      write_all(std::string(kCancel) + leave_bytes());
+    }
+    // At once: the output queued before was processed as it was written, and waiting for a
+    // terminal that reads nothing would hold the end up.
+    tcsetattr(input_, TCSANOW, &saved_);
+  }
+  if (saved_flags_ >= 0) {
+    fcntl(output_, F_SETFL, saved_flags_);
   }
   fatal_.reset();
-  sigaction(SIGPIPE, &saved_pipe_, nullptr);
 }
 
 ResizeSignal::ResizeSignal() {

@@ -35,11 +35,18 @@ class TerminalSession {
   const std::string& error() const { return error_; }
 
   // Writes all bytes (waiting while the terminal is slow); false once a write failed, after which
-  // nothing more is written.
+  // nothing more is written, and false when a stop is pending and the terminal takes no more
+  // for now: the rest is dropped rather than waited for.
   bool write_all(std::string_view bytes);
   bool failed() const { return failed_; }
   // What the failed write said.
   const std::string& write_error() const { return write_error_; }
+  // Whether the terminal hung up (its writes fail with EIO): the end of a hangup, not a fault.
+  bool hung_up() const { return hung_up_; }
+  // A descriptor that becomes readable when a stop is pending (StopSignals::pending_fd): from
+  // then on no write waits for the terminal.
+  void give_up_writes_on(int stop_fd) { stop_fd_ = stop_fd; }
+  bool stop_pending() const;
 
   TerminalSize size() const;
   int input_fd() const { return input_; }
@@ -68,11 +75,14 @@ class TerminalSession {
   bool active_ = false;
   bool released_ = false;
   bool failed_ = false;
+  bool hung_up_ = false;
+  bool cut_off_ = false;  // a write was given up halfway through its bytes
+  int stop_fd_ = -1;
+  int saved_flags_ = -1;  // the output's file status flags from before (it is made non-blocking)
   std::string write_error_;
   std::string farewell_;
   termios saved_{};
   termios raw_{};
-  struct sigaction saved_pipe_ = {};
   std::unique_ptr<FatalSignalRestore> fatal_;
 };
 

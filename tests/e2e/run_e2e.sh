@@ -26,6 +26,7 @@
 #   exists:FILE       the program has written FILE (in the capture folder, waits up to 5 s)
 #   gif-frames:FILE:N the GIF FILE has at least N frames
 #   gif-lacks:FILE:RRGGBB no frame of the GIF FILE has a pixel of that colour
+#   no-parts          the capture folder holds no hidden part of an unfinished capture
 #   wav-sound:FILE:S  the WAV FILE lasts S seconds or more and is not all silence
 #   size:WxH          the current picture is W by H pixels
 #   has:RRGGBB        the current picture has at least one pixel of that colour
@@ -139,7 +140,9 @@ if [ ${#settings_lines[@]} -gt 0 ]; then
 fi
 [ -z "$capture_dir" ] || mkdir "$capture_dir"
 shots_in=$work/$capture_dir
-env "${environment[@]}" "$exe" "${arguments[@]}" >"$work/stdout" 2>"$work/stderr" &
+# (a job started with & would have SIGINT and SIGQUIT ignored, and the program keeps them so)
+env --default-signal=INT,QUIT "${environment[@]}" "$exe" "${arguments[@]}" >"$work/stdout" \
+  2>"$work/stderr" &
 pid=$!
 window=$(wait_for_window "$name") || fail "no window named $name appeared"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -227,6 +230,10 @@ PY
       file=$shots_in/${step#exists:}
       for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
       [ -s "$file" ] || fail "no file ${step#exists:} was written"
+      ;;
+    no-parts)
+      parts=$(find "$shots_in" -maxdepth 1 -name '.*.part' -printf '%f ')
+      [ -z "$parts" ] || fail "unfinished captures are left: $parts"
       ;;
     gif-frames:*)
       arg=${step#gif-frames:}

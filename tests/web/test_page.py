@@ -252,6 +252,31 @@ class KeysAndStopsTest(PageTest):
 class SpeakerTest(PageTest):
     """The probe's tone at the audio node, however late the page's main thread comes to it."""
 
+    def test_a_suspended_speaker_keeps_nothing_and_goes_on_from_the_present(self):
+        self.open()
+        self.page.start('saverpick')
+        self.page.keys('text:4')
+        self.page.keys('Enter')
+        count = lambda: self.page.js('return fendrakPage.speakerCount()')
+        self.assertTrue(wait_until(lambda: count()['clicks'] >= 2, 10), count())
+        # Suspended as the browser or the system may do it, while the comets click on.
+        self.page.js('return fendrakPage.suspendAudio()')
+        time.sleep(3)
+        during = count()
+        self.assertLessEqual(during['waiting'], 2, during)
+        self.page.js('return fendrakPage.resumeAudio()')
+        before = count()
+        time.sleep(1.5)
+        after = count()
+        self.page.keys('Space')
+        self.assert_back_at_list('saverpick')
+        # What plays after the resumption is what the comets click from then on, not the clicks
+        # of the three seconds before.
+        played = after['clicks'] - before['clicks']
+        sent = after['sent'] - before['sent']
+        self.assertGreater(sent, 0, (before, after))
+        self.assertLessEqual(played, sent + 1, (before, after))
+
     def test_a_tone_plays_whole_while_the_main_thread_is_busy(self):
         self.open('probe/')
         self.page.start('probe')

@@ -59,6 +59,9 @@ TEST(KeyScript, ErrorsNameWhatIsWrong) {
       {"{wait soon}", "bad time in {wait soon}"},
       {"{wait -1}", "bad time in {wait -1}"},
       {"{wait 100000}", "bad time in {wait 100000}"},
+      // A control byte in what the message quotes shows as '?': the message stays one line.
+      {"{En\ner}", "unknown key name {En?er}"},
+      {"{wait 1\r}", "bad time in {wait 1?}"},
       {"ab{Enter", "unclosed {"},
       {"x€", "'€' is no character"},
       // Malformed UTF-8 is refused, and never takes the byte after it.
