@@ -1,6 +1,7 @@
 #include "hosts/common/geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace console {
 namespace {
@@ -70,10 +71,11 @@ std::vector<Rect> changed_tile_areas(const Picture& picture) {
   constexpr int kTile = Picture::kTileSize;
   std::vector<Rect> areas;
   std::vector<Rect> row_runs;  // the runs of the tile row above, still open for joining
+  std::vector<Rect> runs;      // those of this row (both reused, so that rows allocate nothing)
   for (int ty = 0; ty < down; ++ty) {
     const int top = ty * kTile;
     const int height = std::min(kTile, picture.height - top);
-    std::vector<Rect> runs;
+    runs.clear();
     for (int tx = 0; tx < across;) {
       if (!picture.tile_changed(tx, ty)) {
         ++tx;
@@ -100,7 +102,7 @@ std::vector<Rect> changed_tile_areas(const Picture& picture) {
         areas.push_back(above);
       }
     }
-    row_runs = std::move(runs);
+    std::swap(row_runs, runs);
   }
   areas.insert(areas.end(), row_runs.begin(), row_runs.end());
   return areas;
