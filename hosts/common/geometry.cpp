@@ -125,7 +125,7 @@ Rect bounding(const Rect& a, const Rect& b) {
 std::vector<Rect> join_nearby(std::vector<Rect> rects, long long extra_pixels) {
   // Each rect in turn joins the kept one it adds the fewest pixels to, if that is cheap enough;
   // a rect grown so may now reach others, so the kept ones are gone over again (a few times at
-  // most: each time costs the square of their number).
+  // most).
   bool joined = true;
   for (int round = 0; joined && round < 4 && rects.size() > 1; ++round) {
     joined = false;
@@ -133,7 +133,11 @@ std::vector<Rect> join_nearby(std::vector<Rect> rects, long long extra_pixels) {
     for (const Rect& r : rects) {
       std::size_t best = kept.size();
       long long best_extra = extra_pixels + 1;
-      for (std::size_t i = 0; i < kept.size(); ++i) {
+      // (only the last few kept are looked at: the rects come from the top down, so those
+      // further back lie above and are seldom cheap to join; this keeps the time linear)
+      constexpr std::size_t kLookBack = 24;
+      for (std::size_t i = kept.size() > kLookBack ? kept.size() - kLookBack : 0; i < kept.size();
+           ++i) {
         const long long extra = area_of(bounding(kept[i], r)) - area_of(kept[i]) - area_of(r);
         if (extra < best_extra) {
           best = i;
