@@ -22,8 +22,9 @@ declare -A states=(
   [wirebox]="wirebox"
   [wirebox_z]="wirebox down:Z"
   [colorpick]="colorpick"
+  [colorpick_right]="colorpick down:Right"
 )
-order=(menu saver1 saver2 saver3 saver4 promo promofest wirebox wirebox_z colorpick)
+order=(menu saver1 saver2 saver3 saver4 promo promofest wirebox wirebox_z colorpick colorpick_right)
 
 runs=${1:-3}
 shift || true

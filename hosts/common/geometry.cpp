@@ -1,6 +1,7 @@
 #include "hosts/common/geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace console {
 namespace {
@@ -70,10 +71,11 @@ std::vector<Rect> changed_tile_areas(const Picture& picture) {
   constexpr int kTile = Picture::kTileSize;
   std::vector<Rect> areas;
   std::vector<Rect> row_runs;  // the runs of the tile row above, still open for joining
+  std::vector<Rect> runs;      // those of this row (both reused, so that rows allocate nothing)
   for (int ty = 0; ty < down; ++ty) {
     const int top = ty * kTile;
     const int height = std::min(kTile, picture.height - top);
-    std::vector<Rect> runs;
+    runs.clear();
     for (int tx = 0; tx < across;) {
       if (!picture.tile_changed(tx, ty)) {
         ++tx;
@@ -100,10 +102,58 @@ std::vector<Rect> changed_tile_areas(const Picture& picture) {
         areas.push_back(above);
       }
     }
-    row_runs = std::move(runs);
+    std::swap(row_runs, runs);
   }
   areas.insert(areas.end(), row_runs.begin(), row_runs.end());
   return areas;
+}
+
+namespace {
+
+long long area_of(const Rect& r) { return static_cast<long long>(r.width) * r.height; }
+
+Rect bounding(const Rect& a, const Rect& b) {
+  const int x0 = std::min(a.x, b.x);
+  const int y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.width, b.x + b.width);
+  const int y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::vector<Rect> join_nearby(std::vector<Rect> rects, long long extra_pixels) {
+  // Each rect in turn joins the kept one it adds the fewest pixels to, if that is cheap enough;
+  // a rect grown so may now reach others, so the kept ones are gone over again (a few times at
+  // most).
+  bool joined = true;
+  for (int round = 0; joined && round < 4 && rects.size() > 1; ++round) {
+    joined = false;
+    std::vector<Rect> kept;
+    for (const Rect& r : rects) {
+      std::size_t best = kept.size();
+      long long best_extra = extra_pixels + 1;
+      // (only the last few kept are looked at: the rects come from the top down, so those
+      // further back lie above and are seldom cheap to join; this keeps the time linear)
+      constexpr std::size_t kLookBack = 24;
+      for (std::size_t i = kept.size() > kLookBack ? kept.size() - kLookBack : 0; i < kept.size();
+           ++i) {
+        const long long extra = area_of(bounding(kept[i], r)) - area_of(kept[i]) - area_of(r);
+        if (extra < best_extra) {
+          best = i;
+          best_extra = extra;
+        }
+      }
+      if (best < kept.size()) {
+        kept[best] = bounding(kept[best], r);
+        joined = true;
+      } else {
+        kept.push_back(r);
+      }
+    }
+    rects = std::move(kept);
+  }
+  return rects;
 }
 
 Size initial_window_size(int usable_width, int usable_height) {

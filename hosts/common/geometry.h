@@ -29,6 +29,12 @@ std::vector<Rect> changed_areas(const Picture& picture, int band_height);
 // A picture without tile marks counts as changed everywhere.
 std::vector<Rect> changed_tile_areas(const Picture& picture);
 
+// Fewer, larger rects that cover all the given ones, for a display server that takes them one
+// request each: two are joined into their bounding rect wherever the pixels that adds (beyond
+// what the two cover) number at most extra_pixels, the worth of one request saved. Sending the
+// pixels in between again is harmless: they show what they showed.
+std::vector<Rect> join_nearby(std::vector<Rect> rects, long long extra_pixels);
+
 // The size of the first window on a screen whose usable area is given: the largest whole
 // multiple of 320x240 (the 4:3 frame of the 320x200 mode, half that of 640x480) that fits into
 // 85% of it, or on a screen too small for that the 4:3 frame of that 85%; never below the

@@ -58,6 +58,12 @@ void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t wa
   }
 }
 
+// The blend of equal weights, (a + b + 1) / 2 in each byte, without widening: what blending
+// with a weight of 128 gives.
+inline std::uint32_t mean_of_two(std::uint32_t a, std::uint32_t b) {
+  return (a | b) - (((a ^ b) >> 1) & 0x7F7F7F7F);
+}
+
 // The error of a shape against 4:3, as the logarithm of their ratio (0 for exactly 4:3).
 double shape_error(long long width, long long height) {
   return std::abs(std::log(static_cast<double>(width) * 3 / (static_cast<double>(height) * 4)));
@@ -231,6 +237,7 @@ Scaler::Pairs Scaler::pairs_of(const ScaleAxis& axis) {
     return pairs;
   }
   pairs.whole = true;
+  pairs.halves = true;
   for (int d = 0; d < axis.output_size(); ++d) {
     const auto du = static_cast<std::size_t>(d);
     const int first = axis.first[du];
@@ -239,8 +246,27 @@ Scaler::Pairs Scaler::pairs_of(const ScaleAxis& axis) {
     pairs.second.push_back(axis.count[du] == 2 ? first + 1 : first);
     pairs.weight.push_back(axis.count[du] == 2 ? weight : kOne);
     pairs.whole = pairs.whole && pairs.weight.back() == kOne;
+    pairs.halves = pairs.halves && (pairs.weight.back() == kOne || pairs.weight.back() == kOne / 2);
     pairs.byte_weight.insert(pairs.byte_weight.end(), 4,
                              static_cast<std::uint16_t>(pairs.weight.back()));
+  }
+  pairs.three_for_two = pairs.halves && axis.output_size() % 3 == 0 &&
+                        axis.picture_size() * 3 == axis.output_size() * 2;
+  for (int d = 0; pairs.three_for_two && d < axis.output_size(); ++d) {
+    const auto du = static_cast<std::size_t>(d);
+    const int k = d / 3 * 2;
+    const int expected_first = d % 3 == 2 ? k + 1 : k;
+    pairs.three_for_two = pairs.first[du] == expected_first &&
+                          pairs.second[du] == (d % 3 == 0 ? k : k + 1) &&
+                          pairs.weight[du] == (d % 3 == 1 ? kOne / 2 : kOne);
+  }
+  // Per picture coordinate, an output coordinate that takes it alone (-1 where none does).
+  pairs.alone.assign(static_cast<std::size_t>(axis.picture_size()), -1);
+  for (int d = 0; d < axis.output_size(); ++d) {
+    const auto du = static_cast<std::size_t>(d);
+    if (pairs.weight[du] == kOne) {
+      pairs.alone[static_cast<std::size_t>(pairs.first[du])] = d;
+    }
   }
   return pairs;
 }
@@ -260,35 +286,59 @@ Rect Scaler::output_area(const Rect& area) const {
   return {box_.x + x0, box_.y + y0, x1 - x0, y1 - y0};
 }
 
-// Only for an axis of pairs: every output pixel takes one or two picture pixels.
+// Only for an axis of pairs: every output pixel takes one or two picture pixels (a single one
+// twice, so that every pixel is the same blend and the loops have no branch).
 void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to) {
+  const int* first = x_pairs_.first.data();
   if (x_pairs_.whole) {
-    const int* first = x_pairs_.first.data();
     for (int x = x0; x < x1; ++x) {
       *to++ = from[first[x]];
     }
     return;
   }
-  {
-    const int* first = x_pairs_.first.data();
-    const int* second = x_pairs_.second.data();
-    // The two pixels of each output pixel gathered first, then blended byte by byte with
-    // per-byte weights, which the compiler turns into vector code (whole pixels blend by 256
-    // to 0: a branch on them would be mispredicted often).
-    const auto n = static_cast<std::size_t>(x1 - x0);
-    firsts_.resize(n);
-    seconds_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      firsts_[i] = from[first[x0 + static_cast<int>(i)]];
-      seconds_[i] = from[second[x0 + static_cast<int>(i)]];
+  const int* second = x_pairs_.second.data();
+  if (x_pairs_.three_for_two) {
+    // Output pixels 3k, 3k + 1 and 3k + 2 are picture pixel 2k, the mean of 2k and 2k + 1, and
+    // 2k + 1: whole blocks need no tables.
+    int x = x0;
+    for (; x < x1 && x % 3 != 0; ++x) {
+      *to++ = mean_of_two(from[first[x]], from[second[x]]);
     }
-    const auto* a = reinterpret_cast<const std::uint8_t*>(firsts_.data());
-    const auto* b = reinterpret_cast<const std::uint8_t*>(seconds_.data());
-    const std::uint16_t* w = x_pairs_.byte_weight.data() + 4 * static_cast<std::size_t>(x0);
-    auto* out = reinterpret_cast<std::uint8_t*>(to);
-    for (std::size_t i = 0; i < 4 * n; ++i) {
-      out[i] = static_cast<std::uint8_t>((a[i] * w[i] + b[i] * (kOne - w[i]) + 128) >> 8);
+    for (; x + 3 <= x1; x += 3) {
+      const std::uint32_t left = from[x / 3 * 2];
+      const std::uint32_t right = from[x / 3 * 2 + 1];
+      to[0] = left;
+      to[1] = mean_of_two(left, right);
+      to[2] = right;
+      to += 3;
     }
+    for (; x < x1; ++x) {
+      *to++ = mean_of_two(from[first[x]], from[second[x]]);
+    }
+    return;
+  }
+  if (x_pairs_.halves) {
+    for (int x = x0; x < x1; ++x) {
+      *to++ = mean_of_two(from[first[x]], from[second[x]]);
+    }
+    return;
+  }
+  // The two pixels of each output pixel gathered first, then blended byte by byte with per-byte
+  // weights, which the compiler turns into vector code (whole pixels blend by 256 to 0: a branch
+  // on them would be mispredicted often).
+  const auto n = static_cast<std::size_t>(x1 - x0);
+  firsts_.resize(n);
+  seconds_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    firsts_[i] = from[first[x0 + static_cast<int>(i)]];
+    seconds_[i] = from[second[x0 + static_cast<int>(i)]];
+  }
+  const auto* a = reinterpret_cast<const std::uint8_t*>(firsts_.data());
+  const auto* b = reinterpret_cast<const std::uint8_t*>(seconds_.data());
+  const std::uint16_t* w = x_pairs_.byte_weight.data() + 4 * static_cast<std::size_t>(x0);
+  auto* out = reinterpret_cast<std::uint8_t*>(to);
+  for (std::size_t i = 0; i < 4 * n; ++i) {
+    out[i] = static_cast<std::uint8_t>((a[i] * w[i] + b[i] * (kOne - w[i]) + 128) >> 8);
   }
 }
 
@@ -306,25 +356,59 @@ void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
     scale_exact(picture, x0, x1, y0, y1, out, pitch);
     return;
   }
-  const auto yu = [](int y) { return static_cast<std::size_t>(y); };
-  // The picture rows the area takes, each scaled across once.
-  const int first_row = y_.first[yu(y0)];
-  const int last_row = y_.first[yu(y1 - 1)] + y_.count[yu(y1 - 1)] - 1;
-  const auto width = static_cast<std::size_t>(x1 - x0);
-  rows_.resize(width * static_cast<std::size_t>(last_row - first_row + 1));
-  const auto row = [&](int r) { return rows_.data() + width * yu(r - first_row); };
-  for (int r = first_row; r <= last_row; ++r) {
-    scale_row(&picture.pixels[yu(r) * static_cast<std::size_t>(picture.width)], x0, x1, row(r));
-  }
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const auto width = u(x1 - x0);
+  const auto output_row = [&](int y) { return out + (box_.y + y) * pitch + box_.x + x0; };
+  const auto picture_row = [&](int r) { return &picture.pixels[u(r) * u(picture.width)]; };
+  // The rows that take one picture row are scaled across straight into the output; the rows
+  // between them blend two scaled rows, taken from the output where one of the area's rows
+  // shows that picture row alone, else scaled once into one of two spare rows.
+  int copied = -1;  // the last output row that took a picture row alone
   for (int y = y0; y < y1; ++y) {
-    std::uint32_t* to = out + (box_.y + y) * pitch + box_.x + x0;
-    const int r = y_.first[yu(y)];
-    const std::uint16_t* w = y_.weights.data() + y_.offset[yu(y)];
-    const int n = y_.count[yu(y)];
-    if (n == 1 || w[0] == kOne) {
-      std::memcpy(to, row(r), width * sizeof(std::uint32_t));
+    if (y_pairs_.weight[u(y)] != kOne) {
+      continue;
+    }
+    const int r = y_pairs_.first[u(y)];
+    if (copied >= 0 && y_pairs_.first[u(copied)] == r) {
+      std::memcpy(output_row(y), output_row(copied), width * sizeof(std::uint32_t));
     } else {
-      blend_rows(row(r), row(r + 1), w[0], to, width);
+      scale_row(picture_row(r), x0, x1, output_row(y));
+    }
+    copied = y;
+  }
+  rows_.resize(2 * width);
+  int spare_row[2] = {-1, -1};
+  const auto scaled = [&](int r) -> const std::uint32_t* {
+    const int shown = y_pairs_.alone[u(r)];
+    if (shown >= y0 && shown < y1) {
+      return output_row(shown);
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (spare_row[k] == r) {
+        return rows_.data() + u(k) * width;
+      }
+    }
+    // The older spare row goes: blend rows come in order down the area.
+    const int k = spare_row[0] < spare_row[1] ? 0 : 1;
+    spare_row[k] = r;
+    scale_row(picture_row(r), x0, x1, rows_.data() + u(k) * width);
+    return rows_.data() + u(k) * width;
+  };
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t weight = y_pairs_.weight[u(y)];
+    if (weight == kOne) {
+      continue;
+    }
+    const int r = y_pairs_.first[u(y)];
+    const std::uint32_t* a = scaled(r);
+    const std::uint32_t* b = scaled(r + 1);
+    std::uint32_t* to = output_row(y);
+    if (weight == kOne / 2) {
+      for (std::size_t i = 0; i < width; ++i) {
+        to[i] = mean_of_two(a[i], b[i]);
+      }
+    } else {
+      blend_rows(a, b, weight, to, width);
     }
   }
 }

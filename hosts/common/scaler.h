@@ -91,11 +91,14 @@ class Scaler {
   // for the inner loops: the two pixels (one twice where it is alone) and the first's weight.
   struct Pairs {
     bool usable = false;
-    bool whole = false;  // every output pixel takes one picture pixel
+    bool whole = false;   // every output pixel takes one picture pixel
+    bool halves = false;  // each takes one, or two half and half (the exact ratio 3:2 and the like)
+    bool three_for_two = false;  // exactly 3 output pixels for every 2: one, their mean, the other
     std::vector<int> first;
     std::vector<int> second;
     std::vector<std::uint32_t> weight;
     std::vector<std::uint16_t> byte_weight;  // the weight once for each byte of the pixel
+    std::vector<int> alone;  // per picture coordinate: an output coordinate taking only it, or -1
   };
   static Pairs pairs_of(const ScaleAxis& axis);
 
@@ -107,7 +110,7 @@ class Scaler {
   ScaleAxis y_;
   Pairs x_pairs_;
   Pairs y_pairs_;
-  std::vector<std::uint32_t> rows_;    // picture rows scaled across, for the area being scaled
+  std::vector<std::uint32_t> rows_;    // two picture rows scaled across, for rows that blend them
   std::vector<std::uint32_t> firsts_;  // a row's first and second pixels, gathered for blending
   std::vector<std::uint32_t> seconds_;
   std::vector<std::uint32_t> sums_;    // for scale_exact: picture rows summed across, per channel

@@ -1,5 +1,7 @@
 #include "hosts/sdl/surface_canvas.h"
 
+#include "hosts/common/geometry.h"
+
 namespace console {
 namespace {
 
@@ -65,14 +67,14 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
     return false;
   }
-  sent_.clear();
+  std::vector<Rect> scaled;
   auto* pixels = static_cast<std::uint32_t*>(canvas->pixels);
   for (const Rect& area : areas) {
     const Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
       scaler_.scale(picture, out, pixels, canvas->pitch / 4);
       blend_overlay(pieces, out, pixels, canvas->pitch / 4);
-      sent_.push_back({out.x, out.y, out.width, out.height});
+      scaled.push_back(out);
     }
   }
   if (overlay_changed) {
@@ -88,7 +90,7 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
       const Rect out = intersection(area, box);
       if (out.width > 0 && out.height > 0) {
         scaler_.scale(picture, out, pixels, canvas->pitch / 4);
-        sent_.push_back({out.x, out.y, out.width, out.height});
+        scaled.push_back(out);
       }
     }
     blend_overlay(pieces, box, pixels, canvas->pitch / 4);
@@ -97,8 +99,17 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   if (SDL_MUSTLOCK(canvas)) {
     SDL_UnlockSurface(canvas);
   }
+  sent_.clear();
   if (full) {
     sent_.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+  } else {
+    // The display server takes each rect as a request of its own, which costs it about as much
+    // as copying some 1500 pixels more (measured with the savers under Xvfb): nearby rects go
+    // as one.
+    constexpr long long kPixelsPerRequest = 1500;
+    for (const Rect& r : join_nearby(std::move(scaled), kPixelsPerRequest)) {
+      sent_.push_back({r.x, r.y, r.width, r.height});
+    }
   }
   if (!direct) {
     for (SDL_Rect& rect : sent_) {

@@ -32,6 +32,36 @@ Picture blank(int width, int height) {
   return p;
 }
 
+TEST(Geometry, NearbyRectsAreJoinedWhereTheyAddFewPixels) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> rects;
+    long long extra;
+    std::vector<Rect> joined;
+  };
+  const Case cases[] = {
+      {"side by side", {{0, 0, 8, 8}, {8, 0, 8, 8}}, 0, {{0, 0, 16, 8}}},
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, 50, {{0, 0, 15, 15}}},
+      {"one inside another", {{0, 0, 10, 10}, {2, 2, 3, 3}}, 0, {{0, 0, 10, 10}}},
+      {"a gap worth less", {{0, 0, 8, 8}, {12, 0, 8, 8}}, 32, {{0, 0, 20, 8}}},
+      {"a gap worth more", {{0, 0, 8, 8}, {12, 0, 8, 8}}, 31, {{0, 0, 8, 8}, {12, 0, 8, 8}}},
+      // a diagonal: each step adds two empty tiles, the whole of it far more
+      {"a diagonal",
+       {{0, 0, 8, 8}, {8, 8, 8, 8}, {16, 16, 8, 8}, {24, 24, 8, 8}},
+       128,
+       {{0, 0, 16, 16}, {16, 16, 16, 16}}},
+      // two grown rects that only reach each other once grown are joined in a later round
+      {"joined in turn",
+       {{0, 0, 8, 8}, {40, 0, 8, 8}, {8, 0, 8, 8}, {32, 0, 8, 8}, {16, 0, 16, 8}},
+       0,
+       {{0, 0, 48, 8}}},
+      {"far apart", {{0, 0, 8, 8}, {100, 100, 8, 8}}, 1000, {{0, 0, 8, 8}, {100, 100, 8, 8}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(join_nearby(c.rects, c.extra), c.joined) << c.what;
+  }
+}
+
 TEST(Geometry, ChangedTilesAreJoinedIntoRuns) {
   constexpr int t = Picture::kTileSize;
   Picture picture = blank(6 * t + 4, 2 * t + 8);  // 7 x 3 tiles, the last column and row smaller

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ostream>
 #include <random>
+#include <tuple>
 
 namespace console {
 
@@ -322,6 +323,91 @@ TEST(Scaler, ScalingTheOutputAreaOfAChangeGivesWhatAFullScalingGives) {
       ASSERT_EQ(partial, full) << scale_mode_name(mode) << ", " << s.picture_width << "x"
                                << s.picture_height << " to " << s.output_width << "x"
                                << s.output_height;
+    }
+  }
+}
+
+// Enlarging, each output pixel takes at most two picture pixels on either axis: the picture's
+// rows are blended across first and rounded, then those rows are blended down and rounded, each
+// channel (a x w + b x (256 - w) + 128) / 256. Worked out here pixel by pixel from the axes.
+std::uint32_t two_tap(std::uint32_t a, std::uint32_t b, int weight) {
+  std::uint32_t pixel = 0;
+  for (const int shift : {16, 8, 0}) {
+    const auto ca = static_cast<int>((a >> shift) & 0xFF);
+    const auto cb = static_cast<int>((b >> shift) & 0xFF);
+    pixel |= static_cast<std::uint32_t>((ca * weight + cb * (256 - weight) + 128) >> 8) << shift;
+  }
+  return pixel;
+}
+
+std::uint32_t two_tap_pixel(const Picture& p, const ScaleAxis& across, const ScaleAxis& down, int x,
+                            int y) {
+  const auto taps = [](const ScaleAxis& axis, int d) {
+    const auto du = static_cast<std::size_t>(d);
+    const int first = axis.first[du];
+    const bool two = axis.count[du] == 2;
+    return std::tuple{first, two ? first + 1 : first,
+                      two ? axis.weights[static_cast<std::size_t>(axis.offset[du])] : 256};
+  };
+  const auto [x_first, x_second, x_weight] = taps(across, x);
+  const auto [y_first, y_second, y_weight] = taps(down, y);
+  const auto row = [&](int r) { return two_tap(p.at(x_first, r), p.at(x_second, r), x_weight); };
+  return two_tap(row(y_first), row(y_second), y_weight);
+}
+
+// The scaler's faster paths (whole pixels, half-and-half blends, the exact 3:2 ratio, rows
+// shared between output rows) give the same bytes as the rule itself, over whole boxes and over
+// areas starting and ending anywhere, at the sizes windows take and at odd ones.
+TEST(Scaler, EnlargingGivesTheTwoTapRuleAtEverySize) {
+  std::mt19937 random(11);
+  struct Size {
+    int picture_width, picture_height, output_width, output_height;
+  };
+  for (const ScaleMode mode : {ScaleMode::sharp, ScaleMode::nearest}) {
+    for (const Size s :
+         {Size{640, 480, 960, 720}, Size{720, 400, 960, 720}, Size{320, 200, 960, 720},
+          Size{640, 200, 960, 720}, Size{640, 480, 2880, 2160}, Size{720, 400, 1440, 1080},
+          Size{640, 480, 961, 721}, Size{640, 480, 1280, 960}, Size{320, 200, 1001, 733},
+          Size{720, 400, 722, 403}, Size{6, 4, 9, 6}, Size{6, 4, 10, 7}}) {
+      Picture p = picture_of(s.picture_width, s.picture_height,
+                             [](int, int) -> std::uint32_t { return 0; });
+      for (std::uint32_t& pixel : p.pixels) {
+        pixel = random() & 0xFFFFFF;
+      }
+      const ScaleAxis across = mode == ScaleMode::sharp ? area_axis(p.width, s.output_width)
+                                                        : nearest_axis(p.width, s.output_width);
+      const ScaleAxis down = mode == ScaleMode::sharp ? area_axis(p.height, s.output_height)
+                                                      : nearest_axis(p.height, s.output_height);
+      Scaler scaler;
+      scaler.configure(mode, p.width, p.height, {0, 0, s.output_width, s.output_height});
+      std::vector<Rect> areas{{0, 0, s.output_width, s.output_height}};
+      for (int i = 0; i < 30; ++i) {
+        const int x = static_cast<int>(random() % static_cast<unsigned>(s.output_width));
+        const int y = static_cast<int>(random() % static_cast<unsigned>(s.output_height));
+        areas.push_back(
+            {x, y, 1 + static_cast<int>(random() % 50), 1 + static_cast<int>(random() % 50)});
+      }
+      for (const Rect& area : areas) {
+        std::vector<std::uint32_t> out(
+            static_cast<std::size_t>(s.output_width) * static_cast<std::size_t>(s.output_height),
+            0xDEADBEEF);
+        scaler.scale(p, area, out.data(), s.output_width);
+        // (the area, and a ring of pixels around it that must stay untouched)
+        for (int y = std::max(0, area.y - 1);
+             y < std::min(s.output_height, area.y + area.height + 1); ++y) {
+          for (int x = std::max(0, area.x - 1);
+               x < std::min(s.output_width, area.x + area.width + 1); ++x) {
+            const bool inside =
+                x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+            const std::uint32_t expected =
+                inside ? two_tap_pixel(p, across, down, x, y) : 0xDEADBEEF;
+            ASSERT_EQ(out[static_cast<std::size_t>(y * s.output_width + x)], expected)
+                << scale_mode_name(mode) << ", " << s.picture_width << "x" << s.picture_height
+                << " to " << s.output_width << "x" << s.output_height << " at " << x << "," << y
+                << " in the area at " << area.x << "," << area.y;
+          }
+        }
+      }
     }
   }
 }
