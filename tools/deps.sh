@@ -3,17 +3,18 @@
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
-#                           giflib, zlib
+#                           giflib, zlib, FFmpeg's codec, container and utility libraries
 #   tools/deps.sh package   compiler, CMake, Ninja, SDL2, libpng, giflib, zlib (no test
 #                           libraries), what cpack
 #                           needs for a Debian package, and what tools/package.sh --check runs
-#   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick,
+#   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick, ffmpeg,
 #                           clang-format, tmux, clang with its sanitizer and libFuzzer runtimes
 #                           for fuzz/, and the web set with chromium, its driver and Selenium
 #   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python
 set -euo pipefail
 
-core=(cmake ninja-build g++ libsdl2-dev libpng-dev libgif-dev zlib1g-dev)
+core=(cmake ninja-build g++ pkgconf libsdl2-dev libpng-dev libgif-dev zlib1g-dev libavcodec-dev
+  libavformat-dev libavutil-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.
@@ -24,7 +25,7 @@ case ${1:-build} in
   package) packages=("${core[@]}" "${package[@]}") ;;
   test)
     packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev
-      "${package[@]}" imagemagick
+      "${package[@]}" imagemagick ffmpeg
       clang-format clang libclang-rt-dev tmux "${web[@]}" chromium chromium-driver python3-selenium)
     ;;
   web) packages=("${web[@]}") ;;

@@ -31,7 +31,7 @@ constexpr OptionSpec kOptions[] = {
     {"--version", Kind::flag, kEveryHost},
     {"--fullscreen", Kind::flag, kWindow},
     {"--window", Kind::value, kWindow},
-    {"--scale", Kind::value, kWindow},
+    {"--scale", Kind::value, kWindow | kHeadless},
     {"--mute", Kind::flag, kWindow | kTerminal},
     {"--volume", Kind::value, kWindow | kTerminal},
     {"--capture-dir", Kind::value, kWindow},
@@ -42,6 +42,9 @@ constexpr OptionSpec kOptions[] = {
     {"--png", Kind::value, kHeadless},
     {"--gif", Kind::value, kHeadless},
     {"--wav", Kind::value, kHeadless},
+    {"--video", Kind::value, kHeadless},
+    {"--video-size", Kind::value, kWindow | kHeadless},
+    {"--video-format", Kind::value, kWindow},
     {"--terminal", Kind::flag, kTerminal},
     {"--speaker", Kind::value, kEveryHost},
     // The audio would say its choices in the terminal too, but its later lines would land on the
@@ -137,6 +140,25 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
       return "one of: sharp, integer, nearest";
     }
     c.window.scale = *mode;
+    c.headless.scale = *mode;
+  } else if (name == "--video-size") {
+    const std::size_t x = value.find('x');
+    const auto w = parse_int(value.substr(0, x), kMinVideoSide, kMaxVideoSide);
+    const auto h = x == std::string_view::npos
+                       ? std::nullopt
+                       : parse_int(value.substr(x + 1), kMinVideoSide, kMaxVideoSide);
+    if (!w || !h || *w % 2 != 0 || *h % 2 != 0) {
+      return "WIDTHxHEIGHT in pixels, even numbers from 32 to 7680";
+    }
+    c.window.video_width = c.headless.video_width = *w;
+    c.window.video_height = c.headless.video_height = *h;
+  } else if (name == "--video-format") {
+    const auto format = parse_video_format(value);
+    if (!format && value != "gif") {
+      return "one of: mp4, webm, mkv, gif";
+    }
+    c.window.video_gif = !format;
+    c.window.video_format = format.value_or(VideoFormat::mp4);
   } else if (name == "--speaker") {
     const auto model = parse_speaker_model(value);
     if (!model) {
@@ -184,6 +206,11 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     c.headless.gif = std::string(value);
   } else if (name == "--wav") {
     c.headless.wav = std::string(value);
+  } else if (name == "--video") {
+    if (!video_format_for(value)) {
+      return "a file ending in .mp4, .webm or .mkv";
+    }
+    c.headless.video = std::string(value);
   }
   return std::nullopt;
 }
@@ -281,9 +308,9 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "Window options (--terminal takes the three that say so; headless runs take --speaker):\n"
       "  --fullscreen           start in full screen\n"
       "  --window WIDTHxHEIGHT  the window's size at start (default 960x720, or what fits)\n"
-      "  --scale MODE           how the picture is scaled to the window: sharp (the default:\n"
-      "                         even pixels at any size), integer (whole-number factors,\n"
-      "                         black borders) or nearest\n"
+      "  --scale MODE           how the picture is scaled to the window (and a headless\n"
+      "                         video): sharp (the default: even pixels at any size), integer\n"
+      "                         (whole-number factors, black borders) or nearest\n"
       "  --mute                 keep the speaker silent (also with --terminal)\n"
       "  --volume 0-100         the speaker's loudness in percent (default 100; also with\n"
       "                         --terminal)\n"
@@ -293,6 +320,7 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --renderer MODE        auto (the GPU where it is real hardware), software or gpu\n"
       "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
       "                         directory)\n"
+      "  --video-format FORMAT  what Ctrl+F7 records: mp4 (the default), webm, mkv or gif\n"
       "\n"
       "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
       "  --terminal             run in the terminal the program was started from (with\n"
@@ -313,6 +341,11 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --gif FILE             record the pictures as an animated GIF\n"
       "  --wav FILE             record the speaker as a WAV (48 kHz, 16-bit mono; at most\n"
       "                         44739 seconds, what a WAV file holds)\n"
+      "  --video FILE           record picture and sound as a video, by the extension: .mp4\n"
+      "                         (H.264 and AAC, plays and uploads anywhere), .webm (VP9 and\n"
+      "                         Opus) or .mkv (lossless: FFV1 and FLAC)\n"
+      "  --video-size WxH       the video's frame size, even numbers (default 1440x1080; the\n"
+      "                         picture 4:3 in it, scaled as --scale says); also in the window\n"
       "                         A FILE of - is standard output; a device or a FIFO is written\n"
       "                         directly; two of them cannot name one file\n"
       "\n"

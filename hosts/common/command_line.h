@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "hosts/common/display_settings.h"
+#include "hosts/common/video_recorder.h"
 
 namespace console {
 
@@ -17,6 +18,11 @@ struct WindowOptions : DisplaySettings {
   bool muted = false;
   // Where screenshots and recordings go; empty for the working directory at start.
   std::filesystem::path capture_dir;
+  // What Ctrl+F7 records: a video of this format, or with video_gif an animated GIF.
+  VideoFormat video_format = VideoFormat::mp4;
+  bool video_gif = false;
+  int video_width = kDefaultVideoWidth;
+  int video_height = kDefaultVideoHeight;
 };
 
 struct HeadlessOptions {
@@ -26,6 +32,10 @@ struct HeadlessOptions {
   std::filesystem::path png;
   std::filesystem::path gif;
   std::filesystem::path wav;
+  std::filesystem::path video;  // its format by its extension
+  int video_width = kDefaultVideoWidth;
+  int video_height = kDefaultVideoHeight;
+  ScaleMode scale = ScaleMode::sharp;             // how the video's frames are scaled
   SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 

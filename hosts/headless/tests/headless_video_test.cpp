@@ -1,0 +1,257 @@
+// Headless video recordings read back through the same libraries: each container's streams,
+// size and length; the lossless clip's frames are the window's scaler's pictures and its samples
+// the WAV's, byte for byte, the same bytes on every run; the lossy clips keep every click where
+// the WAV has it; a file that cannot be written gives one line and leaves nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "console/console.h"
+#include "hosts/common/geometry.h"
+#include "hosts/common/scaler.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_run.h"
+#include "hosts/headless/picture_sampler.h"
+#include "hosts/headless/tests/video_reader.h"
+#include "testing/capture_readers.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// Text with a click now and then, then 640x480 graphics (60 Hz) drawn line by line with clicks.
+void text_then_graphics() {
+  for (int i = 0; i < 8; ++i) {
+    locate(1 + i, 1 + 3 * i);
+    print_text("Zeile");
+    if (i % 3 == 0) {
+      play_tone(880, 0.5);
+    }
+    wait_seconds(0.05);
+  }
+  set_screen_mode(12);
+  for (int i = 0; i < 40; ++i) {
+    draw_line(0, 12 * i, 639, 479 - 12 * i, 1 + i % 15);
+    if (i % 9 == 0) {
+      play_tone(440, 0.3);
+    }
+    spend_reference_time(0.011);
+  }
+  wait_seconds(5);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class HeadlessVideo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("fendrak-video-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  HeadlessOptions clip(const std::string& name) const {
+    HeadlessOptions options;
+    options.seconds = 1.5;
+    options.video = folder_ / name;
+    options.video_width = kWidth;
+    options.video_height = kHeight;
+    return options;
+  }
+  fs::path folder_;
+};
+
+struct FormatCase {
+  const char* file;
+  const char* video_codec;
+  const char* audio_codec;
+  const char* pixel_format;
+};
+
+TEST_F(HeadlessVideo, EachContainerHasItsStreamsSizeAndLength) {
+  const FormatCase cases[] = {{"a.mp4", "h264", "aac", "yuv420p"},
+                              {"a.webm", "vp9", "opus", "yuv420p"},
+                              {"a.mkv", "ffv1", "flac", "bgr0"}};
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const HeadlessOptions options = clip(c.file);
+    ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{c.file});
+    const testing::VideoClip v = testing::read_video(options.video, false);
+    ASSERT_EQ(v.error, "");
+    EXPECT_EQ(v.video_codec, c.video_codec);
+    EXPECT_EQ(v.audio_codec, c.audio_codec);
+    EXPECT_EQ(v.pixel_format, c.pixel_format);
+    EXPECT_EQ(v.width, kWidth);
+    EXPECT_EQ(v.height, kHeight);
+    EXPECT_EQ(v.sample_rate, 48000);
+    EXPECT_EQ(v.channels, 1);
+    EXPECT_NEAR(v.duration, options.seconds, 1.0 / 60);
+    // Lossy codecs may pad the last audio frame (AAC's are 1024 samples).
+    EXPECT_NEAR(static_cast<double>(v.samples.size()), options.seconds * 48000, 1024);
+    // Frames on the refreshes of their mode: 70 Hz for the text, 60 Hz for 640x480, one for
+    // each change (the text's 8, a first line, then about one each 11 ms drawing, merged by
+    // refresh), none after the drawing ends.
+    ASSERT_GE(v.frames.size(), 9u + 20u);
+    ASSERT_LE(v.frames.size(), 9u + 41u);
+    bool sixty = false;
+    for (std::size_t i = 0; i < v.frames.size(); ++i) {
+      const double t = v.frames[i].time;
+      const double at70 = t * 70 - std::round(t * 70);
+      const double at60 = t * 60 - std::round(t * 60);
+      // WebM's times are shifted by a rounded share of Opus's delay; the others are exact to
+      // the millisecond.
+      if (std::string(c.file) != "a.webm") {
+        EXPECT_TRUE(std::abs(at70) < 0.07 || std::abs(at60) < 0.06) << "frame " << i << " at " << t;
+      }
+      sixty = sixty || std::abs(at70) >= 0.07;
+      if (i > 0) {
+        EXPECT_GT(t, v.frames[i - 1].time);
+      }
+    }
+    EXPECT_TRUE(sixty || std::string(c.file) == "a.webm");
+    EXPECT_LT(v.frames.back().time, 0.05 * 8 + 40 * 0.011 + 0.1);
+    fs::remove(options.video);
+  }
+}
+
+// The pictures the headless host shows, each scaled whole by a scaler of its own into a black
+// frame, as the window would show them at the clip's size.
+std::vector<std::vector<std::uint32_t>> scaled_pictures(double seconds) {
+  HeadlessHost host;
+  host.start_seconds = 0;
+  host.time_budget_cycles = seconds_to_cycles(seconds);
+  std::vector<std::vector<std::uint32_t>> frames;
+  PictureSampler sampler(
+      host,
+      [&](const Picture& picture, const Display&, std::int64_t) {
+        Scaler scaler;
+        const Rect box =
+            picture_box(ScaleMode::sharp, picture.width, picture.height, kWidth, kHeight);
+        scaler.configure(ScaleMode::sharp, picture.width, picture.height, box);
+        std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth * kHeight), 0);
+        scaler.scale(picture, box, frame.data(), kWidth);
+        if (frames.empty() || frames.back() != frame) {
+          frames.push_back(std::move(frame));
+        }
+      },
+      PictureSampler::refresh_of);
+  host.run(text_then_graphics);
+  sampler.finish(host.display(), host.now());
+  return frames;
+}
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
+  HeadlessOptions options = clip("a.mkv");
+  options.wav = folder_ / "a.wav";
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, true);
+  ASSERT_EQ(v.error, "");
+  const std::vector<std::vector<std::uint32_t>> expected = scaled_pictures(options.seconds);
+  // Every frame is one of the pictures, in their order; pictures on one refresh merge into the
+  // last, so a picture may be left out, but never the last one.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    while (next < expected.size() && expected[next] != v.frames[i].pixels) {
+      ++next;
+    }
+    ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture the host showed";
+    ++next;
+  }
+  EXPECT_EQ(v.frames.back().pixels, expected.back());
+  EXPECT_GE(v.frames.size() + 5, expected.size());
+
+  const testing::Wav wav = testing::read_wav(options.wav);
+  ASSERT_EQ(wav.error, "");
+  ASSERT_GT(wav.samples.size(), 48000u);
+  EXPECT_EQ(v.samples, wav.samples);
+
+  // The same arguments, the same bytes.
+  const std::string first = bytes_of(options.video);
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  EXPECT_EQ(bytes_of(options.video), first);
+}
+
+// Where each click starts: the first sample of a run above a quarter of the loudest sample
+// after at least 5 ms below it.
+std::vector<std::size_t> onsets(const std::vector<std::int16_t>& samples) {
+  int peak = 1;
+  for (const std::int16_t s : samples) {
+    peak = std::max(peak, std::abs(static_cast<int>(s)));
+  }
+  std::vector<std::size_t> found;
+  std::size_t quiet = 240;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(static_cast<int>(samples[i])) * 4 > peak) {
+      if (quiet >= 240) {
+        found.push_back(i);
+      }
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return found;
+}
+
+TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavs) {
+  for (const char* name : {"a.mp4", "a.webm"}) {
+    SCOPED_TRACE(name);
+    HeadlessOptions options = clip(name);
+    options.wav = folder_ / "a.wav";
+    ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+    const testing::VideoClip v = testing::read_video(options.video, false);
+    const testing::Wav wav = testing::read_wav(options.wav);
+    const std::vector<std::size_t> heard = onsets(v.samples);
+    const std::vector<std::size_t> played = onsets(wav.samples);
+    ASSERT_EQ(played.size(), 8u);
+    ASSERT_EQ(heard.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+      EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(played[i]), 48) << i;
+    }
+  }
+}
+
+TEST_F(HeadlessVideo, AFileThatCannotBeWrittenGivesOneLineAndLeavesNothing) {
+  const struct {
+    fs::path path;
+    const char* says;
+  } cases[] = {{folder_ / "missing" / "a.mp4", "a.mp4: No such file or directory"},
+               {"/dev/full", "/dev/full: No space left on device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HeadlessOptions options = clip("x.mkv");
+    options.video = c.path;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_headless("test", text_then_graphics, options), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(folder_));
+  }
+}
+
+}  // namespace
+}  // namespace console
