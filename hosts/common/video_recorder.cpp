@@ -1,54 +1,50 @@
 #include "hosts/common/video_recorder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <map>
-#include <vector>
+#include <cctype>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-}
-
-#include "hosts/common/video_frame.h"
-#include "pc/timing.h"
+#include "hosts/common/video_encoder.h"
 
 namespace console {
 namespace {
 
-// The video's time base: 1/420 s holds every refresh of both rates (6 units at 70 Hz, 7 at
-// 60 Hz) exactly.
-constexpr int kTimeBase = 420;
-constexpr int kIoBufferBytes = 64 * 1024;
+using OpenEncoder = decltype(&fendrak_open_video_encoder);
 
-std::string av_error(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
+// Where the module is: beside the executable's installed tree (<prefix>/lib/...), else in the
+// build tree it was built in.
+std::vector<std::filesystem::path> module_places() {
+  std::vector<std::filesystem::path> places;
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    places.push_back(exe.parent_path().parent_path() / FENDRAK_VIDEO_MODULE_INSTALLED);
+  }
+  places.emplace_back(FENDRAK_VIDEO_MODULE_BUILT);
+  return places;
 }
 
-struct Codecs {
-  const char* container;
-  const char* video;
-  const char* audio;
-};
-
-Codecs codecs_of(VideoFormat format) {
-  switch (format) {
-    case VideoFormat::mp4:
-      return {"mp4", "libx264", "aac"};
-    case VideoFormat::webm:
-      return {"webm", "libvpx-vp9", "libopus"};
-    case VideoFormat::mkv:
-      return {"matroska", "ffv1", "flac"};
-  }
-  return {"mp4", "libx264", "aac"};
+// The module's entry, loaded once for the process; null with the reason when it cannot be.
+OpenEncoder load_module(std::string& why) {
+  static std::string failure;
+  static const OpenEncoder entry = [] {
+    std::string tried;
+    for (const std::filesystem::path& place : module_places()) {
+      if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (void* symbol = ::dlsym(module, "fendrak_open_video_encoder")) {
+          return reinterpret_cast<OpenEncoder>(symbol);
+        }
+      }
+      const char* said = ::dlerror();
+      tried = said != nullptr ? said : place.string() + ": cannot be loaded";
+    }
+    failure = "no video encoders (" + tried + ")";
+    return static_cast<OpenEncoder>(nullptr);
+  }();
+  why = failure;
+  return entry;
 }
 
 }  // namespace
@@ -88,564 +84,46 @@ std::string_view video_format_extension(VideoFormat format) {
   return "mp4";
 }
 
-int refresh_hz_for(int picture_width, int picture_height) {
-  return picture_width == 640 && picture_height == 480 ? 60 : static_cast<int>(kRefreshHz);
-}
-
-struct VideoRecorder::State {
-  State(CaptureFile capture, const VideoSettings& s)
-      : file(std::move(capture)), settings(s), frame(s.width, s.height, s.scale) {}
-  ~State() { close(); }
-
-  void open();
-  void open_video(const AVCodec* codec);
-  void open_audio(const AVCodec* codec);
-  void fail(const std::string& why);
-  void fail_av(const char* what, int code);
-  void close();
-  void send_frame(std::int64_t duration);
-  void send_audio(bool last);
-  void encode(AVCodecContext* context, AVStream* stream, const AVFrame* input);
-
-  static int write_io(void* opaque, std::uint8_t* bytes, int size);
-  static int read_io(void* opaque, std::uint8_t* bytes, int size);
-  static std::int64_t seek_io(void* opaque, std::int64_t offset, int whence);
-  // The container reads its own file back to move the index to the front: a reader of the same
-  // file with a position of its own.
-  static int open_reader(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
-                         AVDictionary** options);
-  static int close_reader(AVFormatContext* format, AVIOContext* pb);
-
-  CaptureFile file;
-  VideoSettings settings;
-  VideoFrame frame;
-  std::string error;
-  int fd = -1;
-  off_t base = 0;  // where the capture starts in the file
-  int write_errno = 0;
-
-  AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
-  AVCodecContext* video = nullptr;
-  AVCodecContext* audio = nullptr;
-  AVStream* video_stream = nullptr;
-  AVStream* audio_stream = nullptr;
-  AVFrame* picture = nullptr;
-  AVFrame* sound = nullptr;
-  AVPacket* packet = nullptr;
-  bool header_written = false;
-
-  bool pending = false;  // a frame waits for the next change, which decides its duration
-  std::int64_t pending_pts = 0;
-  std::int64_t last_pts = 0;  // of the frame sent last
-  std::int64_t frames = 0;
-  std::map<std::int64_t, std::int64_t> durations;  // by pts, for the packets the encoder gives
-  std::vector<std::int16_t> samples;               // not yet a whole audio frame
-  std::int64_t samples_sent = 0;
-};
-
-int VideoRecorder::State::write_io(void* opaque, std::uint8_t* bytes, int size) {
-  auto* s = static_cast<State*>(opaque);
-  for (int done = 0; done < size;) {
-    const ssize_t n = ::write(s->fd, bytes + done, static_cast<std::size_t>(size - done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      s->write_errno = n < 0 ? errno : EIO;
-      return AVERROR(s->write_errno);
-    }
-    done += static_cast<int>(n);
-  }
-  return size;
-}
-
-int VideoRecorder::State::read_io(void* opaque, std::uint8_t* bytes, int size) {
-  auto* s = static_cast<State*>(opaque);
-  const ssize_t n = ::read(s->fd, bytes, static_cast<std::size_t>(size));
-  if (n < 0) {
-    return AVERROR(errno);
-  }
-  return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-}
-
-std::int64_t VideoRecorder::State::seek_io(void* opaque, std::int64_t offset, int whence) {
-  auto* s = static_cast<State*>(opaque);
-  if ((whence & AVSEEK_SIZE) != 0) {
-    struct stat info {};
-    return ::fstat(s->fd, &info) == 0 ? info.st_size - s->base : AVERROR(errno);
-  }
-  whence &= ~AVSEEK_FORCE;
-  const off_t at = ::lseek(s->fd, whence == SEEK_SET ? offset + s->base : offset, whence);
-  return at < 0 ? AVERROR(errno) : at - s->base;
-}
-
-namespace {
-
-struct Reader {
-  int fd;
-  off_t base;
-  std::int64_t position = 0;
-};
-
-int read_at(void* opaque, std::uint8_t* bytes, int size) {
-  auto* r = static_cast<Reader*>(opaque);
-  const ssize_t n = ::pread(r->fd, bytes, static_cast<std::size_t>(size), r->base + r->position);
-  if (n < 0) {
-    return AVERROR(errno);
-  }
-  r->position += n;
-  return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-}
-
-std::int64_t seek_at(void* opaque, std::int64_t offset, int whence) {
-  auto* r = static_cast<Reader*>(opaque);
-  struct stat info {};
-  if (::fstat(r->fd, &info) != 0) {
-    return AVERROR(errno);
-  }
-  const std::int64_t size = info.st_size - r->base;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return size;
-    case SEEK_SET:
-      r->position = offset;
-      break;
-    case SEEK_CUR:
-      r->position += offset;
-      break;
-    case SEEK_END:
-      r->position = size + offset;
-      break;
-    default:
-      return AVERROR(EINVAL);
-  }
-  return r->position;
-}
-
-}  // namespace
-
-int VideoRecorder::State::open_reader(AVFormatContext* format, AVIOContext** pb, const char*,
-                                      int flags, AVDictionary**) {
-  auto* s = static_cast<State*>(format->opaque);
-  if ((flags & AVIO_FLAG_WRITE) != 0) {
-    return AVERROR(EINVAL);
-  }
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  *pb = avio_alloc_context(buffer, kIoBufferBytes, 0, new Reader{s->fd, s->base}, read_at, nullptr,
-                           seek_at);
-  if (*pb == nullptr) {
-    av_free(buffer);
-    return AVERROR(ENOMEM);
-  }
-  return 0;
-}
-
-int VideoRecorder::State::close_reader(AVFormatContext*, AVIOContext* pb) {
-  delete static_cast<Reader*>(pb->opaque);
-  av_freep(&pb->buffer);
-  avio_context_free(&pb);
-  return 0;
-}
-
-void VideoRecorder::State::fail(const std::string& why) {
-  if (error.empty()) {
-    error = file.path().string() + ": " + why;
-    close();
-    file.abandon();
-  }
-}
-
-void VideoRecorder::State::fail_av(const char* what, int code) {
-  // A refused write says what the system said about it.
-  fail(write_errno != 0 ? std::strerror(write_errno) : std::string(what) + ": " + av_error(code));
-}
-
-void VideoRecorder::State::close() {
-  avcodec_free_context(&video);
-  avcodec_free_context(&audio);
-  av_frame_free(&picture);
-  av_frame_free(&sound);
-  av_packet_free(&packet);
-  if (format != nullptr) {
-    format->pb = nullptr;
-    avformat_free_context(format);
-    format = nullptr;
-  }
-  if (io != nullptr) {
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
-}
-
-void VideoRecorder::State::open() {
+VideoRecorder::VideoRecorder(CaptureFile file, const VideoSettings& settings, int sample_rate)
+    : path_(file.path()) {
   if (!file.is_open()) {
-    error = file.error();
+    load_error_ = file.error();
     return;
   }
-  // Failures come back as return codes, which the recording reports in its own words.
-  av_log_set_level(AV_LOG_QUIET);
-  // The stream's buffer is empty (nothing goes through it); the writer takes its descriptor.
-  std::fflush(file.stream());
-  fd = ::fileno(file.stream());
-  base = file.start_offset();
-  // Only a regular file is gone back into: a device that claims to seek (/dev/full) is streamed.
-  struct stat info {};
-  const bool seekable = file.seekable() && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
-  const bool readable = seekable && access == O_RDWR;
-
-  const Codecs names = codecs_of(settings.format);
-  int code = avformat_alloc_output_context2(&format, nullptr, names.container, nullptr);
-  if (code < 0) {
-    fail_av("container", code);
-    return;
+  std::string why;
+  const OpenEncoder open = load_module(why);
+  if (open == nullptr) {
+    load_error_ = path_.string() + ": " + why;
+    return;  // the temporary file goes with its CaptureFile
   }
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, readable ? read_io : nullptr, write_io,
-                          seekable ? seek_io : nullptr);
-  if (io == nullptr) {
-    av_free(buffer);
-    fail("out of memory");
-    return;
-  }
-  io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
-  format->pb = io;
-  format->opaque = this;
-  format->io_open = open_reader;
-  format->io_close2 = close_reader;
-  format->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
-
-  const AVCodec* video_codec = avcodec_find_encoder_by_name(names.video);
-  const AVCodec* audio_codec = avcodec_find_encoder_by_name(names.audio);
-  if (video_codec == nullptr || audio_codec == nullptr) {
-    fail(std::string("no ") + (video_codec == nullptr ? names.video : names.audio) +
-         " encoder in this system's libavcodec");
-    return;
-  }
-  open_video(video_codec);
-  if (!error.empty()) {
-    return;
-  }
-  open_audio(audio_codec);
-  if (!error.empty()) {
-    return;
-  }
-  packet = av_packet_alloc();
-
-  AVDictionary* options = nullptr;
-  if (settings.format == VideoFormat::mp4) {
-    // The index goes to the front, which reads the file back; a pipe gets fragments instead.
-    av_dict_set(&options, "movflags",
-                readable   ? "+faststart"
-                : seekable ? ""
-                           : "+frag_keyframe+empty_moov+default_base_moof",
-                0);
-  }
-  code = avformat_write_header(format, &options);
-  av_dict_free(&options);
-  if (code < 0) {
-    fail_av("header", code);
-    return;
-  }
-  header_written = true;
-}
-
-void VideoRecorder::State::open_video(const AVCodec* codec) {
-  video = avcodec_alloc_context3(codec);
-  video->width = settings.width;
-  video->height = settings.height;
-  video->time_base = {1, kTimeBase};
-  video->framerate = {static_cast<int>(kRefreshHz), 1};
-  video->sample_aspect_ratio = {1, 1};
-  video->flags |= AV_CODEC_FLAG_BITEXACT;
-  video->thread_count = settings.threads ? 0 : 1;
-  const bool lossless = settings.format == VideoFormat::mkv;
-  video->pix_fmt = lossless ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
-  if (!lossless) {
-    video->color_range = AVCOL_RANGE_MPEG;
-    video->colorspace = AVCOL_SPC_BT709;
-    video->color_primaries = AVCOL_PRI_BT709;
-    video->color_trc = AVCOL_TRC_BT709;
-  }
-  if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-    video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  AVDictionary* options = nullptr;
-  switch (settings.format) {
-    case VideoFormat::mp4:
-      av_dict_set(&options, "preset", "veryfast", 0);
-      // No look-ahead: each frame is encoded as it comes, without a queue of frames held back.
-      av_dict_set(&options, "tune", "zerolatency", 0);
-      av_dict_set(&options, "crf", "23", 0);
-      av_dict_set(&options, "profile", "high", 0);
-      video->max_b_frames = 0;
-      video->gop_size = 2 * kRefreshHz;
-      break;
-    case VideoFormat::webm:
-      av_dict_set(&options, "deadline", "realtime", 0);
-      av_dict_set(&options, "cpu-used", "8", 0);
-      av_dict_set(&options, "crf", "32", 0);
-      av_dict_set(&options, "row-mt", "1", 0);
-      av_dict_set(&options, "lag-in-frames", "0", 0);
-      video->bit_rate = 0;
-      video->gop_size = 2 * kRefreshHz;
-      break;
-    case VideoFormat::mkv:
-      av_dict_set(&options, "level", "3", 0);
-      av_dict_set(&options, "slicecrc", "1", 0);
-      video->gop_size = kRefreshHz;
-      break;
-  }
-  const int code = avcodec_open2(video, codec, &options);
-  av_dict_free(&options);
-  if (code < 0) {
-    fail_av(codec->name, code);
-    return;
-  }
-  video_stream = avformat_new_stream(format, nullptr);
-  video_stream->time_base = video->time_base;
-  avcodec_parameters_from_context(video_stream->codecpar, video);
-
-  picture = av_frame_alloc();
-  picture->format = video->pix_fmt;
-  picture->width = video->width;
-  picture->height = video->height;
-  if (av_frame_get_buffer(picture, 0) < 0) {
-    fail("out of memory");
-    return;
-  }
-  if (lossless) {
-    std::memset(
-        picture->data[0], 0,
-        static_cast<std::size_t>(picture->linesize[0]) * static_cast<std::size_t>(video->height));
-  } else {
-    // Black in limited range.
-    std::memset(
-        picture->data[0], 16,
-        static_cast<std::size_t>(picture->linesize[0]) * static_cast<std::size_t>(video->height));
-    for (int plane = 1; plane < 3; ++plane) {
-      std::memset(picture->data[plane], 128,
-                  static_cast<std::size_t>(picture->linesize[plane]) *
-                      static_cast<std::size_t>(video->height / 2));
-    }
-  }
-}
-
-void VideoRecorder::State::open_audio(const AVCodec* codec) {
-  audio = avcodec_alloc_context3(codec);
-  audio->sample_rate = kVideoSampleRate;
-  av_channel_layout_default(&audio->ch_layout, 1);
-  audio->time_base = {1, kVideoSampleRate};
-  audio->flags |= AV_CODEC_FLAG_BITEXACT;
-  audio->thread_count = 1;
-  switch (settings.format) {
-    case VideoFormat::mp4:
-      audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-      audio->bit_rate = 128000;
-      break;
-    case VideoFormat::webm:
-      audio->sample_fmt = AV_SAMPLE_FMT_S16;
-      audio->bit_rate = 96000;
-      break;
-    case VideoFormat::mkv:
-      audio->sample_fmt = AV_SAMPLE_FMT_S16;
-      break;
-  }
-  if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
-    audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  const int code = avcodec_open2(audio, codec, nullptr);
-  if (code < 0) {
-    fail_av(codec->name, code);
-    return;
-  }
-  audio_stream = avformat_new_stream(format, nullptr);
-  audio_stream->time_base = audio->time_base;
-  avcodec_parameters_from_context(audio_stream->codecpar, audio);
-  sound = av_frame_alloc();
-  sound->format = audio->sample_fmt;
-  sound->sample_rate = kVideoSampleRate;
-  av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
-  sound->nb_samples = audio->frame_size > 0 ? audio->frame_size : 4096;
-  if (av_frame_get_buffer(sound, 0) < 0) {
-    fail("out of memory");
-  }
-}
-
-void VideoRecorder::State::encode(AVCodecContext* context, AVStream* stream, const AVFrame* input) {
-  int code = avcodec_send_frame(context, input);
-  if (code < 0) {
-    fail_av(context->codec->name, code);
-    return;
-  }
-  while (error.empty()) {
-    code = avcodec_receive_packet(context, packet);
-    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) {
-      return;
-    }
-    if (code < 0) {
-      fail_av(context->codec->name, code);
-      return;
-    }
-    if (context == video) {
-      const auto found = durations.find(packet->pts);
-      if (found != durations.end()) {
-        packet->duration = found->second;
-        durations.erase(durations.begin(), std::next(found));
-      }
-    }
-    av_packet_rescale_ts(packet, context->time_base, stream->time_base);
-    packet->stream_index = stream->index;
-    code = av_interleaved_write_frame(format, packet);
-    if (code < 0) {
-      fail_av("write", code);
-      return;
-    }
-  }
-}
-
-void VideoRecorder::State::send_frame(std::int64_t duration) {
-  if (av_frame_make_writable(picture) < 0) {
-    fail("out of memory");
-    return;
-  }
-  const std::vector<Rect> changes = frame.take_changes();
-  if (settings.format == VideoFormat::mkv) {
-    for (const Rect& area : changes) {
-      for (int row = area.y; row < area.y + area.height; ++row) {
-        std::memcpy(picture->data[0] + static_cast<std::ptrdiff_t>(row) * picture->linesize[0] +
-                        static_cast<std::ptrdiff_t>(area.x) * 4,
-                    &frame.rgb()[static_cast<std::size_t>(row) * frame.width() + area.x],
-                    static_cast<std::size_t>(area.width) * 4);
-      }
-    }
-  } else {
-    frame.to_yuv(changes, picture->data[0], picture->linesize[0], picture->data[1],
-                 picture->data[2], picture->linesize[1]);
-  }
-  picture->pts = pending_pts;
-  last_pts = pending_pts;
-  durations[pending_pts] = duration;
-  ++frames;
-  encode(video, video_stream, picture);
-}
-
-void VideoRecorder::State::send_audio(bool last) {
-  const auto size = static_cast<std::size_t>(sound->nb_samples);
-  std::size_t used = 0;
-  while (error.empty() && (samples.size() - used >= size || (last && used < samples.size()))) {
-    const std::size_t count = std::min(size, samples.size() - used);
-    if (av_frame_make_writable(sound) < 0) {
-      fail("out of memory");
-      return;
-    }
-    // A short last frame where the encoder takes one, silence after the end where not.
-    const bool small_last = (audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME |
-                                                           AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
-    const std::size_t frame_samples = count < size && small_last ? count : size;
-    sound->nb_samples = static_cast<int>(frame_samples);
-    for (std::size_t i = 0; i < frame_samples; ++i) {
-      const std::int16_t sample = i < count ? samples[used + i] : 0;
-      if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-        reinterpret_cast<float*>(sound->data[0])[i] = static_cast<float>(sample) / 32768.0F;
-      } else {
-        reinterpret_cast<std::int16_t*>(sound->data[0])[i] = sample;
-      }
-    }
-    sound->pts = samples_sent;
-    samples_sent += static_cast<std::int64_t>(frame_samples);
-    used += count;
-    encode(audio, audio_stream, sound);
-    sound->nb_samples = static_cast<int>(size);
-  }
-  samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(used));
-}
-
-VideoRecorder::VideoRecorder(CaptureFile file, const VideoSettings& settings)
-    : state_(std::make_unique<State>(std::move(file), settings)) {
-  state_->open();
+  encoder_.reset(open(&file, &settings, sample_rate));
 }
 
 VideoRecorder::~VideoRecorder() = default;
 
 void VideoRecorder::add_picture(const Picture& picture, std::int64_t cycles) {
-  State& s = *state_;
-  if (!s.error.empty()) {
-    return;
-  }
-  const int hz = refresh_hz_for(picture.width, picture.height);
-  const std::int64_t refresh = (std::max<std::int64_t>(cycles, 0) * hz + kPitHz - 1) / kPitHz;
-  const std::int64_t pts = refresh * (kTimeBase / hz);
-  if (!s.frame.changes(picture)) {
-    return;  // the frame shown goes on
-  }
-  if (s.pending && pts > s.pending_pts) {
-    s.send_frame(pts - s.pending_pts);
-    s.pending = false;
-  }
-  s.frame.update(picture);
-  if (!s.pending) {
-    // The first frame starts the clip; a later one never before the refresh after the last.
-    s.pending = true;
-    s.pending_pts = s.frames == 0 ? 0 : std::max(pts, s.last_pts + 1);
+  if (encoder_) {
+    encoder_->add_picture(picture, cycles);
   }
 }
 
 void VideoRecorder::add_samples(const std::int16_t* samples, std::size_t count) {
-  State& s = *state_;
-  if (!s.error.empty() || count == 0) {
-    return;
+  if (encoder_) {
+    encoder_->add_samples(samples, count);
   }
-  s.samples.insert(s.samples.end(), samples, samples + count);
-  s.send_audio(false);
 }
 
 CaptureResult VideoRecorder::finish(std::int64_t end_cycles) {
-  State& s = *state_;
-  if (s.error.empty() && s.frames == 0 && !s.pending) {
-    s.fail("no picture to record");
+  if (!encoder_) {
+    return {{}, load_error_};
   }
-  if (s.error.empty()) {
-    const std::int64_t end =
-        (std::max<std::int64_t>(end_cycles, 0) * kTimeBase + kPitHz / 2) / kPitHz;
-    if (s.pending) {
-      s.send_frame(std::max<std::int64_t>(end - s.pending_pts, 1));
-      s.pending = false;
-    }
-  }
-  if (s.error.empty()) {
-    s.send_audio(true);
-  }
-  if (s.error.empty()) {
-    s.encode(s.video, s.video_stream, nullptr);
-  }
-  if (s.error.empty()) {
-    s.encode(s.audio, s.audio_stream, nullptr);
-  }
-  if (s.error.empty()) {
-    const int code = av_write_trailer(s.format);
-    if (code >= 0) {
-      avio_flush(s.io);
-    }
-    if (code < 0 || s.io->error < 0) {
-      s.fail_av("trailer", code < 0 ? code : s.io->error);
-    }
-  }
-  if (!s.error.empty()) {
-    return {{}, s.error};
-  }
-  s.close();
-  CaptureResult result = s.file.commit();
-  if (!result.error.empty()) {
-    s.error = result.error;
-  }
-  return result;
+  return encoder_->finish(end_cycles);
 }
 
-const std::filesystem::path& VideoRecorder::path() const { return state_->file.path(); }
-bool VideoRecorder::failed() const { return !state_->error.empty(); }
-const std::string& VideoRecorder::error() const { return state_->error; }
-std::int64_t VideoRecorder::frames() const { return state_->frames; }
+const std::string& VideoRecorder::error() const {
+  return encoder_ ? encoder_->error() : load_error_;
+}
+
+std::int64_t VideoRecorder::frames() const { return encoder_ ? encoder_->frames() : 0; }
 
 }  // namespace console

@@ -8,7 +8,8 @@
 // refresh at or after it, 70 a second in every mode but 640x480, 60 a second there. Pictures that
 // fall on one refresh merge into the last, and a frame lasts until the next change, so the clip
 // has timestamps rather than one fixed rate, and a clip that crosses modes keeps each mode's
-// rate. A failed write ends the recording at once and removes its temporary file.
+// rate. A failed write ends the recording at once and removes its temporary file. The encoders
+// live in a module loaded with the first recording (video_encoder.h).
 #pragma once
 
 #include <cstdint>
@@ -49,13 +50,19 @@ struct VideoSettings {
 };
 
 // The refresh rate of the mode a picture of this size comes from.
-int refresh_hz_for(int picture_width, int picture_height);
+constexpr int refresh_hz_for(int picture_width, int picture_height) {
+  return picture_width == 640 && picture_height == 480 ? 60 : 70;
+}
+
+class VideoEncoder;
 
 class VideoRecorder {
  public:
-  // Opens the encoders and the container in the capture's file; a file that did not open, or an
-  // encoder that is missing, gives a recorder that has failed already (finish reports why).
-  VideoRecorder(CaptureFile file, const VideoSettings& settings);
+  // Opens the encoders and the container in the capture's file; a file that did not open, an
+  // encoder that is missing or a module that does not load gives a recorder that has failed
+  // already (finish reports why). Samples come at sample_rate, converted to 48 kHz if need be.
+  VideoRecorder(CaptureFile file, const VideoSettings& settings,
+                int sample_rate = kVideoSampleRate);
   ~VideoRecorder();
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -70,16 +77,17 @@ class VideoRecorder {
   // removes it and says why.
   CaptureResult finish(std::int64_t end_cycles);
 
-  const std::filesystem::path& path() const;
-  bool failed() const;
+  const std::filesystem::path& path() const { return path_; }
+  bool failed() const { return !error().empty(); }
   // Why the recording failed, or empty.
   const std::string& error() const;
   // Frames encoded so far.
   std::int64_t frames() const;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::filesystem::path path_;
+  std::unique_ptr<VideoEncoder> encoder_;
+  std::string load_error_;  // when the module did not load
 };
 
 }  // namespace console

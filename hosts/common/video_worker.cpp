@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
-
 namespace console {
 namespace {
 
@@ -44,14 +39,6 @@ void copy_picture(const Picture& from, Picture& to) {
 
 VideoWorker::VideoWorker(CaptureFile file, const VideoSettings& settings, int sample_rate)
     : path_(file.path()), settings_(settings), sample_rate_(sample_rate), file_(std::move(file)) {
-  if (sample_rate_ != kVideoSampleRate && sample_rate_ > 0) {
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&resampler_, &mono, AV_SAMPLE_FMT_S16, kVideoSampleRate, &mono,
-                            AV_SAMPLE_FMT_S16, sample_rate_, 0, nullptr) < 0 ||
-        swr_init(resampler_) < 0) {
-      swr_free(&resampler_);
-    }
-  }
   thread_ = std::thread([this] { run(); });
 }
 
@@ -59,7 +46,6 @@ VideoWorker::~VideoWorker() {
   if (thread_.joinable()) {
     finish(end_cycles_);
   }
-  swr_free(&resampler_);
 }
 
 void VideoWorker::add_picture(const Picture& picture, std::int64_t cycles) {
@@ -90,25 +76,10 @@ void VideoWorker::add_samples(const std::int16_t* samples, std::size_t count) {
   wake_.notify_one();
 }
 
-void VideoWorker::resample(const std::int16_t* samples, std::size_t count,
-                           std::vector<std::int16_t>& out) {
-  if (resampler_ == nullptr) {
-    out.assign(samples, samples + count);
-    return;
-  }
-  const int room = swr_get_out_samples(resampler_, static_cast<int>(count));
-  out.resize(static_cast<std::size_t>(std::max(room, 0)));
-  auto* to = reinterpret_cast<std::uint8_t*>(out.data());
-  const auto* from = reinterpret_cast<const std::uint8_t*>(samples);
-  const int made =
-      swr_convert(resampler_, &to, room, count > 0 ? &from : nullptr, static_cast<int>(count));
-  out.resize(static_cast<std::size_t>(std::max(made, 0)));
-}
-
 void VideoWorker::run() {
-  VideoRecorder recorder(std::move(file_), settings_);
+  VideoRecorder recorder(std::move(file_), settings_,
+                         sample_rate_ > 0 ? sample_rate_ : kVideoSampleRate);
   std::vector<std::int16_t> samples;
-  std::vector<std::int16_t> converted;
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return finishing_ || !pictures_.empty() || !samples_.empty(); });
@@ -124,12 +95,7 @@ void VideoWorker::run() {
     if (next) {
       recorder.add_picture(next->picture, next->cycles);
     }
-    resample(samples.data(), samples.size(), converted);
-    recorder.add_samples(converted.data(), converted.size());
-    if (last) {
-      resample(nullptr, 0, converted);  // what the converter holds back
-      recorder.add_samples(converted.data(), converted.size());
-    }
+    recorder.add_samples(samples.data(), samples.size());
     lock.lock();
     if (next) {
       spare_.push_back(std::move(*next));

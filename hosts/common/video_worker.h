@@ -18,14 +18,12 @@
 #include "hosts/common/video_recorder.h"
 #include "pc/render.h"
 
-struct SwrContext;
-
 namespace console {
 
 class VideoWorker {
  public:
-  // sample_rate: the rate of the samples given (the audio device's); other rates than the
-  // video's 48 kHz are converted.
+  // sample_rate: the rate of the samples given (the audio device's, 0 without one); other rates
+  // than the video's 48 kHz are converted.
   VideoWorker(CaptureFile file, const VideoSettings& settings, int sample_rate);
   ~VideoWorker();
   VideoWorker(const VideoWorker&) = delete;
@@ -52,7 +50,6 @@ class VideoWorker {
     std::int64_t cycles = 0;
   };
   void run();
-  void resample(const std::int16_t* samples, std::size_t count, std::vector<std::int16_t>& out);
 
   std::filesystem::path path_;
   VideoSettings settings_;
@@ -70,7 +67,6 @@ class VideoWorker {
   bool failure_taken_ = false;
   std::int64_t merged_ = 0;
   std::optional<CaptureResult> result_;
-  SwrContext* resampler_ = nullptr;
   std::thread thread_;
 };
 
