@@ -101,7 +101,7 @@ class WindowLoop {
     clip_settings_.width = options.video_width;
     clip_settings_.height = options.video_height;
     clip_settings_.scale = options.scale;
-    clip_settings_.threads = true;
+    clip_settings_.threads = false;
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
   }

@@ -140,6 +140,9 @@ WebKey web_key(const WebKeyEvent& event) {
   if (event.code == "F5" && ctrl) {
     return {WebKeyAction::screenshot, {}};
   }
+  if (event.code == "F7" && ctrl) {
+    return {WebKeyAction::record, {}};
+  }
   if (is_browser_shortcut(event)) {
     return {};
   }

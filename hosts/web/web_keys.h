@@ -33,6 +33,7 @@ enum class WebKeyAction : std::uint8_t {
   stroke,              // a key stroke for the program
   toggle_full_screen,  // Alt+Enter
   screenshot,          // Ctrl+F5
+  record,              // Ctrl+F7: starts or stops a video recording of the page's picture and sound
 };
 
 struct WebKey {

@@ -66,6 +66,7 @@ TEST(WebKeys, EventsGiveThePcsStrokes) {
       {"Enter", "Enter", kAlt, WebKeyAction::toggle_full_screen, {}},
       {"Enter", "NumpadEnter", kAlt | kShift, WebKeyAction::toggle_full_screen, {}},
       {"F5", "F5", kCtrl, WebKeyAction::screenshot, {}},
+      {"F7", "F7", kCtrl, WebKeyAction::record, {}},
       // The browser's, and keys the PC has no code for.
       {"w", "KeyW", kCtrl, WebKeyAction::none, {}},
       {"T", "KeyT", kCtrl | kShift, WebKeyAction::none, {}},
