@@ -3,9 +3,12 @@
 // the WAV's, byte for byte, the same bytes on every run; the lossy clips keep every click where
 // the WAV has it; a file that cannot be written gives one line and leaves nothing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +16,7 @@
 #include "console/console.h"
 #include "hosts/common/geometry.h"
 #include "hosts/common/scaler.h"
+#include "hosts/common/video_worker.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
 #include "hosts/headless/picture_sampler.h"
@@ -194,6 +198,50 @@ TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
   EXPECT_EQ(bytes_of(options.video), first);
 }
 
+// The window's way: pictures and samples handed to a thread that encodes behind. Pictures that
+// come faster than it encodes merge, but every frame is still one of the pictures, the last one
+// is there, and the device's 44.1 kHz becomes the video's 48 kHz.
+TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
+  const fs::path path = folder_ / "a.mkv";
+  VideoSettings settings;
+  settings.format = VideoFormat::mkv;
+  settings.width = kWidth;
+  settings.height = kHeight;
+  constexpr double kSeconds = 1.5;
+  {
+    VideoWorker worker(CaptureFile::at(path), settings, 44100);
+    HeadlessHost host;
+    host.start_seconds = 0;
+    host.time_budget_cycles = seconds_to_cycles(kSeconds);
+    PictureSampler sampler(
+        host,
+        [&](const Picture& picture, const Display&, std::int64_t at) {
+          worker.add_picture(picture, at);
+        },
+        PictureSampler::refresh_of);
+    host.run(text_then_graphics);
+    sampler.finish(host.display(), host.now());
+    const std::vector<std::int16_t> samples(44100 * 3 / 2, 1000);
+    for (std::size_t at = 0; at < samples.size(); at += 441) {
+      worker.add_samples(samples.data() + at, 441);
+    }
+    ASSERT_EQ(worker.finish(host.now()).error, "");
+  }
+  const testing::VideoClip v = testing::read_video(path, true);
+  ASSERT_EQ(v.error, "");
+  const std::vector<std::vector<std::uint32_t>> expected = scaled_pictures(kSeconds);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    while (next < expected.size() && expected[next] != v.frames[i].pixels) {
+      ++next;
+    }
+    ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture the host showed";
+    ++next;
+  }
+  EXPECT_EQ(v.frames.back().pixels, expected.back());
+  EXPECT_NEAR(static_cast<double>(v.samples.size()), kSeconds * 48000, 48);
+}
+
 // Where each click starts: the first sample of a run above a quarter of the loudest sample
 // after at least 5 ms below it.
 std::vector<std::size_t> onsets(const std::vector<std::int16_t>& samples) {
@@ -232,6 +280,51 @@ TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavs) {
       EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(played[i]), 48) << i;
     }
   }
+}
+
+// A write past this size fails as on a full disk (EFBIG), while the limit is set.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(HeadlessVideo, AFileThatFillsTheDiskStopsWithOneLineAndIsRemoved) {
+  const HeadlessOptions options = clip("a.mkv");
+  ::testing::internal::CaptureStderr();
+  {
+    const FileSizeLimit limit(64 * 1024);
+    EXPECT_EQ(run_headless("test", text_then_graphics, options), 1);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("a.mkv: " + std::string(std::strerror(EFBIG))), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(HeadlessVideo, AVideoAndAWavOnOneFileAreRefused) {
+  HeadlessOptions options = clip("a.mkv");
+  options.wav = options.video;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_headless("test", text_then_graphics, options), 2);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("--wav and --video name the same file"), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 TEST_F(HeadlessVideo, AFileThatCannotBeWrittenGivesOneLineAndLeavesNothing) {
