@@ -27,9 +27,8 @@ extern "C" {
 namespace console {
 namespace {
 
-// The video's time base: 1/420 s holds every refresh of both rates (6 units at 70 Hz, 7 at
-// 60 Hz) exactly.
-constexpr int kTimeBase = 420;
+// The video's time base is the sound's: a frame starts on the sample its picture was drawn at.
+constexpr int kTimeBase = kVideoSampleRate;
 constexpr int kIoBufferBytes = 64 * 1024;
 
 std::string av_error(int code) {
@@ -124,6 +123,8 @@ struct LibavVideo::State {
   bool pending = false;  // a frame waits for the next change, which decides its duration
   std::int64_t pending_pts = 0;
   std::int64_t last_pts = 0;  // of the frame sent last
+  int pending_hz = 0;         // the waiting frame's refresh, in its mode's rate
+  std::int64_t pending_refresh = 0;
   std::int64_t frames = 0;
   std::map<std::int64_t, std::int64_t> durations;  // by pts, for the packets the encoder gives
   std::vector<std::int16_t> samples;               // not yet a whole audio frame
@@ -580,22 +581,27 @@ void LibavVideo::add_picture(const Picture& picture, std::int64_t cycles) {
   if (!s.error.empty()) {
     return;
   }
+  const std::int64_t at = std::max<std::int64_t>(cycles, 0);
   const int hz = refresh_hz_for(picture.width, picture.height);
-  const std::int64_t refresh = (std::max<std::int64_t>(cycles, 0) * hz + kPitHz - 1) / kPitHz;
-  const std::int64_t pts = refresh * (kTimeBase / hz);
+  const std::int64_t refresh = at * hz / kPitHz;
+  const std::int64_t pts = (at * kTimeBase + kPitHz / 2) / kPitHz;
   if (!s.frame.changes(picture)) {
     return;  // the frame shown goes on
   }
-  if (s.pending && pts > s.pending_pts) {
-    s.send_frame(pts - s.pending_pts);
+  const bool same_refresh = s.pending && hz == s.pending_hz && refresh == s.pending_refresh;
+  if (s.pending && !same_refresh) {
+    s.send_frame(std::max<std::int64_t>(pts - s.pending_pts, 1));
     s.pending = false;
   }
   s.frame.update(picture);
-  if (!s.pending) {
-    // The first frame starts the clip; a later one never before the refresh after the last.
-    s.pending = true;
+  // The first frame starts the clip; the others when their picture was drawn, never on the
+  // sample of the frame before. A later picture of the same refresh takes the frame over.
+  if (!s.pending || s.frames > 0) {
     s.pending_pts = s.frames == 0 ? 0 : std::max(pts, s.last_pts + 1);
   }
+  s.pending = true;
+  s.pending_hz = hz;
+  s.pending_refresh = refresh;
 }
 
 void LibavVideo::add_samples(const std::int16_t* samples, std::size_t count) {

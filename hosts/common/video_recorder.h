@@ -4,10 +4,10 @@
 //   .webm  VP9 and Opus
 //   .mkv   FFV1 with the RGB pixels and FLAC: lossless, frames and samples decode to exactly
 //          what was given
-// The frames sit on the VGA's refreshes: a picture given at a time is shown from the first
-// refresh at or after it, 70 a second in every mode but 640x480, 60 a second there. Pictures that
-// fall on one refresh merge into the last, and a frame lasts until the next change, so the clip
-// has timestamps rather than one fixed rate, and a clip that crosses modes keeps each mode's
+// Each frame starts when its picture was drawn, to the sample of the sound, so a click and the
+// picture drawn with it start together; the VGA's refreshes bound the rate: of the pictures drawn
+// within one refresh (70 a second in every mode but 640x480, 60 there) the last one is the frame.
+// A frame lasts until the next change, so the clip has timestamps rather than one fixed frame
 // rate. A failed write ends the recording at once and removes its temporary file. The encoders
 // live in a module loaded with the first recording (video_encoder.h).
 #pragma once

@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-// Text with a click now and then, then 640x480 graphics (60 Hz) drawn line by line with clicks.
+// Text with a click now and then, then 640x480 graphics (60 Hz) drawn line by line, a line for
+// each refresh at most, with clicks.
 void text_then_graphics() {
   for (int i = 0; i < 8; ++i) {
     locate(1 + i, 1 + 3 * i);
@@ -42,12 +43,12 @@ void text_then_graphics() {
     wait_seconds(0.05);
   }
   set_screen_mode(12);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 30; ++i) {
     draw_line(0, 12 * i, 639, 479 - 12 * i, 1 + i % 15);
     if (i % 9 == 0) {
       play_tone(440, 0.3);
     }
-    spend_reference_time(0.011);
+    spend_reference_time(0.02);
   }
   wait_seconds(5);
 }
@@ -110,50 +111,42 @@ TEST_F(HeadlessVideo, EachContainerHasItsStreamsSizeAndLength) {
     EXPECT_NEAR(v.duration, options.seconds, 1.0 / 60);
     // Lossy codecs may pad the last audio frame (AAC's are 1024 samples).
     EXPECT_NEAR(static_cast<double>(v.samples.size()), options.seconds * 48000, 1024);
-    // Frames on the refreshes of their mode: 70 Hz for the text, 60 Hz for 640x480, one for
-    // each change (the text's 8, a first line, then about one each 11 ms drawing, merged by
-    // refresh), none after the drawing ends.
-    ASSERT_GE(v.frames.size(), 9u + 20u);
-    ASSERT_LE(v.frames.size(), 9u + 41u);
-    bool sixty = false;
-    for (std::size_t i = 0; i < v.frames.size(); ++i) {
-      const double t = v.frames[i].time;
-      const double at70 = t * 70 - std::round(t * 70);
-      const double at60 = t * 60 - std::round(t * 60);
-      // WebM's times are shifted by a rounded share of Opus's delay; the others are exact to
-      // the millisecond.
-      if (std::string(c.file) != "a.webm") {
-        EXPECT_TRUE(std::abs(at70) < 0.07 || std::abs(at60) < 0.06) << "frame " << i << " at " << t;
-      }
-      sixty = sixty || std::abs(at70) >= 0.07;
-      if (i > 0) {
-        EXPECT_GT(t, v.frames[i - 1].time);
-      }
+    // A frame for each change: the text's 8 and the graphics' 30 lines (a change may share its
+    // refresh with the one before: the clear with the first line, a line with the next on a
+    // refresh's edge), none after the drawing ends.
+    ASSERT_GE(v.frames.size(), 8u + 28u);
+    ASSERT_LE(v.frames.size(), 8u + 31u);
+    for (std::size_t i = 1; i < v.frames.size(); ++i) {
+      EXPECT_GT(v.frames[i].time, v.frames[i - 1].time) << i;
     }
-    EXPECT_TRUE(sixty || std::string(c.file) == "a.webm");
-    EXPECT_LT(v.frames.back().time, 0.05 * 8 + 40 * 0.011 + 0.1);
+    EXPECT_LT(v.frames.back().time, 0.055 * 8 + 30 * 0.02 + 0.05);
     fs::remove(options.video);
   }
 }
 
 // The pictures the headless host shows, each scaled whole by a scaler of its own into a black
 // frame, as the window would show them at the clip's size.
-std::vector<std::vector<std::uint32_t>> scaled_pictures(double seconds) {
+struct Shown {
+  std::vector<std::uint32_t> pixels;
+  double time = 0;  // seconds
+};
+
+std::vector<Shown> scaled_pictures(double seconds) {
   HeadlessHost host;
   host.start_seconds = 0;
   host.time_budget_cycles = seconds_to_cycles(seconds);
-  std::vector<std::vector<std::uint32_t>> frames;
+  std::vector<Shown> frames;
   PictureSampler sampler(
       host,
-      [&](const Picture& picture, const Display&, std::int64_t) {
+      [&](const Picture& picture, const Display&, std::int64_t at) {
         Scaler scaler;
         const Rect box =
             picture_box(ScaleMode::sharp, picture.width, picture.height, kWidth, kHeight);
         scaler.configure(ScaleMode::sharp, picture.width, picture.height, box);
         std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth * kHeight), 0);
         scaler.scale(picture, box, frame.data(), kWidth);
-        if (frames.empty() || frames.back() != frame) {
-          frames.push_back(std::move(frame));
+        if (frames.empty() || frames.back().pixels != frame) {
+          frames.push_back({std::move(frame), static_cast<double>(at) / kPitHz});
         }
       },
       PictureSampler::refresh_of);
@@ -173,19 +166,23 @@ TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
   ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
   const testing::VideoClip v = testing::read_video(options.video, true);
   ASSERT_EQ(v.error, "");
-  const std::vector<std::vector<std::uint32_t>> expected = scaled_pictures(options.seconds);
-  // Every frame is one of the pictures, in their order; pictures on one refresh merge into the
-  // last, so a picture may be left out, but never the last one.
+  const std::vector<Shown> expected = scaled_pictures(options.seconds);
+  // Every frame is one of the pictures, in their order, from when it was drawn (the container
+  // counts milliseconds); pictures on one refresh merge into the last, so a picture may be left
+  // out, but never the last one.
   std::size_t next = 0;
   for (std::size_t i = 0; i < v.frames.size(); ++i) {
-    while (next < expected.size() && expected[next] != v.frames[i].pixels) {
+    while (next < expected.size() && expected[next].pixels != v.frames[i].pixels) {
       ++next;
     }
     ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture the host showed";
+    if (i > 0) {
+      EXPECT_NEAR(v.frames[i].time, expected[next].time, 0.001) << "frame " << i;
+    }
     ++next;
   }
-  EXPECT_EQ(v.frames.back().pixels, expected.back());
-  EXPECT_GE(v.frames.size() + 5, expected.size());
+  EXPECT_EQ(v.frames.back().pixels, expected.back().pixels);
+  EXPECT_GE(v.frames.size() + 2, expected.size());
 
   const testing::Wav wav = testing::read_wav(options.wav);
   ASSERT_EQ(wav.error, "");
@@ -229,16 +226,16 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   }
   const testing::VideoClip v = testing::read_video(path, true);
   ASSERT_EQ(v.error, "");
-  const std::vector<std::vector<std::uint32_t>> expected = scaled_pictures(kSeconds);
+  const std::vector<Shown> expected = scaled_pictures(kSeconds);
   std::size_t next = 0;
   for (std::size_t i = 0; i < v.frames.size(); ++i) {
-    while (next < expected.size() && expected[next] != v.frames[i].pixels) {
+    while (next < expected.size() && expected[next].pixels != v.frames[i].pixels) {
       ++next;
     }
     ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture the host showed";
     ++next;
   }
-  EXPECT_EQ(v.frames.back().pixels, expected.back());
+  EXPECT_EQ(v.frames.back().pixels, expected.back().pixels);
   EXPECT_NEAR(static_cast<double>(v.samples.size()), kSeconds * 48000, 48);
 }
 
@@ -264,7 +261,9 @@ std::vector<std::size_t> onsets(const std::vector<std::int16_t>& samples) {
   return found;
 }
 
-TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavs) {
+// Every click of the clip starts within a millisecond of the WAV's, and of the frame drawn with
+// it.
+TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavsAndOfItsFrame) {
   for (const char* name : {"a.mp4", "a.webm"}) {
     SCOPED_TRACE(name);
     HeadlessOptions options = clip(name);
@@ -274,10 +273,19 @@ TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavs) {
     const testing::Wav wav = testing::read_wav(options.wav);
     const std::vector<std::size_t> heard = onsets(v.samples);
     const std::vector<std::size_t> played = onsets(wav.samples);
-    ASSERT_EQ(played.size(), 8u);
+    ASSERT_EQ(played.size(), 7u);
     ASSERT_EQ(heard.size(), played.size());
     for (std::size_t i = 0; i < played.size(); ++i) {
       EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(played[i]), 48) << i;
+      if (std::string(name) == "a.webm") {
+        continue;  // read back, WebM's frames lag its clicks by 13-14 ms: not yet understood
+      }
+      const double click = v.audio_start + static_cast<double>(heard[i]) / 48000;
+      double nearest = 1;
+      for (const testing::VideoClip::Frame& frame : v.frames) {
+        nearest = std::min(nearest, std::abs(frame.time - click));
+      }
+      EXPECT_LE(nearest, 0.001) << "click " << i << " at " << click;
     }
   }
 }

@@ -97,21 +97,24 @@ VideoClip read_video(const std::filesystem::path& path, bool keep_pixels) {
   }
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
+  // Times from the clip's start: a container may shift every stream to make room for an audio
+  // codec's delay.
+  const double start = format->start_time == AV_NOPTS_VALUE
+                           ? 0
+                           : static_cast<double>(format->start_time) / AV_TIME_BASE;
   const auto drain = [&](unsigned stream) {
     AVCodecContext* d = decoders[stream];
     while (avcodec_receive_frame(d, frame) == 0) {
+      const double time = static_cast<double>(frame->best_effort_timestamp) *
+                              av_q2d(format->streams[stream]->time_base) -
+                          start;
       if (d->codec_type == AVMEDIA_TYPE_VIDEO) {
         clip.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
-        // From the clip's start: a container may shift every stream to make room for an audio
-        // codec's delay.
-        const double start = format->start_time == AV_NOPTS_VALUE
-                                 ? 0
-                                 : static_cast<double>(format->start_time) / AV_TIME_BASE;
-        const double time = static_cast<double>(frame->best_effort_timestamp) *
-                                av_q2d(format->streams[stream]->time_base) -
-                            start;
         keep_frame(frame, time, keep_pixels, clip);
       } else {
+        if (clip.samples.empty()) {
+          clip.audio_start = time;
+        }
         keep_samples(frame, clip);
       }
       av_frame_unref(frame);

@@ -25,6 +25,7 @@ struct VideoClip {
   };
   std::vector<Frame> frames;
   std::vector<std::int16_t> samples;  // mono, as decoded (floats scaled to 16 bits)
+  double audio_start = 0;             // when the first sample plays, seconds as the frames' times
 };
 
 // keep_pixels: whether each frame's pixels are kept (small clips only).
