@@ -483,6 +483,13 @@ void LibavVideo::State::encode(AVCodecContext* context, AVStream* stream, const 
         durations.erase(durations.begin(), std::next(found));
       }
     }
+    if (context == audio && settings.format == VideoFormat::webm) {
+      // Matroska takes the codec's delay off every audio timestamp as it reads them, while the
+      // writer shifts all streams by it to make them non-negative: without this the pictures
+      // would lag the sound by that delay (Opus: 6.5 ms).
+      packet->pts += audio->initial_padding;
+      packet->dts += audio->initial_padding;
+    }
     av_packet_rescale_ts(packet, context->time_base, stream->time_base);
     packet->stream_index = stream->index;
     code = av_interleaved_write_frame(format, packet);

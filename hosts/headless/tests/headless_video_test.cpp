@@ -277,9 +277,6 @@ TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavsAndOfIt
     ASSERT_EQ(heard.size(), played.size());
     for (std::size_t i = 0; i < played.size(); ++i) {
       EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(played[i]), 48) << i;
-      if (std::string(name) == "a.webm") {
-        continue;  // read back, WebM's frames lag its clicks by 13-14 ms: not yet understood
-      }
       const double click = v.audio_start + static_cast<double>(heard[i]) / 48000;
       double nearest = 1;
       for (const testing::VideoClip::Frame& frame : v.frames) {

@@ -84,6 +84,9 @@ VideoClip read_video(const std::filesystem::path& path, bool keep_pixels) {
     }
     decoders[i] = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(decoders[i], p);
+    // The decoder moves a frame's time past the samples it drops at the start only if it knows
+    // the stream's time base.
+    decoders[i]->pkt_timebase = format->streams[i]->time_base;
     avcodec_open2(decoders[i], codec, nullptr);
     if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
       clip.video_codec = avcodec_get_name(p->codec_id);
