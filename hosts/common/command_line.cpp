@@ -344,10 +344,12 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --video FILE           record picture and sound as a video, by the extension: .mp4\n"
       "                         (H.264 and AAC, plays and uploads anywhere), .webm (VP9 and\n"
       "                         Opus) or .mkv (lossless: FFV1 and FLAC)\n"
-      "  --video-size WxH       the video's frame size, even numbers (default 1440x1080; the\n"
-      "                         picture 4:3 in it, scaled as --scale says); also in the window\n"
       "                         A FILE of - is standard output; a device or a FIFO is written\n"
       "                         directly; two of them cannot name one file\n"
+      "  --video-size WxH       the video's frame size, even numbers (default 1440x1080; the\n"
+      "                         picture 4:3 in it, scaled as --scale says); also in the window\n";
+  text += "  For a clip ready to post: " + name + " --headless --seconds 20 --video clip.mp4\n";
+  text +=
       "\n"
       "An option given with a host that does not take it is refused (status 2).\n"
       "\n"

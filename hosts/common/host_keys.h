@@ -30,7 +30,7 @@ inline constexpr std::array<HostKeyHelp, 8> kHostKeyHelp = {{
     {"Alt+Enter", "full screen on and off"},
     {"Ctrl+F5", "save the picture as {program}-NNNN.png"},
     {"Ctrl+F6", "start or stop a sound recording, {program}-NNNN.wav"},
-    {"Ctrl+F7", "start or stop a video with sound, {program}-NNNN.mp4 (see --video-format)"},
+    {"Ctrl+F7", "start or stop a video with sound, {program}-NNNN.mp4"},
     {"Ctrl+F8", "mute or unmute"},
     {"Ctrl+F9", "quit (exit status 0)"},
     {"Pause", "pause or resume (also Alt+Pause)"},
