@@ -207,8 +207,8 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
   } else if (name == "--wav") {
     c.headless.wav = std::string(value);
   } else if (name == "--video") {
-    if (!video_format_for(value)) {
-      return "a file ending in .mp4, .webm or .mkv";
+    if (!video_format_for(value) && value != "-") {
+      return "a file ending in .mp4, .webm or .mkv, or - for MP4 on standard output";
     }
     c.headless.video = std::string(value);
   }
@@ -343,7 +343,7 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "                         44739 seconds, what a WAV file holds)\n"
       "  --video FILE           record picture and sound as a video, by the extension: .mp4\n"
       "                         (H.264 and AAC, plays and uploads anywhere), .webm (VP9 and\n"
-      "                         Opus) or .mkv (lossless: FFV1 and FLAC)\n"
+      "                         Opus) or .mkv (lossless: FFV1 and FLAC); - is MP4\n"
       "                         A FILE of - is standard output; a device or a FIFO is written\n"
       "                         directly; two of them cannot name one file\n"
       "  --video-size WxH       the video's frame size, even numbers (default 1440x1080; the\n"

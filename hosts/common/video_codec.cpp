@@ -1,10 +1,6 @@
 // The encoders and containers of video recordings: the one part of the system that uses the FFmpeg
 // libraries, built as a module that a host loads only when it records a video, so that a program
 // that records none starts without them.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +16,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "hosts/common/video_file_io.h"
 #include "hosts/common/video_frame.h"
 #include "hosts/common/video_recorder.h"
 #include "pc/timing.h"
@@ -29,7 +26,6 @@ namespace {
 
 // The video's time base is the sound's: a frame starts on the sample its picture was drawn at.
 constexpr int kTimeBase = kVideoSampleRate;
-constexpr int kIoBufferBytes = 64 * 1024;
 
 std::string av_error(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -92,25 +88,13 @@ struct LibavVideo::State {
   void send_audio(bool last);
   void encode(AVCodecContext* context, AVStream* stream, const AVFrame* input);
 
-  static int write_io(void* opaque, std::uint8_t* bytes, int size);
-  static int read_io(void* opaque, std::uint8_t* bytes, int size);
-  static std::int64_t seek_io(void* opaque, std::int64_t offset, int whence);
-  // The container reads its own file back to move the index to the front: a reader of the same
-  // file with a position of its own.
-  static int open_reader(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
-                         AVDictionary** options);
-  static int close_reader(AVFormatContext* format, AVIOContext* pb);
-
   CaptureFile file;
   VideoSettings settings;
   VideoFrame frame;
   std::string error;
-  int fd = -1;
-  off_t base = 0;  // where the capture starts in the file
-  int write_errno = 0;
+  std::unique_ptr<VideoFileIo> file_io;
 
   AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
   AVStream* video_stream = nullptr;
@@ -132,110 +116,6 @@ struct LibavVideo::State {
   std::int64_t samples_sent = 0;
 };
 
-int LibavVideo::State::write_io(void* opaque, std::uint8_t* bytes, int size) {
-  auto* s = static_cast<State*>(opaque);
-  for (int done = 0; done < size;) {
-    const ssize_t n = ::write(s->fd, bytes + done, static_cast<std::size_t>(size - done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      s->write_errno = n < 0 ? errno : EIO;
-      return AVERROR(s->write_errno);
-    }
-    done += static_cast<int>(n);
-  }
-  return size;
-}
-
-int LibavVideo::State::read_io(void* opaque, std::uint8_t* bytes, int size) {
-  auto* s = static_cast<State*>(opaque);
-  const ssize_t n = ::read(s->fd, bytes, static_cast<std::size_t>(size));
-  if (n < 0) {
-    return AVERROR(errno);
-  }
-  return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-}
-
-std::int64_t LibavVideo::State::seek_io(void* opaque, std::int64_t offset, int whence) {
-  auto* s = static_cast<State*>(opaque);
-  if ((whence & AVSEEK_SIZE) != 0) {
-    struct stat info {};
-    return ::fstat(s->fd, &info) == 0 ? info.st_size - s->base : AVERROR(errno);
-  }
-  whence &= ~AVSEEK_FORCE;
-  const off_t at = ::lseek(s->fd, whence == SEEK_SET ? offset + s->base : offset, whence);
-  return at < 0 ? AVERROR(errno) : at - s->base;
-}
-
-namespace {
-
-struct Reader {
-  int fd;
-  off_t base;
-  std::int64_t position = 0;
-};
-
-int read_at(void* opaque, std::uint8_t* bytes, int size) {
-  auto* r = static_cast<Reader*>(opaque);
-  const ssize_t n = ::pread(r->fd, bytes, static_cast<std::size_t>(size), r->base + r->position);
-  if (n < 0) {
-    return AVERROR(errno);
-  }
-  r->position += n;
-  return n == 0 ? AVERROR_EOF : static_cast<int>(n);
-}
-
-std::int64_t seek_at(void* opaque, std::int64_t offset, int whence) {
-  auto* r = static_cast<Reader*>(opaque);
-  struct stat info {};
-  if (::fstat(r->fd, &info) != 0) {
-    return AVERROR(errno);
-  }
-  const std::int64_t size = info.st_size - r->base;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return size;
-    case SEEK_SET:
-      r->position = offset;
-      break;
-    case SEEK_CUR:
-      r->position += offset;
-      break;
-    case SEEK_END:
-      r->position = size + offset;
-      break;
-    default:
-      return AVERROR(EINVAL);
-  }
-  return r->position;
-}
-
-}  // namespace
-
-int LibavVideo::State::open_reader(AVFormatContext* format, AVIOContext** pb, const char*,
-                                   int flags, AVDictionary**) {
-  auto* s = static_cast<State*>(format->opaque);
-  if ((flags & AVIO_FLAG_WRITE) != 0) {
-    return AVERROR(EINVAL);
-  }
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  *pb = avio_alloc_context(buffer, kIoBufferBytes, 0, new Reader{s->fd, s->base}, read_at, nullptr,
-                           seek_at);
-  if (*pb == nullptr) {
-    av_free(buffer);
-    return AVERROR(ENOMEM);
-  }
-  return 0;
-}
-
-int LibavVideo::State::close_reader(AVFormatContext*, AVIOContext* pb) {
-  delete static_cast<Reader*>(pb->opaque);
-  av_freep(&pb->buffer);
-  avio_context_free(&pb);
-  return 0;
-}
-
 void LibavVideo::State::fail(const std::string& why) {
   if (error.empty()) {
     error = file.path().string() + ": " + why;
@@ -246,6 +126,7 @@ void LibavVideo::State::fail(const std::string& why) {
 
 void LibavVideo::State::fail_av(const char* what, int code) {
   // A refused write says what the system said about it.
+  const int write_errno = file_io ? file_io->write_errno() : 0;
   fail(write_errno != 0 ? std::strerror(write_errno) : std::string(what) + ": " + av_error(code));
 }
 
@@ -260,10 +141,7 @@ void LibavVideo::State::close() {
     avformat_free_context(format);
     format = nullptr;
   }
-  if (io != nullptr) {
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
+  file_io.reset();
 }
 
 void LibavVideo::State::open() {
@@ -275,13 +153,8 @@ void LibavVideo::State::open() {
   av_log_set_level(AV_LOG_QUIET);
   // The stream's buffer is empty (nothing goes through it); the writer takes its descriptor.
   std::fflush(file.stream());
-  fd = ::fileno(file.stream());
-  base = file.start_offset();
-  // Only a regular file is gone back into: a device that claims to seek (/dev/full) is streamed.
-  struct stat info {};
-  const bool seekable = file.seekable() && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
-  const bool readable = seekable && access == O_RDWR;
+  file_io =
+      std::make_unique<VideoFileIo>(::fileno(file.stream()), file.start_offset(), file.seekable());
 
   const Codecs names = codecs_of(settings.format);
   int code = avformat_alloc_output_context2(&format, nullptr, names.container, nullptr);
@@ -289,19 +162,12 @@ void LibavVideo::State::open() {
     fail_av("container", code);
     return;
   }
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, readable ? read_io : nullptr, write_io,
-                          seekable ? seek_io : nullptr);
-  if (io == nullptr) {
-    av_free(buffer);
+  if (!file_io->attach(format)) {
     fail("out of memory");
     return;
   }
-  io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
-  format->pb = io;
-  format->opaque = this;
-  format->io_open = open_reader;
-  format->io_close2 = close_reader;
+  const bool readable = file_io->readable();
+  const bool seekable = file_io->seekable();
   format->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
 
   const AVCodec* video_codec = avcodec_find_encoder_by_name(names.video);
@@ -652,10 +518,10 @@ CaptureResult LibavVideo::finish(std::int64_t end_cycles) {
   if (s.error.empty()) {
     const int code = av_write_trailer(s.format);
     if (code >= 0) {
-      avio_flush(s.io);
+      avio_flush(s.format->pb);
     }
-    if (code < 0 || s.io->error < 0) {
-      s.fail_av("trailer", code < 0 ? code : s.io->error);
+    if (code < 0 || s.format->pb->error < 0) {
+      s.fail_av("trailer", code < 0 ? code : s.format->pb->error);
     }
   }
   if (!s.error.empty()) {

@@ -128,6 +128,7 @@ TEST(CommandLineVideo, SizesAndFormatsAreCheckedAsTheyAreRead) {
   EXPECT_EQ(c.headless.video, "clip.WebM");
   EXPECT_EQ(c.headless.video_width, 640);
   EXPECT_EQ(c.headless.video_height, 480);
+  EXPECT_EQ(parse({"--headless", "--video", "-"}).action, Action::headless);  // MP4 on stdout
   const CommandLine gif = parse({"--video-format", "gif"});
   ASSERT_EQ(gif.action, Action::window) << gif.error;
   EXPECT_TRUE(gif.window.video_gif);
