@@ -3,7 +3,8 @@
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, GoogleTest, Google Benchmark, SDL2, libpng,
-#                           giflib, zlib, FFmpeg's codec, container and utility libraries
+#                           giflib, zlib, FFmpeg's codec, container, utility and resampling
+#                           libraries
 #   tools/deps.sh package   compiler, CMake, Ninja, SDL2, libpng, giflib, zlib (no test
 #                           libraries), what cpack
 #                           needs for a Debian package, and what tools/package.sh --check runs
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 core=(cmake ninja-build g++ pkgconf libsdl2-dev libpng-dev libgif-dev zlib1g-dev libavcodec-dev
-  libavformat-dev libavutil-dev)
+  libavformat-dev libavutil-dev libswresample-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.
