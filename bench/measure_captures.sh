@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures headless recordings made from the command line and the command line's own answers:
+# Measures headless recordings (GIF, WAV, videos) made from the command line and the command line's own answers:
 # CPU time (user + system) and peak memory of each run and the sizes of the files written, and
 # the time --help and --version take (the best of 20 runs).
 #
@@ -41,5 +41,17 @@ size_of "$work/comets.gif"
 size_of "$work/comets.wav"
 measure "promo, 60 s: GIF" "$promo" --headless --seconds 60 --gif "$work/promo.gif"
 size_of "$work/promo.gif"
+# Videos at the default size (1440x1080): the ready-to-post MP4 of both, the others of the comets.
+measure "saverpick 4, 10 s: MP4" "$saverpick" --headless --keys '4{Enter}' --seconds 10 \
+  --video "$work/comets.mp4"
+size_of "$work/comets.mp4"
+measure "saverpick 4, 10 s: WebM" "$saverpick" --headless --keys '4{Enter}' --seconds 10 \
+  --video "$work/comets.webm"
+size_of "$work/comets.webm"
+measure "saverpick 4, 10 s: MKV" "$saverpick" --headless --keys '4{Enter}' --seconds 10 \
+  --video "$work/comets.mkv"
+size_of "$work/comets.mkv"
+measure "promo, 60 s: MP4" "$promo" --headless --seconds 60 --video "$work/promo.mp4"
+size_of "$work/promo.mp4"
 echo "saverpick --help                   $(best_ms "$saverpick" --help) ms (best of 20)"
 echo "saverpick --version                $(best_ms "$saverpick" --version) ms (best of 20)"

@@ -3,11 +3,12 @@
 # Uses sudo when not run as root. Other systems: see the README for what to install.
 #
 #   tools/deps.sh build     compiler, CMake, Ninja, Python 3, GoogleTest, Google Benchmark, SDL2,
-#                           libpng, giflib, zlib, Xlib and Xext
+#                           libpng, giflib, zlib, Xlib and Xext, FFmpeg's codec, container,
+#                           utility and resampling libraries
 #   tools/deps.sh package   compiler, CMake, Ninja, Python 3, SDL2, libpng, giflib, zlib (no test
 #                           libraries), what cpack
 #                           needs for a Debian package, and what tools/package.sh --check runs
-#   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick,
+#   tools/deps.sh test      build and package, plus Xvfb, xdotool, X11 tools, ImageMagick, ffmpeg,
 #                           the screen-saver daemon for the savers' check,
 #                           clang-format, tmux, clang with its sanitizer and libFuzzer runtimes
 #                           for fuzz/, and the web set with chromium, its driver and Selenium
@@ -16,8 +17,9 @@
 set -euo pipefail
 
 # Python 3 runs tools/info_text, which makes the programs' texts while the build configures; Xlib
-# and its shared-memory images (libxext) are for the screen savers.
-core=(cmake ninja-build g++ python3 libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev libxext-dev)
+# and its shared-memory images (libxext) are for the screen savers; FFmpeg's libraries for videos.
+core=(cmake ninja-build g++ pkgconf python3 libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev
+  libxext-dev libavcodec-dev libavformat-dev libavutil-dev libswresample-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.
@@ -28,7 +30,7 @@ case ${1:-build} in
   package) packages=("${core[@]}" "${package[@]}") ;;
   test)
     packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev
-      "${package[@]}" imagemagick xscreensaver
+      "${package[@]}" imagemagick xscreensaver ffmpeg
       clang-format clang libclang-rt-dev tmux "${web[@]}" chromium chromium-driver python3-selenium)
     ;;
   web) packages=("${web[@]}") ;;

@@ -41,8 +41,9 @@
   // fendrak_key's answers (hosts/web/web_keys.h, WebKeyAction) and fendrak_run's own codes
   // (hosts/web/web_main.cpp).
   const KEY_NONE = 0, KEY_STROKE = 1, KEY_FULL_SCREEN = 2, KEY_SCREENSHOT = 3, KEY_MUTE = 4,
-        KEY_PAUSE = 5;
+        KEY_PAUSE = 5, KEY_RECORD = 6;
   const RUN_STOPPED_BY_PAGE = -1;
+  let recorder = null;  // the page's video recording while one runs
   const PIT_HZ = 1193182;  // the timer's clock, which the tones are timed in
 
   // list: the list shows; starting: a program's code is loading; running: a program runs;
@@ -338,6 +339,11 @@
             gain = audio.createGain();
             setLevel();
             node.connect(gain).connect(audio.destination);
+            // Recordings take the speaker before the volume, so that a muted page records its
+            // sound too.
+            if (recordingSound) {
+              node.connect(recordingSound);
+            }
             hold();
           })
           .then(showState, (error) => {
@@ -346,8 +352,22 @@
           });
     }
     let soundEnd = -1;  // where the last tone handed over ends, if it sounds (in cycles)
+    let recordingSound = null;  // the speaker's samples as a stream, for recordings
     return {
       unlock,
+      // The speaker as a media stream track, or null before the sound has started.
+      recordingTrack() {
+        if (!audio || none || !audio.createMediaStreamDestination) {
+          return null;
+        }
+        if (!recordingSound) {
+          recordingSound = audio.createMediaStreamDestination();
+          if (node) {
+            node.connect(recordingSound);
+          }
+        }
+        return recordingSound.stream.getAudioTracks()[0] || null;
+      },
       rate: () => (audio && !none ? audio.sampleRate : 0),
       // Tones from the module (four numbers each: first sample, start and end cycle, divisor),
       // with the program's sample clock now.
@@ -542,6 +562,9 @@
   }
 
   function showList() {
+    if (recorder) {
+      recorder.stop();  // what was recorded of the program is downloaded
+    }
     mode = 'list';
     run = null;
     canvas.hidden = true;
@@ -707,6 +730,11 @@
           setPaused(!paused);
         }
         break;
+      case KEY_RECORD:
+        if (!repeat) {
+          toggleRecording();
+        }
+        break;
       default:
         break;  // the browser's, or a modifier alone (nothing for the program, nor the menus)
     }
@@ -730,9 +758,11 @@
   }
 
   const shotNumbers = {};
-  // Numbers go on from the last screenshot of the program in this browser, from 0001.
-  function nextShotNumber(name) {
-    const storageKey = `fendrak-screenshots-${name}`;
+  // Numbers go on from the last screenshot (or recording) of the program in this browser, from
+  // 0001.
+  function nextShotNumber(name, kind = 'screenshots') {
+    const storageKey = `fendrak-${kind}-${name}`;
+    name = `${kind}-${name}`;
     let number = (shotNumbers[name] || 0) + 1;
     try {
       number = Math.max(number, Number(localStorage.getItem(storageKey) || 0) + 1);
@@ -755,14 +785,50 @@
         problem('Screenshot: the picture could not be made.');
         return;
       }
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      download(blob, name);
     }, 'image/png');
+  }
+
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // Ctrl+F7 and the record button: the canvas and the speaker through the browser's
+  // MediaRecorder, downloaded as <program>-NNNN.webm when stopped.
+  function toggleRecording() {
+    if (recorder) {
+      recorder.stop();
+      return;
+    }
+    if (canvas.hidden || !program || !window.MediaRecorder || !canvas.captureStream) {
+      problem('Recording: this browser cannot record the picture.');
+      return;
+    }
+    const stream = canvas.captureStream(70);
+    const sound = speaker.recordingTrack();
+    if (sound) {
+      stream.addTrack(sound);
+    }
+    const type = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm']
+        .find((t) => MediaRecorder.isTypeSupported(t));
+    const name = `${program}-${String(nextShotNumber(program, 'recordings')).padStart(4, '0')}.webm`;
+    const chunks = [];
+    recorder = new MediaRecorder(stream, type ? {mimeType: type} : {});
+    recorder.ondataavailable = (event) => chunks.push(event.data);
+    recorder.onstop = () => {
+      recorder = null;
+      $('record').textContent = 'Record';
+      stream.getVideoTracks().forEach((track) => track.stop());
+      download(new Blob(chunks, {type: 'video/webm'}), name);
+    };
+    recorder.start(1000);
+    $('record').textContent = 'Stop recording';
   }
 
   // --- Start ------------------------------------------------------------------------------------
@@ -774,6 +840,7 @@
     button.addEventListener('click', (event) => start(button.dataset.program, event.timeStamp));
   }
   $('full-screen').addEventListener('click', toggleFullScreen);
+  $('record').addEventListener('click', toggleRecording);
   $('close').addEventListener('click', close);
   $('pause').addEventListener('click', () => setPaused(!paused));
   $('mute').addEventListener('click', () => speaker.toggleMute());

@@ -23,7 +23,7 @@ std::string reason(int error_number) { return std::strerror(error_number); }
 
 // Creates a new file for writing only if nothing is at the path; -1 with errno set otherwise.
 int create_new(const fs::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 // The hidden name a capture is written under until it is complete.

@@ -31,7 +31,7 @@ constexpr OptionSpec kOptions[] = {
     {"--version", Kind::flag, kEveryHost},
     {"--fullscreen", Kind::flag, kWindow},
     {"--window", Kind::value, kWindow},
-    {"--scale", Kind::value, kWindow},
+    {"--scale", Kind::value, kWindow | kHeadless},
     {"--mute", Kind::flag, kWindow | kTerminal},
     {"--volume", Kind::value, kWindow | kTerminal},
     {"--capture-dir", Kind::value, kWindow},
@@ -42,6 +42,9 @@ constexpr OptionSpec kOptions[] = {
     {"--png", Kind::value, kHeadless},
     {"--gif", Kind::value, kHeadless},
     {"--wav", Kind::value, kHeadless},
+    {"--video", Kind::value, kHeadless},
+    {"--video-size", Kind::value, kWindow | kHeadless},
+    {"--video-format", Kind::value, kWindow},
     {"--terminal", Kind::flag, kTerminal},
     {"--speaker", Kind::value, kEveryHost},
     // The audio would say its choices in the terminal too, but its later lines would land on the
@@ -138,6 +141,25 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
       return "one of: sharp, integer, nearest";
     }
     c.window.scale = *mode;
+    c.headless.scale = *mode;
+  } else if (name == "--video-size") {
+    const std::size_t x = value.find('x');
+    const auto w = parse_int(value.substr(0, x), kMinVideoSide, kMaxVideoSide);
+    const auto h = x == std::string_view::npos
+                       ? std::nullopt
+                       : parse_int(value.substr(x + 1), kMinVideoSide, kMaxVideoSide);
+    if (!w || !h || *w % 2 != 0 || *h % 2 != 0) {
+      return "WIDTHxHEIGHT in pixels, even numbers from 32 to 7680";
+    }
+    c.window.video_width = c.headless.video_width = *w;
+    c.window.video_height = c.headless.video_height = *h;
+  } else if (name == "--video-format") {
+    const auto format = parse_video_format(value);
+    if (!format && value != "gif") {
+      return "one of: mp4, webm, mkv, gif";
+    }
+    c.window.video_gif = !format;
+    c.window.video_format = format.value_or(VideoFormat::mp4);
   } else if (name == "--speaker") {
     const auto model = parse_speaker_model(value);
     if (!model) {
@@ -192,6 +214,11 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     c.headless.gif = std::string(value);
   } else if (name == "--wav") {
     c.headless.wav = std::string(value);
+  } else if (name == "--video") {
+    if (!video_format_for(value) && value != "-") {
+      return "a file ending in .mp4, .webm or .mkv, or - for MP4 on standard output";
+    }
+    c.headless.video = std::string(value);
   }
   return std::nullopt;
 }
@@ -313,12 +340,13 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --window WIDTHxHEIGHT  the window's size at start (default: the largest whole multiple\n"
       "                         of 320x240 within 85% of the screen: 960x720 on 1280x1024 and\n"
       "                         1920x1080, 2240x1680 on 3840x2160)\n"
-      "  --scale MODE           how the picture is scaled to the window: sharp (the default:\n"
-      "                         even pixels at any size), integer (whole-number factors,\n"
-      "                         black borders) or nearest; where no whole-number factors give\n"
-      "                         a shape within a tenth of 4:3 (720x400 and 640x200 at most\n"
-      "                         sizes), integer takes the largest whole-number factor for the\n"
-      "                         rows and makes the width 4:3 as sharp does\n"
+      "  --scale MODE           how the picture is scaled to the window (and a headless\n"
+      "                         video): sharp (the default: even pixels at any size), integer\n"
+      "                         (whole-number factors, black borders) or nearest; where no\n"
+      "                         whole-number factors give a shape within a tenth of 4:3\n"
+      "                         (720x400 and 640x200 at most sizes), integer takes the\n"
+      "                         largest whole-number factor for the rows and makes the width\n"
+      "                         4:3 as sharp does\n"
       "  --mute                 keep the speaker silent (also with --terminal)\n"
       "  --volume 0-100         the speaker's loudness in percent (default 100; also with\n"
       "                         --terminal)\n"
@@ -332,6 +360,7 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "                         picture at its own size, 640x200 say), shown (as the window\n"
       "                         shows it: 4:3, sharp, at the window's size) or WIDTHxHEIGHT\n"
       "                         (4:3 and sharp, the largest that fits; also with --headless)\n"
+      "  --video-format FORMAT  what Ctrl+F7 records: mp4 (the default), webm, mkv or gif\n"
       "\n"
       "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
       "  --terminal             run in the terminal the program was started from (with\n"
@@ -352,8 +381,15 @@ std::string help_text(std::string_view program, std::string_view program_help) {
       "  --gif FILE             record the pictures as an animated GIF\n"
       "  --wav FILE             record the speaker as a WAV (48 kHz, 16-bit mono; at most\n"
       "                         44739 seconds, what a WAV file holds)\n"
+      "  --video FILE           record picture and sound as a video, by the extension: .mp4\n"
+      "                         (H.264 and AAC, plays and uploads anywhere), .webm (VP9 and\n"
+      "                         Opus) or .mkv (lossless: FFV1 and FLAC); - is MP4\n"
       "                         A FILE of - is standard output; a device or a FIFO is written\n"
       "                         directly; two of them cannot name one file\n"
+      "  --video-size WxH       the video's frame size, even numbers (default 1440x1080; the\n"
+      "                         picture 4:3 in it, scaled as --scale says); also in the window\n";
+  text += "  For a clip ready to post: " + name + " --headless --seconds 20 --video clip.mp4\n";
+  text +=
       "\n"
       "The window reads its lasting settings from $XDG_CONFIG_HOME/fendrak/settings\n"
       "(~/.config/fendrak/settings): lines of scale = MODE, volume = 0-100, speaker = MODEL,\n"

@@ -10,6 +10,7 @@
 
 #include "hosts/common/display_settings.h"
 #include "hosts/common/shown_picture.h"
+#include "hosts/common/video_recorder.h"
 
 namespace console {
 
@@ -22,6 +23,11 @@ struct WindowOptions : DisplaySettings {
   // Where screenshots and recordings go; empty for the working directory at start.
   std::filesystem::path capture_dir;
   ScreenshotSize screenshot_size;  // what Ctrl+F5 saves
+  // What Ctrl+F7 records: a video of this format, or with video_gif an animated GIF.
+  VideoFormat video_format = VideoFormat::mp4;
+  bool video_gif = false;
+  int video_width = kDefaultVideoWidth;
+  int video_height = kDefaultVideoHeight;
 };
 
 struct HeadlessOptions {
@@ -32,7 +38,11 @@ struct HeadlessOptions {
   std::filesystem::path png;
   std::filesystem::path gif;
   std::filesystem::path wav;
-  ScreenshotSize png_size;                        // of the --png picture: native or given
+  ScreenshotSize png_size;      // of the --png picture: native or given
+  std::filesystem::path video;  // its format by its extension
+  int video_width = kDefaultVideoWidth;
+  int video_height = kDefaultVideoHeight;
+  ScaleMode scale = ScaleMode::sharp;             // how the video's frames are scaled
   SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 

@@ -13,7 +13,7 @@ enum class HostKey : std::uint8_t {
   toggle_full_screen,  // Alt+Enter
   screenshot,          // Ctrl+F5
   record_sound,        // Ctrl+F6: a WAV recording of the speaker, started and stopped
-  record_video,        // Ctrl+F7: a GIF recording of the picture, started and stopped
+  record_video,        // Ctrl+F7: a video (or GIF) recording of the picture, started and stopped
   mute,                // Ctrl+F8: mutes and unmutes
   quit,                // Ctrl+F9: ends the program (exit status 0)
   pause,               // Pause or Alt+Pause: the program's clock stands still until pressed again
@@ -30,7 +30,7 @@ inline constexpr std::array<HostKeyHelp, 8> kHostKeyHelp = {{
     {"Alt+Enter", "full screen on and off"},
     {"Ctrl+F5", "save the picture as {program}-NNNN.png"},
     {"Ctrl+F6", "start or stop a sound recording, {program}-NNNN.wav"},
-    {"Ctrl+F7", "start or stop a video recording, {program}-NNNN.gif"},
+    {"Ctrl+F7", "start or stop a video with sound, {program}-NNNN.mp4"},
     {"Ctrl+F8", "mute or unmute"},
     {"Ctrl+F9", "quit (exit status 0)"},
     {"Pause", "pause or resume (also Alt+Pause)"},

@@ -11,6 +11,7 @@
 #include "hosts/common/screenshot.h"
 #include "hosts/common/shown_picture.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/video_recorder.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
@@ -29,7 +30,10 @@ void report(std::string_view program_name, const std::string& error) {
 // file would write into each other, and a WAV cannot hold more than its 32-bit sizes count.
 std::string capture_problem(const HeadlessOptions& options) {
   const std::pair<const char*, const std::filesystem::path*> outputs[] = {
-      {"--png", &options.png}, {"--gif", &options.gif}, {"--wav", &options.wav}};
+      {"--png", &options.png},
+      {"--gif", &options.gif},
+      {"--wav", &options.wav},
+      {"--video", &options.video}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       const auto& [first, first_path] = outputs[i];
@@ -92,6 +96,7 @@ int run_headless(std::string_view program_name, const Program& program,
   CaptureFile png = open(options.png);
   CaptureFile gif_file = open(options.gif);
   CaptureFile wav_file = open(options.wav);
+  CaptureFile video_file = open(options.video);
   if (failed) {
     return 1;
   }
@@ -117,19 +122,48 @@ int run_headless(std::string_view program_name, const Program& program,
       }
     });
   }
-  // The sound is written as the run goes; without a WAV the tones are not even kept.
+  std::optional<VideoRecorder> video;
+  std::optional<PictureSampler> video_sampler;
+  if (video_file.is_open()) {
+    VideoSettings settings;
+    settings.format = video_format_for(options.video).value_or(VideoFormat::mp4);
+    settings.width = options.video_width;
+    settings.height = options.video_height;
+    settings.scale = options.scale;
+    video.emplace(std::move(video_file), settings);
+    check(video->error());
+    video_sampler.emplace(
+        host,
+        [&](const Picture& picture, const Display&, std::int64_t at) {
+          if (!video->failed()) {
+            video->add_picture(picture, at);
+            check(video->error());
+          }
+        },
+        PictureSampler::refresh_of);
+  }
+  // The sound is written as the run goes, into the WAV and the video alike; without either the
+  // tones are not even kept.
   host.on_tone = [](const PlayedTone&) {};
   std::optional<WavRecorder> wav;
-  std::optional<SoundStream> sound;
   if (wav_file.is_open()) {
     wav.emplace(std::move(wav_file), kRecordingSampleRate);
+  }
+  std::optional<SoundStream> sound;
+  if (wav || video) {
     sound.emplace(kRecordingSampleRate, options.speaker,
                   [&](const std::int16_t* samples, std::size_t count) {
-                    wav->add(samples, count);
-                    check(wav->error());
+                    if (wav) {
+                      wav->add(samples, count);
+                      check(wav->error());
+                    }
+                    if (video && !video->failed()) {
+                      video->add_samples(samples, count);
+                      check(video->error());
+                    }
                   });
     host.on_tone = [&](const PlayedTone& tone) {
-      if (!wav->failed()) {
+      if ((wav && !wav->failed()) || (video && !video->failed())) {
         sound->add(tone);
       }
     };
@@ -155,11 +189,17 @@ int run_headless(std::string_view program_name, const Program& program,
     }
     check(save_png(std::move(png), last).error);
   }
+  if (sound && ((wav && !wav->failed()) || (video && !video->failed()))) {
+    sound->finish(end);
+  }
   if (wav) {
-    if (!wav->failed()) {
-      sound->finish(end);
-    }
     check(wav->finish().error);
+  }
+  if (video) {
+    if (!video->failed()) {
+      video_sampler->finish(host.display(), end);
+    }
+    check(video->finish(end).error);
   }
   if (signals.received() != 0) {
     return signal_exit_status(signals.received());

@@ -2,14 +2,27 @@
 
 #include "hosts/common/clock.h"
 #include "hosts/common/gif_recorder.h"
+#include "pc/modes.h"
 
 namespace console {
 
-PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture)
-    : on_picture_(std::move(on_picture)) {
-  host.on_time_passes = [this](const Display& display, std::int64_t from, std::int64_t to) {
+PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture, Slot slot)
+    : on_picture_(std::move(on_picture)), slot_(std::move(slot)) {
+  host.on_time_passes = [this, before = std::move(host.on_time_passes)](
+                            const Display& display, std::int64_t from, std::int64_t to) {
+    if (before) {
+      before(display, from, to);
+    }
     time_passes(display, from, to);
   };
+}
+
+std::int64_t PictureSampler::gif_slot_of(const Display&, std::int64_t cycles) {
+  return gif_slot(cycles);
+}
+
+std::int64_t PictureSampler::refresh_of(const Display& display, std::int64_t cycles) {
+  return cycles * mode_geometry(display.mode).refresh_hz / kPitHz;
 }
 
 void PictureSampler::time_passes(const Display& display, std::int64_t from, std::int64_t to) {
@@ -21,7 +34,7 @@ void PictureSampler::time_passes(const Display& display, std::int64_t from, std:
       next = std::min(next, cycles_from_refreshes((phase + 1) * kRefreshesPerBlinkPhase));
     }
     // What is shown from t on is the last picture of its slot only if it lasts into the next.
-    if (gif_slot(next) > gif_slot(t)) {
+    if (slot_(display, next) > slot_(display, t)) {
       sample(display, t);
     }
     t = next;

@@ -25,6 +25,7 @@
 #include "hosts/common/screenshot.h"
 #include "hosts/common/shown_picture.h"
 #include "hosts/common/stop_signals.h"
+#include "hosts/common/video_worker.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
 #include "hosts/sdl/key_gate.h"
@@ -107,9 +108,15 @@ class WindowLoop {
         frames_(program, [this](const Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
         muted_(options.muted),
+        clip_gif_(options.video_gif),
         screenshot_size_(options.screenshot_size),
         settings_(settings),
         start_size_(window.windowed_size()) {
+    clip_settings_.format = options.video_format;
+    clip_settings_.width = options.video_width;
+    clip_settings_.height = options.video_height;
+    clip_settings_.scale = options.scale;
+    clip_settings_.threads = false;
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
     window_.overlay().set_muted(muted_);
@@ -146,6 +153,11 @@ class WindowLoop {
   void save_screenshot_now();
   void toggle_sound_recording();
   void toggle_video_recording();
+  void toggle_clip_recording();
+  // Lets the audio device's samples into the tap while a recording takes them, from the first
+  // recording that does to the last; the device's rate, or 0 without a device.
+  int use_tap();
+  void release_tap();
   void toggle_pause();
   void drain_sound();
   void stop_recordings();
@@ -177,6 +189,13 @@ class WindowLoop {
   std::vector<std::int16_t> sound_buffer_;
   std::optional<WavRecorder> sound_recording_;
   std::optional<GifRecorder> video_recording_;
+  // Ctrl+F7's video with sound, unless it records a GIF.
+  bool clip_gif_ = false;
+  VideoSettings clip_settings_;
+  std::optional<VideoWorker> clip_recording_;
+  std::int64_t clip_start_ = 0;
+  int tap_rate_ = 0;
+  int tap_users_ = 0;
   std::optional<HostClock::Clock::time_point> notice_until_;
   std::optional<Overlay::Clock::time_point> overlay_change_;
   bool trace_ = false;
@@ -237,7 +256,7 @@ void WindowLoop::run() {
       wait_ms = std::clamp<std::int64_t>(left.count(), 0,
                                          wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
     }
-    if (sound_recording_) {
+    if (sound_recording_ || clip_recording_) {
       // The recorded samples are written out at least ten times a second.
       wait_ms = wait_ms < 0 ? 100 : std::min<std::int64_t>(wait_ms, 100);
     }
@@ -278,6 +297,12 @@ void WindowLoop::show(const Picture& picture) {
   window_.show(picture);
   if (video_recording_) {
     video_recording_->add(picture, palette_of(frames_.shown()), now_cycles());
+  }
+  if (clip_recording_) {
+    clip_recording_->add_picture(picture, now_cycles() - clip_start_);
+    if (const std::string failed = clip_recording_->take_failure(); !failed.empty()) {
+      failure("recording failed: " + failed);
+    }
   }
   if (trace_ && frames_.frames() == 0) {
     std::fprintf(stderr, "host: first frame at %lld ns\n",
@@ -405,8 +430,8 @@ void WindowLoop::save_screenshot_now() {
 
 void WindowLoop::toggle_sound_recording() {
   if (sound_recording_) {
-    audio_->record_into(nullptr);
     drain_sound();
+    release_tap();
     const CaptureResult result = sound_recording_->finish();
     sound_recording_.reset();
     if (result.error.empty()) {
@@ -425,9 +450,10 @@ void WindowLoop::toggle_sound_recording() {
     return;
   }
   const std::string name = file.path().filename().string();
-  sound_tap_.take(sound_buffer_);  // nothing of an earlier recording is left in the tap
-  const int rate = audio_ != nullptr ? audio_->record_into(&sound_tap_) : 0;
+  drain_sound();  // what the tap holds goes to a running video, not to this recording
+  const int rate = use_tap();
   if (rate == 0) {
+    release_tap();
     failure("no audio device: nothing to record");
     return;  // the temporary file goes with its CaptureFile
   }
@@ -435,15 +461,72 @@ void WindowLoop::toggle_sound_recording() {
   notice("recording " + name);
 }
 
+int WindowLoop::use_tap() {
+  if (tap_users_++ == 0) {
+    sound_tap_.take(sound_buffer_);  // nothing of an earlier recording is left in the tap
+    tap_rate_ = audio_ != nullptr ? audio_->record_into(&sound_tap_) : 0;
+  }
+  return tap_rate_;
+}
+
+void WindowLoop::release_tap() {
+  if (--tap_users_ == 0 && audio_ != nullptr) {
+    audio_->record_into(nullptr);
+  }
+}
+
 void WindowLoop::drain_sound() {
-  if (!sound_recording_) {
+  if (!sound_recording_ && !clip_recording_) {
     return;
   }
   sound_tap_.take(sound_buffer_);
-  sound_recording_->add(sound_buffer_.data(), sound_buffer_.size());
+  if (sound_recording_) {
+    sound_recording_->add(sound_buffer_.data(), sound_buffer_.size());
+  }
+  if (clip_recording_) {
+    clip_recording_->add_samples(sound_buffer_.data(), sound_buffer_.size());
+  }
+}
+
+// A video with sound, encoded on a thread of its own; the sound is the speaker's samples before
+// mute and volume, so a muted window records it too.
+void WindowLoop::toggle_clip_recording() {
+  if (clip_recording_) {
+    drain_sound();
+    release_tap();
+    const CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
+    clip_recording_.reset();
+    if (result.error.empty()) {
+      notice("saved " + result.path.filename().string());
+    } else {
+      failure("recording failed: " + result.error);
+    }
+    return;
+  }
+  if (audio_ == nullptr && open_audio_) {
+    open_audio();
+  }
+  CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_,
+                                           video_format_extension(clip_settings_.format));
+  if (!file.is_open()) {
+    failure("recording failed: " + file.error());
+    return;
+  }
+  const std::string name = file.path().filename().string();
+  drain_sound();
+  const int rate = use_tap();
+  clip_start_ = now_cycles();
+  clip_recording_.emplace(std::move(file), clip_settings_, rate);
+  // The first frame is the picture as it is now; later ones come as the screen shows them.
+  clip_recording_->add_picture(frames_.picture_at(clock_.elapsed_nanos()), 0);
+  notice("recording " + name);
 }
 
 void WindowLoop::toggle_video_recording() {
+  if (!clip_gif_) {
+    toggle_clip_recording();
+    return;
+  }
   if (video_recording_) {
     const CaptureResult result = video_recording_->finish(now_cycles());
     video_recording_.reset();
@@ -491,11 +574,15 @@ void WindowLoop::stop_recordings() {
   if (video_recording_) {
     toggle_video_recording();
   }
+  if (clip_recording_) {
+    toggle_clip_recording();
+  }
 }
 
 void WindowLoop::update_overlay() {
   Overlay& overlay = window_.overlay();
-  overlay.set_recording(sound_recording_.has_value() || video_recording_.has_value());
+  overlay.set_recording(sound_recording_.has_value() || video_recording_.has_value() ||
+                        clip_recording_.has_value());
   overlay.set_muted(muted_);
   overlay.set_paused(clock_.paused());
   window_.refresh_overlay();
@@ -517,6 +604,15 @@ void WindowLoop::complete_recordings() {
       std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
     }
     video_recording_.reset();
+  }
+  if (clip_recording_) {
+    drain_sound();
+    release_tap();
+    if (const CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
+        !result.error.empty()) {
+      std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
+    }
+    clip_recording_.reset();
   }
 }
 

@@ -146,6 +146,9 @@ WebKey web_key(const WebKeyEvent& event) {
   if (event.code == "Pause") {
     return {WebKeyAction::toggle_pause, {}};
   }
+  if (event.code == "F7" && ctrl) {
+    return {WebKeyAction::record, {}};
+  }
   if (is_browser_shortcut(event)) {
     return {};
   }

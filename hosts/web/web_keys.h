@@ -35,6 +35,7 @@ enum class WebKeyAction : std::uint8_t {
   screenshot,          // Ctrl+F5
   toggle_mute,         // Ctrl+F8
   toggle_pause,        // Pause, Alt+Pause
+  record,              // Ctrl+F7: starts or stops a video recording of the page's picture and sound
 };
 
 struct WebKey {

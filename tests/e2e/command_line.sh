@@ -41,7 +41,7 @@ grep -q "unknown option '--frobnicate'; try '$name --help'" "$work/err" || fail 
 run --terminal --volume 50 --scale nearest --window 100x100
 [ "$status" -eq 2 ] || fail "window option with --terminal: status $status"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "window option with --terminal: not one line"
-grep -q "^$name: --scale is for the window, not for --terminal; try '$name --help'$" "$work/err" ||
+grep -q "^$name: --scale is for the window and --headless runs, not for --terminal; try '$name --help'$" "$work/err" ||
   fail "window option with --terminal: $(cat "$work/err")"
 
 run --headless --keys '{Nope}'

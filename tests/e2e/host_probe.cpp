@@ -1,7 +1,8 @@
 // A tiny program for checking the window and terminal hosts from outside: it shows a line, then
 // writes every key stroke it reads to standard output as hex bytes ("00 48" for Up, "84" for ä).
 // "x" stops it with error code 5 (the message stays on the screen until a key), Esc ends it
-// normally.
+// normally. --gif-clips makes Ctrl+F7 record an animated GIF, whose exact colours a check can
+// read, instead of a video.
 #include <cstdio>
 #include <cstring>
 
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--terminal") == 0) {
     return console::run_in_terminal("e2e_host_probe", probe, nullptr);
   }
-  return console::run_in_window("e2e_host_probe", probe);
+  console::WindowOptions options;
+  options.video_gif = argc == 2 && std::strcmp(argv[1], "--gif-clips") == 0;
+  return console::run_in_window("e2e_host_probe", probe, options);
 }

@@ -28,6 +28,8 @@
 #   gif-lacks:FILE:RRGGBB no frame of the GIF FILE has a pixel of that colour
 #   no-parts          the capture folder holds no hidden part of an unfinished capture
 #   wav-sound:FILE:S  the WAV FILE lasts S seconds or more and is not all silence
+#   clip:FILE:S       the video FILE has a video and an audio stream, lasts S seconds or more,
+#                     and its sound is not all silence (ffprobe and ffmpeg read it)
 #   size:WxH          the current picture is W by H pixels
 #   has:RRGGBB        the current picture has at least one pixel of that colour
 #   lacks:RRGGBB      ... has none
@@ -260,6 +262,17 @@ print(f"{seconds:.2f} s, peak {max(map(abs, samples), default=0)}")
 sys.exit(0 if seconds >= float(sys.argv[2]) and any(samples) else 1)
 PY
       ;;
+    clip:*)
+      arg=${step#clip:}
+      clip=$shots_in/${arg%%:*}
+      streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$clip" | sort | tr '\n' ' ')
+      [ "$streams" = "audio video " ] || fail "${arg%%:*} has the streams: $streams"
+      length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$clip")
+      peak=$(ffmpeg -nostats -i "$clip" -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \(.*\) dB/\1/p')
+      echo "$length s, peak $peak dB"
+      python3 -c "import sys; sys.exit(0 if float('$length') >= float('${arg#*:}') and float('$peak') > -60 else 1)" ||
+        fail "${arg%%:*} lasts $length s with a peak of $peak dB"
+      ;;
     changed)
       [ -n "${previous:-}" ] || fail "changed needs two pictures"
       differing=$(compare -metric AE "$previous" "$picture" null: 2>&1 || true)
@@ -314,7 +327,7 @@ PY
         echo "skipped: this machine has a GPU device"
         continue
       fi
-      loaded=$(grep -E -i 'libGL|libEGL|_dri\.so|llvmpipe|swrast' "/proc/$pid/maps" || true)
+      loaded=$(grep -E -i 'libGL[X.]|libGLdispatch|libEGL|_dri\.so|llvmpipe|swrast' "/proc/$pid/maps" || true)
       [ -z "$loaded" ] || fail "a GL driver is loaded: $(echo "$loaded" | awk '{print $6}' | sort -u | tr '\n' ' ')"
       ;;
     frames:*)

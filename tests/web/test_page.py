@@ -13,6 +13,7 @@ program of tests/web/probe.cpp.
 
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -321,6 +322,30 @@ class HostKeysTest(PageTest):
         self.assertEqual(self.page.mode, 'running')  # the program never saw the key
         self.page.keys('Esc')
         self.assert_back_at_list('wirebox')
+
+    def test_recording_has_a_video_and_an_audio_track(self):
+        self.open()
+        self.page.start('saverpick')
+        self.page.keys('text:4', 'Enter')
+        self.assertTrue(wait_until(lambda: 'on' in self.page.element('sound').text, 5),
+                        self.page.element('sound').text)
+        record = {'key': 'F7', 'code': 'F7', 'modifiers': 2, 'windowsVirtualKeyCode': 118}
+        for _ in range(2):
+            self.page.driver.execute_cdp_cmd('Input.dispatchKeyEvent',
+                                             dict(record, type='rawKeyDown'))
+            self.page.driver.execute_cdp_cmd('Input.dispatchKeyEvent', dict(record, type='keyUp'))
+            time.sleep(2)
+        clip = Path(self.downloads.name) / 'saverpick-0001.webm'
+        self.assertTrue(wait_until(lambda: clip.exists() and clip.stat().st_size > 0, 10),
+                        sorted(os.listdir(self.downloads.name)))
+        time.sleep(0.3)
+        streams = subprocess.run(
+            ['ffprobe', '-v', 'error', '-show_entries', 'stream=codec_type', '-of', 'csv=p=0',
+             str(clip)], capture_output=True, text=True, check=True).stdout.split()
+        self.assertEqual(sorted(streams), ['audio', 'video'])
+        self.assertEqual(self.page.mode, 'running')  # the program never saw the keys
+        self.page.keys('Space')
+        self.assert_back_at_list('saverpick')
 
     def test_full_screen_by_alt_enter_and_button(self):
         self.open()

@@ -44,7 +44,7 @@ struct OptionCase {
 const OptionCase kOptionsByHost[] = {
     {{"--fullscreen"}, true, false, false},
     {{"--window", "800x600"}, true, false, false},
-    {{"--scale", "nearest"}, true, false, false},
+    {{"--scale", "nearest"}, true, false, true},
     {{"--renderer", "software"}, true, false, false},
     {{"--verbose"}, true, false, false},
     {{"--capture-dir", "/tmp"}, true, false, false},
@@ -58,6 +58,9 @@ const OptionCase kOptionsByHost[] = {
     {{"--gif", "a.gif"}, false, false, true},
     {{"--wav", "a.wav"}, false, false, true},
     {{"--png-size", "1024x768"}, true, false, true},
+    {{"--video", "a.mp4"}, false, false, true},
+    {{"--video-size", "640x480"}, true, false, true},
+    {{"--video-format", "webm"}, true, false, false},
 };
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -98,7 +101,7 @@ TEST(CommandLineHosts, TheFirstOptionThatDoesNotFitIsNamedWithTheHostsItIsFor) {
       {{"--terminal", "--mute", "--fullscreen"},
        "--fullscreen is for the window, not for --terminal"},
       {{"--terminal", "--volume", "50", "--scale", "nearest", "--window", "100x100"},
-       "--scale is for the window, not for --terminal"},
+       "--scale is for the window and --headless runs, not for --terminal"},
       {{"--mute", "--headless"},
        "--mute is for the window and --terminal, not for --headless runs"},
       {{"--wav", "a.wav", "--terminal"}, "--wav is for --headless runs, not for --terminal"},
@@ -173,6 +176,36 @@ TEST(CommandLineAnswer, TheProgramsAnswerOptionIsTakenByEveryHostWithinItsRange)
   EXPECT_EQ(other.action, Action::error);
   EXPECT_EQ(other.error, "unknown option '--saver'");
   EXPECT_EQ(parse({}).window.answer, "");
+}
+
+TEST(CommandLineVideo, SizesAndFormatsAreCheckedAsTheyAreRead) {
+  const CommandLine c = parse({"--headless", "--video", "clip.WebM", "--video-size", "640x480"});
+  ASSERT_EQ(c.action, Action::headless) << c.error;
+  EXPECT_EQ(c.headless.video, "clip.WebM");
+  EXPECT_EQ(c.headless.video_width, 640);
+  EXPECT_EQ(c.headless.video_height, 480);
+  EXPECT_EQ(parse({"--headless", "--video", "-"}).action, Action::headless);  // MP4 on stdout
+  const CommandLine gif = parse({"--video-format", "gif"});
+  ASSERT_EQ(gif.action, Action::window) << gif.error;
+  EXPECT_TRUE(gif.window.video_gif);
+  const CommandLine mkv = parse({"--video-format=mkv"});
+  EXPECT_FALSE(mkv.window.video_gif);
+  EXPECT_EQ(mkv.window.video_format, VideoFormat::mkv);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--headless", "--video-size", "641x480"}, "'641x480' for --video-size (WIDTHxHEIGHT"},
+      {{"--headless", "--video-size", "30x30"}, "'30x30' for --video-size"},
+      {{"--headless", "--video-size", "8000x4000"}, "'8000x4000' for --video-size"},
+      {{"--headless", "--video-size", "1440"}, "'1440' for --video-size"},
+      {{"--headless", "--video", "clip.avi"}, "'clip.avi' for --video (a file ending in .mp4"},
+      {{"--headless", "--video", "mp4"}, "'mp4' for --video"},
+      {{"--video-format", "avi"}, "'avi' for --video-format (one of: mp4, webm, mkv, gif)"},
+  };
+  for (const auto& [arguments, message] : bad) {
+    const CommandLine b = parse(arguments);
+    EXPECT_EQ(b.action, Action::error) << message;
+    EXPECT_NE(b.error.find(message), std::string::npos) << b.error;
+  }
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST(WebKeys, EventsGiveThePcsStrokes) {
       {"Pause", "Pause", 0, WebKeyAction::toggle_pause, {}},
       {"Pause", "Pause", kAlt, WebKeyAction::toggle_pause, {}},
       {"F8", "F8", 0, kStroke, extended_key(66)},
+      {"F7", "F7", kCtrl, WebKeyAction::record, {}},
       // The browser's, and keys the PC has no code for.
       {"w", "KeyW", kCtrl, WebKeyAction::none, {}},
       {"T", "KeyT", kCtrl | kShift, WebKeyAction::none, {}},

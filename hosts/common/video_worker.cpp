@@ -1,0 +1,142 @@
+#include "hosts/common/video_worker.h"
+
+#include <algorithm>
+
+namespace console {
+namespace {
+
+// Marks in `into` every change that `from` marks too: a merged picture's marks cover both.
+void merge_marks(Picture& into, const Picture& from) {
+  if (into.changed.size() != from.changed.size() ||
+      into.changed_tiles.size() != from.changed_tiles.size() || into.width != from.width ||
+      into.height != from.height) {
+    into.changed.clear();  // marks that do not fit: compared in full
+    into.changed_tiles.clear();
+    return;
+  }
+  for (std::size_t row = 0; row < into.changed.size(); ++row) {
+    Picture::Span& a = into.changed[row];
+    const Picture::Span& b = from.changed[row];
+    if (b.left <= b.right) {
+      a = a.left <= a.right ? Picture::Span{std::min(a.left, b.left), std::max(a.right, b.right)}
+                            : b;
+    }
+  }
+  for (std::size_t tile = 0; tile < into.changed_tiles.size(); ++tile) {
+    into.changed_tiles[tile] = into.changed_tiles[tile] | from.changed_tiles[tile];
+  }
+}
+
+void copy_picture(const Picture& from, Picture& to) {
+  to.width = from.width;
+  to.height = from.height;
+  to.pixels.assign(from.pixels.begin(), from.pixels.end());
+  to.changed.assign(from.changed.begin(), from.changed.end());
+  to.changed_tiles.assign(from.changed_tiles.begin(), from.changed_tiles.end());
+}
+
+}  // namespace
+
+VideoWorker::VideoWorker(CaptureFile file, const VideoSettings& settings, int sample_rate)
+    : path_(file.path()), settings_(settings), sample_rate_(sample_rate), file_(std::move(file)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+VideoWorker::~VideoWorker() {
+  if (thread_.joinable()) {
+    finish(end_cycles_);
+  }
+}
+
+void VideoWorker::add_picture(const Picture& picture, std::int64_t cycles) {
+  std::lock_guard lock(mutex_);
+  if (pictures_.size() >= kMaxWaitingPictures) {
+    Timed& last = pictures_.back();
+    Picture marks = std::move(last.picture);
+    copy_picture(picture, last.picture);
+    merge_marks(last.picture, marks);
+    last.cycles = cycles;
+    ++merged_;
+    return;
+  }
+  Timed timed;
+  if (!spare_.empty()) {
+    timed = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  copy_picture(picture, timed.picture);
+  timed.cycles = cycles;
+  pictures_.push_back(std::move(timed));
+  wake_.notify_one();
+}
+
+void VideoWorker::add_samples(const std::int16_t* samples, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  samples_.insert(samples_.end(), samples, samples + count);
+  wake_.notify_one();
+}
+
+void VideoWorker::run() {
+  VideoRecorder recorder(std::move(file_), settings_,
+                         sample_rate_ > 0 ? sample_rate_ : kVideoSampleRate);
+  std::vector<std::int16_t> samples;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return finishing_ || !pictures_.empty() || !samples_.empty(); });
+    const bool last = finishing_ && pictures_.empty();
+    std::optional<Timed> next;
+    if (!pictures_.empty()) {
+      next = std::move(pictures_.front());
+      pictures_.pop_front();
+    }
+    samples.swap(samples_);
+    samples_.clear();
+    lock.unlock();
+    if (next) {
+      recorder.add_picture(next->picture, next->cycles);
+    }
+    recorder.add_samples(samples.data(), samples.size());
+    lock.lock();
+    if (next) {
+      spare_.push_back(std::move(*next));
+    }
+    if (recorder.failed() && failure_.empty()) {
+      failure_ = recorder.error();
+    }
+    if (last) {
+      lock.unlock();
+      CaptureResult result = recorder.finish(end_cycles_);
+      lock.lock();
+      result_ = std::move(result);
+      return;
+    }
+  }
+}
+
+CaptureResult VideoWorker::finish(std::int64_t end_cycles) {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+    end_cycles_ = end_cycles;
+    wake_.notify_one();
+  }
+  thread_.join();
+  std::lock_guard lock(mutex_);
+  return result_.value_or(CaptureResult{{}, path_.string() + ": not recorded"});
+}
+
+std::string VideoWorker::take_failure() {
+  std::lock_guard lock(mutex_);
+  if (failure_.empty() || failure_taken_) {
+    return {};
+  }
+  failure_taken_ = true;
+  return failure_;
+}
+
+std::int64_t VideoWorker::merged() const {
+  std::lock_guard lock(mutex_);
+  return merged_;
+}
+
+}  // namespace console

@@ -1,0 +1,73 @@
+// A video recording encoded on a thread of its own, for a host whose own thread must never wait
+// for an encoder (the window): pictures and samples are handed over at once and encoded behind.
+// The hand-over holds a few pictures at most; a picture that finds them all waiting merges into
+// the last one (the frame that would have followed it shows the newer picture), so a slow
+// machine loses frames, never time, and memory stays bounded.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/common/capture_file.h"
+#include "hosts/common/video_recorder.h"
+#include "pc/render.h"
+
+namespace console {
+
+class VideoWorker {
+ public:
+  // sample_rate: the rate of the samples given (the audio device's, 0 without one); other rates
+  // than the video's 48 kHz are converted.
+  VideoWorker(CaptureFile file, const VideoSettings& settings, int sample_rate);
+  ~VideoWorker();
+  VideoWorker(const VideoWorker&) = delete;
+  VideoWorker& operator=(const VideoWorker&) = delete;
+
+  // The picture shown from a time (cycles since the recording started); its change marks cover
+  // the changes since the picture given last.
+  void add_picture(const Picture& picture, std::int64_t cycles);
+  void add_samples(const std::int16_t* samples, std::size_t count);
+  // Waits for the encoding to end at a time, and gives the file its name (see VideoRecorder).
+  CaptureResult finish(std::int64_t end_cycles);
+
+  const std::filesystem::path& path() const { return path_; }
+  // Why the recording failed while it ran, once, or empty.
+  std::string take_failure();
+  // Pictures merged into a waiting one because the encoder was behind.
+  std::int64_t merged() const;
+
+  static constexpr std::size_t kMaxWaitingPictures = 4;
+
+ private:
+  struct Timed {
+    Picture picture;
+    std::int64_t cycles = 0;
+  };
+  void run();
+
+  std::filesystem::path path_;
+  VideoSettings settings_;
+  int sample_rate_;
+  CaptureFile file_;  // until the thread takes it
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Timed> pictures_;
+  std::vector<Timed> spare_;  // pictures done with, their storage reused
+  std::vector<std::int16_t> samples_;
+  bool finishing_ = false;
+  std::int64_t end_cycles_ = 0;
+  std::string failure_;
+  bool failure_taken_ = false;
+  std::int64_t merged_ = 0;
+  std::optional<CaptureResult> result_;
+  std::thread thread_;
+};
+
+}  // namespace console

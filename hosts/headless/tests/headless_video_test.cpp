@@ -1,0 +1,355 @@
+// Headless video recordings read back through the same libraries: each container's streams,
+// size and length; the lossless clip's frames are the window's scaler's pictures and its samples
+// the WAV's, byte for byte, the same bytes on every run; the lossy clips keep every click where
+// the WAV has it; a file that cannot be written gives one line and leaves nothing.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "console/console.h"
+#include "hosts/common/geometry.h"
+#include "hosts/common/scaler.h"
+#include "hosts/common/video_worker.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_run.h"
+#include "hosts/headless/picture_sampler.h"
+#include "hosts/headless/tests/video_reader.h"
+#include "testing/capture_readers.h"
+
+namespace console {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// Text with a click now and then, then 640x480 graphics (60 Hz) drawn line by line, a line for
+// each refresh at most, with clicks.
+void text_then_graphics() {
+  for (int i = 0; i < 8; ++i) {
+    locate(1 + i, 1 + 3 * i);
+    print_text("Zeile");
+    if (i % 3 == 0) {
+      play_tone(880, 0.5);
+    }
+    wait_seconds(0.05);
+  }
+  set_screen_mode(12);
+  for (int i = 0; i < 30; ++i) {
+    draw_line(0, 12 * i, 639, 479 - 12 * i, 1 + i % 15);
+    if (i % 9 == 0) {
+      play_tone(440, 0.3);
+    }
+    spend_reference_time(0.02);
+  }
+  wait_seconds(5);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class HeadlessVideo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("fendrak-video-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  HeadlessOptions clip(const std::string& name) const {
+    HeadlessOptions options;
+    options.seconds = 1.5;
+    options.video = folder_ / name;
+    options.video_width = kWidth;
+    options.video_height = kHeight;
+    return options;
+  }
+  fs::path folder_;
+};
+
+struct FormatCase {
+  const char* file;
+  const char* video_codec;
+  const char* audio_codec;
+  const char* pixel_format;
+};
+
+TEST_F(HeadlessVideo, EachContainerHasItsStreamsSizeAndLength) {
+  const FormatCase cases[] = {{"a.mp4", "h264", "aac", "yuv420p"},
+                              {"a.webm", "vp9", "opus", "yuv420p"},
+                              {"a.mkv", "ffv1", "flac", "bgr0"}};
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const HeadlessOptions options = clip(c.file);
+    ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{c.file});
+    const testing::VideoClip v = testing::read_video(options.video, false);
+    ASSERT_EQ(v.error, "");
+    EXPECT_EQ(v.video_codec, c.video_codec);
+    EXPECT_EQ(v.audio_codec, c.audio_codec);
+    EXPECT_EQ(v.pixel_format, c.pixel_format);
+    EXPECT_EQ(v.width, kWidth);
+    EXPECT_EQ(v.height, kHeight);
+    EXPECT_EQ(v.sample_rate, 48000);
+    EXPECT_EQ(v.channels, 1);
+    EXPECT_NEAR(v.duration, options.seconds, 1.0 / 60);
+    // Lossy codecs may pad the last audio frame (AAC's are 1024 samples).
+    EXPECT_NEAR(static_cast<double>(v.samples.size()), options.seconds * 48000, 1024);
+    // A frame for each change: the text's 8 and the graphics' 30 lines (a change may share its
+    // refresh with the one before: the clear with the first line, a line with the next on a
+    // refresh's edge), none after the drawing ends.
+    ASSERT_GE(v.frames.size(), 8u + 28u);
+    ASSERT_LE(v.frames.size(), 8u + 31u);
+    for (std::size_t i = 1; i < v.frames.size(); ++i) {
+      EXPECT_GT(v.frames[i].time, v.frames[i - 1].time) << i;
+    }
+    EXPECT_LT(v.frames.back().time, 0.055 * 8 + 30 * 0.02 + 0.05);
+    fs::remove(options.video);
+  }
+}
+
+// The pictures the headless host shows, each scaled whole by a scaler of its own into a black
+// frame, as the window would show them at the clip's size.
+struct Shown {
+  std::vector<std::uint32_t> pixels;
+  double time = 0;  // seconds
+};
+
+std::vector<Shown> scaled_pictures(double seconds) {
+  HeadlessHost host;
+  host.start_seconds = 0;
+  host.time_budget_cycles = seconds_to_cycles(seconds);
+  std::vector<Shown> frames;
+  PictureSampler sampler(
+      host,
+      [&](const Picture& picture, const Display&, std::int64_t at) {
+        Scaler scaler;
+        const Rect box =
+            picture_box(ScaleMode::sharp, picture.width, picture.height, kWidth, kHeight);
+        scaler.configure(ScaleMode::sharp, picture.width, picture.height, box);
+        std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth * kHeight), 0);
+        scaler.scale(picture, box, frame.data(), kWidth);
+        if (frames.empty() || frames.back().pixels != frame) {
+          frames.push_back({std::move(frame), static_cast<double>(at) / kPitHz});
+        }
+      },
+      PictureSampler::refresh_of);
+  host.run(text_then_graphics);
+  sampler.finish(host.display(), host.now());
+  return frames;
+}
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
+  HeadlessOptions options = clip("a.mkv");
+  options.wav = folder_ / "a.wav";
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, true);
+  ASSERT_EQ(v.error, "");
+  const std::vector<Shown> expected = scaled_pictures(options.seconds);
+  // Every frame is one of the pictures, in their order, from when it was drawn (the container
+  // counts milliseconds); pictures on one refresh merge into the last, so a picture may be left
+  // out, but never the last one.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    while (next < expected.size() && expected[next].pixels != v.frames[i].pixels) {
+      ++next;
+    }
+    ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture the host showed";
+    if (i > 0) {
+      EXPECT_NEAR(v.frames[i].time, expected[next].time, 0.001) << "frame " << i;
+    }
+    ++next;
+  }
+  EXPECT_EQ(v.frames.back().pixels, expected.back().pixels);
+  EXPECT_GE(v.frames.size() + 2, expected.size());
+
+  const testing::Wav wav = testing::read_wav(options.wav);
+  ASSERT_EQ(wav.error, "");
+  ASSERT_GT(wav.samples.size(), 48000u);
+  EXPECT_EQ(v.samples, wav.samples);
+
+  // The same arguments, the same bytes.
+  const std::string first = bytes_of(options.video);
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  EXPECT_EQ(bytes_of(options.video), first);
+}
+
+// The window's way: pictures and samples handed to a thread that encodes behind. Pictures that
+// come faster than it encodes merge, but every frame is still one of the pictures, the last one
+// is there, and the device's 44.1 kHz becomes the video's 48 kHz.
+TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
+  const fs::path path = folder_ / "a.mkv";
+  VideoSettings settings;
+  settings.format = VideoFormat::mkv;
+  settings.width = kWidth;
+  settings.height = kHeight;
+  constexpr double kSeconds = 1.5;
+  {
+    VideoWorker worker(CaptureFile::at(path), settings, 44100);
+    HeadlessHost host;
+    host.start_seconds = 0;
+    host.time_budget_cycles = seconds_to_cycles(kSeconds);
+    PictureSampler sampler(
+        host,
+        [&](const Picture& picture, const Display&, std::int64_t at) {
+          worker.add_picture(picture, at);
+        },
+        PictureSampler::refresh_of);
+    host.run(text_then_graphics);
+    sampler.finish(host.display(), host.now());
+    const std::vector<std::int16_t> samples(44100 * 3 / 2, 1000);
+    for (std::size_t at = 0; at < samples.size(); at += 441) {
+      worker.add_samples(samples.data() + at, 441);
+    }
+    ASSERT_EQ(worker.finish(host.now()).error, "");
+  }
+  const testing::VideoClip v = testing::read_video(path, true);
+  ASSERT_EQ(v.error, "");
+  const std::vector<Shown> expected = scaled_pictures(kSeconds);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    while (next < expected.size() && expected[next].pixels != v.frames[i].pixels) {
+      ++next;
+    }
+    ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture the host showed";
+    ++next;
+  }
+  EXPECT_EQ(v.frames.back().pixels, expected.back().pixels);
+  EXPECT_NEAR(static_cast<double>(v.samples.size()), kSeconds * 48000, 48);
+}
+
+// Where each click starts: the first sample of a run above a quarter of the loudest sample
+// after at least 5 ms below it.
+std::vector<std::size_t> onsets(const std::vector<std::int16_t>& samples) {
+  int peak = 1;
+  for (const std::int16_t s : samples) {
+    peak = std::max(peak, std::abs(static_cast<int>(s)));
+  }
+  std::vector<std::size_t> found;
+  std::size_t quiet = 240;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(static_cast<int>(samples[i])) * 4 > peak) {
+      if (quiet >= 240) {
+        found.push_back(i);
+      }
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return found;
+}
+
+// Every click of the clip starts within a millisecond of the WAV's, and of the frame drawn with
+// it.
+TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavsAndOfItsFrame) {
+  for (const char* name : {"a.mp4", "a.webm"}) {
+    SCOPED_TRACE(name);
+    HeadlessOptions options = clip(name);
+    options.wav = folder_ / "a.wav";
+    ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+    const testing::VideoClip v = testing::read_video(options.video, false);
+    const testing::Wav wav = testing::read_wav(options.wav);
+    const std::vector<std::size_t> heard = onsets(v.samples);
+    const std::vector<std::size_t> played = onsets(wav.samples);
+    ASSERT_EQ(played.size(), 7u);
+    ASSERT_EQ(heard.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+      EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(played[i]), 48) << i;
+      const double click = v.audio_start + static_cast<double>(heard[i]) / 48000;
+      double nearest = 1;
+      for (const testing::VideoClip::Frame& frame : v.frames) {
+        nearest = std::min(nearest, std::abs(frame.time - click));
+      }
+      EXPECT_LE(nearest, 0.001) << "click " << i << " at " << click;
+    }
+  }
+}
+
+// A write past this size fails as on a full disk (EFBIG), while the limit is set.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(HeadlessVideo, AFileThatFillsTheDiskStopsWithOneLineAndIsRemoved) {
+  const HeadlessOptions options = clip("a.mkv");
+  ::testing::internal::CaptureStderr();
+  {
+    const FileSizeLimit limit(64 * 1024);
+    EXPECT_EQ(run_headless("test", text_then_graphics, options), 1);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("a.mkv: " + std::string(std::strerror(EFBIG))), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(HeadlessVideo, AVideoAndAWavOnOneFileAreRefused) {
+  HeadlessOptions options = clip("a.mkv");
+  options.wav = options.video;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_headless("test", text_then_graphics, options), 2);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("--wav and --video name the same file"), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(HeadlessVideo, AFileThatCannotBeWrittenGivesOneLineAndLeavesNothing) {
+  const struct {
+    fs::path path;
+    const char* says;
+  } cases[] = {{folder_ / "missing" / "a.mp4", "a.mp4: No such file or directory"},
+               {"/dev/full", "/dev/full: No space left on device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HeadlessOptions options = clip("x.mkv");
+    options.video = c.path;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_headless("test", text_then_graphics, options), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(folder_));
+  }
+}
+
+}  // namespace
+}  // namespace console
