@@ -113,6 +113,15 @@ if $takes_options; then
   else
     echo "package: saverpick --headless ran the spokes and wrote a 640x480 picture"
   fi
+  # The installed program finds its installed video module.
+  status=0
+  "${no_display[@]}" saverpick --headless --saver 4 --seconds 1 --video-size 320x240 \
+    --video "$work/clip.mp4" >"$work/video.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || ! file -b "$work/clip.mp4" | grep -q "MP4"; then
+    fail "saverpick --headless --video gave status $status and no MP4 file: $(cat "$work/video.log")"
+  else
+    echo "package: saverpick --headless recorded an MP4 clip with the installed video module"
+  fi
 fi
 
 # Every installed program opens its window on an X display, with the class its desktop entry

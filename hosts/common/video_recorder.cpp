@@ -13,8 +13,8 @@ namespace {
 
 using OpenEncoder = decltype(&fendrak_open_video_encoder);
 
-// Where the module is: beside the executable's installed tree (<prefix>/lib/...), else in the
-// build tree it was built in.
+// Where the module is: beside the executable's installed tree (<prefix>/lib/...), else (in builds
+// that run from their tree) in the build tree it was built in.
 std::vector<std::filesystem::path> module_places() {
   std::vector<std::filesystem::path> places;
   std::error_code error;
@@ -22,7 +22,9 @@ std::vector<std::filesystem::path> module_places() {
   if (!error) {
     places.push_back(exe.parent_path().parent_path() / FENDRAK_VIDEO_MODULE_INSTALLED);
   }
+#ifdef FENDRAK_VIDEO_MODULE_BUILT
   places.emplace_back(FENDRAK_VIDEO_MODULE_BUILT);
+#endif
   return places;
 }
 
