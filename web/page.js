@@ -462,8 +462,15 @@
           }
           window.FendrakModule({page: pageSide}).then((loaded) => {
             module = loaded;
-            screen.attach((width, height, index) => loaded._fendrak_output(width, height, index),
-                          () => endWait(0));
+            screen.attach({
+              output: (width, height, index) => loaded._fendrak_output(width, height, index),
+              wake: () => endWait(0),
+              place: (...picture) => {
+                const at = loaded._fendrak_picture_box(...picture) >> 2;
+                return Array.from(loaded.HEAP32.subarray(at, at + 6));
+              },
+              memory: () => loaded.HEAPU8.buffer,
+            });
             resolve(loaded);
           }, (error) => reject(error instanceof Error ? error : new Error(String(error))));
         };
@@ -894,6 +901,8 @@
     get program() { return program; },
     get paused() { return paused; },
     get scaling() { return screen.kind === 'native' ? 'css' : screen.mode; },
+    // The picture's box in the canvas, [x, y, width, height] in device pixels.
+    get pictureBox() { return screen.box; },
     renderer: screen.kind,
     options,
     // The native picture, as the screenshot takes it.

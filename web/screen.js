@@ -1,11 +1,12 @@
 // The canvas that shows the running program's picture, scaled as the window scales it: sharp (area
 // weights on each axis, so that a one-pixel line keeps its weight wherever it lies), integer
-// (whole-number factors) or nearest, always 4:3 (integer: as close as whole factors come), at the
-// canvas's size in device pixels. The scaling runs on the GPU (WebGL 2) where the browser has a
-// real one, and otherwise in the module, with the window's scaler, which scales only what changed
-// (a GPU in software costs ten times the CPU). A page opened with #...&scale=css gets the picture
-// at its native size, scaled by the browser's nearest neighbour; renderer=gpu or renderer=software
-// chooses the way.
+// (whole-number factors, or whole rows made 4:3 across) or nearest, at the canvas's size in device
+// pixels. The scaling runs on the GPU (WebGL 2) where the browser has a real one, and otherwise in
+// the module, with the window's scaler, which scales only what changed (a GPU in software costs
+// ten times the CPU); either way the module tells, by the window's own rule, where the picture
+// goes in the canvas and how each axis is taken. A page opened with #...&scale=css gets the
+// picture at its native size, scaled by the browser's nearest neighbour; renderer=gpu or
+// renderer=software chooses the way.
 'use strict';
 window.fendrakScreen = (canvas, stage, {useGpu = true, renderer = 'auto'} = {}) => {
   const MODES = ['sharp', 'integer', 'nearest'];
@@ -13,13 +14,14 @@ window.fendrakScreen = (canvas, stage, {useGpu = true, renderer = 'auto'} = {}) 
   let pictureWidth = 720;
   let pictureHeight = 400;
   let pixels = null;  // the native picture, RGBA, as the module holds it
+  let pixelsAt = 0;  // where in the module's memory
 
   const VERTEX = `#version 300 es
 in vec2 corner;
 void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
-  // Each device pixel of the canvas spans [d, d + 1) x in / out picture pixels on each axis and
-  // takes every picture pixel by the part of that span it covers (sharp), or the picture pixel
-  // under its centre (integer, nearest).
+  // Each device pixel of the box spans [d, d + 1) x in / out picture pixels on each axis and
+  // takes every picture pixel by the part of that span it covers (area weights), or on an axis
+  // taken by nearest neighbour the picture pixel under its centre, whole.
   const FRAGMENT = `#version 300 es
 precision highp float;
 precision highp int;
@@ -27,18 +29,17 @@ uniform highp sampler2D picture;
 uniform vec2 pictureSize;
 uniform vec2 outputSize;
 uniform vec2 origin;
-uniform int nearest;
+uniform bvec2 nearest;
 out vec4 color;
 void main() {
   vec2 d = vec2(floor(gl_FragCoord.x) - origin.x,
                 outputSize.y - 1.0 - (floor(gl_FragCoord.y) - origin.y));
   vec2 scale = pictureSize / outputSize;
-  if (nearest != 0) {
-    color = vec4(texelFetch(picture, ivec2((d + 0.5) * scale), 0).rgb, 1.0);
-    return;
-  }
   vec2 lo = d * scale;
   vec2 hi = (d + 1.0) * scale;
+  vec2 centre = floor((d + 0.5) * scale);
+  lo = mix(lo, centre, nearest);
+  hi = mix(hi, centre + 1.0, nearest);
   ivec2 first = ivec2(floor(lo));
   ivec2 last = min(ivec2(ceil(hi)) - 1, ivec2(pictureSize) - 1);
   vec3 sum = vec3(0.0);
@@ -51,7 +52,7 @@ void main() {
     }
     sum += wy * row;
   }
-  color = vec4(sum / (scale.x * scale.y), 1.0);
+  color = vec4(sum / ((hi.x - lo.x) * (hi.y - lo.y)), 1.0);
 }`;
 
   // Whether WebGL 2 runs on real hardware here (a scratch canvas asks: a canvas with a WebGL
@@ -110,6 +111,8 @@ void main() {
   const kind = gpu ? 'gpu' : useGpu ? 'module' : 'native';
   canvas.classList.toggle('native', kind === 'native');
   let output = null;  // (width, height, mode) to the module, once it is loaded
+  let placement = null;  // the module's picture_box: (picture, area, mode) to [x, y, w, h, ...]
+  let memory = null;  // the module's memory as it is now
   let scaledImage = null;
   function sendOutput() {
     if (kind === 'module' && output) {
@@ -120,14 +123,12 @@ void main() {
 
   function draw() {
     drawPending = false;
-    if (!gpu || !pixels) {
+    const placed = gpu && pixels ? pictureBox() : null;
+    if (!placed) {
       return;
     }
     const {gl, uniforms} = gpu;
-    // The largest 4:3 box of the canvas, as the window's scaler places the picture (in the
-    // integer mode the canvas is the picture's size already).
-    const [x, y, width, height] = mode === 'integer' ?
-        [0, 0, canvas.width, canvas.height] : fit4By3(canvas.width, canvas.height);
+    const [x, y, width, height, nearestX, nearestY] = placed;
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.clearColor(0, 0, 0, 1);
     gl.clear(gl.COLOR_BUFFER_BIT);
@@ -136,7 +137,7 @@ void main() {
     gl.uniform2f(uniforms.pictureSize, pictureWidth, pictureHeight);
     gl.uniform2f(uniforms.outputSize, width, height);
     gl.uniform2f(uniforms.origin, x, bottom);
-    gl.uniform1i(uniforms.nearest, mode === 'sharp' ? 0 : 1);
+    gl.uniform2i(uniforms.nearest, nearestX, nearestY);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
   }
   function drawSoon() {
@@ -146,53 +147,21 @@ void main() {
     }
   }
 
-  function fit4By3(width, height) {
-    const [w, h] = width * 3 > height * 4 ? [Math.floor(height * 4 / 3), height] :
-                                            [width, Math.floor(width * 3 / 4)];
-    return [Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h];
+  // Where the picture goes in the canvas (device pixels) and whether its columns and rows are
+  // taken by nearest neighbour (1) or by area weights (0), as the window's scaler does it: the
+  // module's answer, or nothing before it is loaded.
+  function pictureBox() {
+    return placement ? placement(pictureWidth, pictureHeight, canvas.width, canvas.height,
+                                 MODES.indexOf(mode)) : null;
   }
 
-  // Where the picture goes in the stage, in CSS pixels: the largest 4:3 box, or in the integer
-  // mode the largest block of whole-number factors of the closest shape to 4:3 (of shapes within
-  // a tenth of 4:3 the largest), in device pixels.
+  // The canvas in the stage, in CSS pixels: the largest 4:3 box, or in the integer mode the whole
+  // stage, in which the picture's box is placed as the window places it in its own.
   function box(width, height) {
-    const ratio = window.devicePixelRatio || 1;
-    if (mode === 'integer' && kind !== 'module') {
-      const factors = integerFactors(Math.floor(width * ratio), Math.floor(height * ratio));
-      if (factors) {
-        return [factors.x * pictureWidth / ratio, factors.y * pictureHeight / ratio];
-      }
+    if (mode === 'integer') {
+      return [width, height];
     }
     return width * 3 > height * 4 ? [height * 4 / 3, height] : [width, width * 3 / 4];
-  }
-  function integerFactors(areaWidth, areaHeight) {
-    const tolerance = Math.log(1.1);
-    let best = null;
-    for (let x = 1; x * pictureWidth <= areaWidth; ++x) {
-      for (let y = 1; y * pictureHeight <= areaHeight; ++y) {
-        const width = x * pictureWidth;
-        const height = y * pictureHeight;
-        const error = Math.abs(Math.log(width * 3 / (height * 4)));
-        const area = width * height;
-        let better = !best;
-        if (best) {
-          const close = error <= tolerance;
-          const bestClose = best.error <= tolerance;
-          if (close !== bestClose) {
-            better = close;
-          } else if (close) {
-            better = area > best.area || (area === best.area && error < best.error);
-          } else {
-            better = error < best.error - 1e-12 ||
-                     (Math.abs(error - best.error) <= 1e-12 && area > best.area);
-          }
-        }
-        if (better) {
-          best = {x, y, error, area};
-        }
-      }
-    }
-    return best;
   }
 
   function layout() {
@@ -255,6 +224,7 @@ void main() {
       if (!pixels || pixels.buffer !== buffer || pixels.byteOffset !== pointer ||
           pixels.length !== width * height * 4) {
         pixels = new Uint8ClampedArray(buffer, pointer, width * height * 4);
+        pixelsAt = pointer;
       }
       if (kind === 'module') {
         return;  // the module shows the picture scaled (showScaled)
@@ -299,8 +269,11 @@ void main() {
       context.putImageData(scaledImage, 0, 0, x, y, w, h);
     },
     // The module is loaded: from now on it learns the canvas's size (with wake, so that a waiting
-    // program shows its picture at the new size).
-    attach(sendToModule, wake) {
+    // program shows its picture at the new size), it places the picture (place: the module's
+    // picture box, as an array), and memory gives its memory as it is now.
+    attach({output: sendToModule, wake, place, memory: moduleMemory}) {
+      placement = place;
+      memory = moduleMemory;
       output = (width, height, index) => {
         sendToModule(width, height, index);
         wake();
@@ -324,6 +297,10 @@ void main() {
       const copy = document.createElement('canvas');
       copy.width = pictureWidth;
       copy.height = pictureHeight;
+      if (pixels && pixels.length === 0 && memory) {
+        // The module's memory grew since the picture came, which detached the old view of it.
+        pixels = new Uint8ClampedArray(memory(), pixelsAt, pictureWidth * pictureHeight * 4);
+      }
       if (pixels) {
         copy.getContext('2d').putImageData(
             new ImageData(new Uint8ClampedArray(pixels), pictureWidth, pictureHeight), 0, 0);
@@ -331,5 +308,7 @@ void main() {
       return copy;
     },
     layout,
+    // The picture's box in the canvas, [x, y, width, height] in device pixels (for the checks).
+    get box() { return kind === 'native' ? null : pictureBox()?.slice(0, 4) ?? null; },
   };
 };

@@ -202,6 +202,11 @@ Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int outp
   return fit_4_by_3(output_width, output_height);
 }
 
+bool scales_nearest(ScaleMode mode, int box_size, int picture_size) {
+  return mode == ScaleMode::nearest || (mode == ScaleMode::integer && picture_size > 0 &&
+                                        box_size >= picture_size && box_size % picture_size == 0);
+}
+
 bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box) {
   if (mode == mode_ && picture_width == picture_width_ && picture_height == picture_height_ &&
       box == box_ && x_.output_size() == box.width) {
@@ -211,18 +216,10 @@ bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, co
   picture_width_ = picture_width;
   picture_height_ = picture_height;
   box_ = box;
-  // On an axis where the integer mode's box is a whole multiple, nearest neighbour gives exact
-  // blocks; on one made 4:3 by other than whole numbers, and in a box smaller than the picture, it
-  // is shown as the sharp mode shows it.
-  const auto whole = [](int box_size, int picture_size) {
-    return box_size >= picture_size && box_size % picture_size == 0;
-  };
-  const bool integer = mode == ScaleMode::integer;
-  const bool nearest_x = mode == ScaleMode::nearest || (integer && whole(box.width, picture_width));
-  const bool nearest_y =
-      mode == ScaleMode::nearest || (integer && whole(box.height, picture_height));
-  x_ = nearest_x ? nearest_axis(picture_width, box.width) : area_axis(picture_width, box.width);
-  y_ = nearest_y ? nearest_axis(picture_height, box.height) : area_axis(picture_height, box.height);
+  x_ = scales_nearest(mode, box.width, picture_width) ? nearest_axis(picture_width, box.width)
+                                                      : area_axis(picture_width, box.width);
+  y_ = scales_nearest(mode, box.height, picture_height) ? nearest_axis(picture_height, box.height)
+                                                        : area_axis(picture_height, box.height);
   x_pairs_ = pairs_of(x_);
   y_pairs_ = pairs_of(y_);
   return true;

@@ -67,6 +67,12 @@ std::optional<Size> integer_box_size(int picture_width, int picture_height, int 
 Rect picture_box(ScaleMode mode, int picture_width, int picture_height, int output_width,
                  int output_height);
 
+// Whether the scaler takes an axis by nearest neighbour rather than by area weights: in the
+// nearest mode, and in the integer mode on an axis where the box is a whole multiple of the
+// picture (exact blocks); an axis made 4:3 by other than whole numbers, or a box smaller than the
+// picture, is shown as the sharp mode shows it.
+bool scales_nearest(ScaleMode mode, int box_size, int picture_size);
+
 class Scaler {
  public:
   // Prepares for pictures of the given size shown in box (output coordinates); false, and cheap,

@@ -1,5 +1,6 @@
 // The module's entry points for the page (web/page.js): run a program by name, hand it the
-// page's keys, and tell the message of an error stop.
+// page's keys, tell the message of an error stop, and place the picture for the page's WebGL
+// path as the window's scaler places it.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "console/program.h"
+#include "hosts/common/scaler.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_programs.h"
@@ -24,6 +26,13 @@ constexpr int kAlreadyRunning = -3;
 
 // What fendrak_key returns: the WebKeyAction, or this for a modifier key alone.
 constexpr int kModifierAlone = 100;
+
+// The page's scaling numbers: 0 sharp, 1 integer, 2 nearest (anything else sharp).
+console::ScaleMode scale_mode(int index) {
+  const console::ScaleMode modes[] = {console::ScaleMode::sharp, console::ScaleMode::integer,
+                                      console::ScaleMode::nearest};
+  return modes[index >= 0 && index <= 2 ? index : 0];
+}
 
 }  // namespace
 
@@ -62,12 +71,29 @@ EMSCRIPTEN_KEEPALIVE void fendrak_pause(int paused) {
 // The canvas the module scales the picture to, in device pixels, and the scaling (0 sharp,
 // 1 integer, 2 nearest); 0 x 0 when the page scales the native picture itself.
 EMSCRIPTEN_KEEPALIVE void fendrak_output(int width, int height, int mode) {
-  const console::ScaleMode modes[] = {console::ScaleMode::sharp, console::ScaleMode::integer,
-                                      console::ScaleMode::nearest};
-  output = {std::max(width, 0), std::max(height, 0), modes[mode >= 0 && mode <= 2 ? mode : 0]};
+  output = {std::max(width, 0), std::max(height, 0), scale_mode(mode)};
   if (running != nullptr) {
     running->set_output(output);
   }
+}
+
+// Where the window's scaler puts a picture in an area (device pixels) in a scaling mode, and how it
+// takes each axis, for the page's WebGL path: six ints, the box's x, y, width and height, then
+// for the columns and for the rows 1 where they are taken by nearest neighbour and 0 where by
+// area weights. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* fendrak_picture_box(int picture_width, int picture_height,
+                                                    int area_width, int area_height, int mode) {
+  static int box[6];
+  const console::ScaleMode scaling = scale_mode(mode);
+  const console::Rect r =
+      console::picture_box(scaling, picture_width, picture_height, area_width, area_height);
+  box[0] = r.x;
+  box[1] = r.y;
+  box[2] = r.width;
+  box[3] = r.height;
+  box[4] = console::scales_nearest(scaling, r.width, picture_width) ? 1 : 0;
+  box[5] = console::scales_nearest(scaling, r.height, picture_height) ? 1 : 0;
+  return box;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* fendrak_message() { return last_message.c_str(); }

@@ -2,6 +2,7 @@
 picture on a laptop-sized one (1280x800); run by test_page.py, whose settings they share."""
 
 import base64
+import math
 import subprocess
 import time
 
@@ -215,7 +216,8 @@ class LinkTest(test_page.PageTest):
 
 
 class SharpTest(test_page.PageTest):
-    """1280x800: the text screen's one-pixel strokes keep their weight in the picture shown."""
+    """1280x800: the text screen's one-pixel strokes keep their weight in the picture shown, and
+    the integer and nearest ways of scaling show it as the window does."""
 
     @classmethod
     def setUpClass(cls):
@@ -234,15 +236,25 @@ class SharpTest(test_page.PageTest):
         return width, height, rows
 
     def test_every_one_pixel_stroke_keeps_its_weight(self):
-        # Scaled by the module (where WebGL runs in software, as here) and by WebGL.
+        # Scaled by the module (where WebGL runs in software, as here) and by WebGL, each from
+        # the page's own first choice of scaling (sharp), whatever the last run chose.
         for renderer in ('software', 'gpu'):
             with self.subTest(renderer=renderer):
-                self.check_strokes(renderer)
+                self.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+                    'origin': self.server.url.rstrip('/'), 'storageTypes': 'local_storage'})
+                self.screen = Screen(self.driver, 1280, 800, 1, touch=False)
+                self.check_scaling(renderer)
 
-    def check_strokes(self, renderer):
+    def choose_scaling(self, value):
+        self.page.js("const s = document.getElementById('scaling'); s.value = arguments[0];"
+                     "s.dispatchEvent(new Event('change'));", value)
+        self.assertEqual(self.page.js('return fendrakPage.scaling'), value)
+
+    def check_scaling(self, renderer):
         self.open(f'?{renderer}#renderer={renderer}')
         self.assertEqual(self.page.js('return fendrakPage.renderer'),
                          'gpu' if renderer == 'gpu' else 'module')
+        self.assertEqual(self.page.js('return fendrakPage.scaling'), 'sharp')
         self.page.start('saverpick')
         self.assert_picture('saverpick', [])
         picture_width, picture_height, native = self.page.canvas()
@@ -294,27 +306,112 @@ class SharpTest(test_page.PageTest):
                                                msg=f'the stroke at {x},{y} ({axis})')
         self.assertGreater(strokes, 200)
 
-        # The other ways: whole factors (here the native size) and nearest neighbour, which
-        # shows only the picture's own colours.
-        self.page.js("const s = document.getElementById('scaling'); s.value = 'integer';"
-                     "s.dispatchEvent(new Event('change'));")
+        # Whole factors: here the rows 1:1, made 533 wide.
+        self.choose_scaling('integer')
+        self.check_integer(picture_width, picture_height, renderer)
 
-        def native_in_the_middle():
-            width, height, shown = self.shown_picture()
-            left, top = (width - picture_width) // 2, (height - picture_height) // 2
-            return b''.join(row[left * 3:(left + picture_width) * 3]
-                            for row in shown[top:top + picture_height]) == native
-
-        self.assertTrue(wait_until(native_in_the_middle))
-        self.page.js("const s = document.getElementById('scaling'); s.value = 'nearest';"
-                     "s.dispatchEvent(new Event('change'));")
-        self.assertTrue(wait_until(lambda: self.page.js(
-            "return document.getElementById('canvas').width") > picture_width))
+        # Nearest neighbour shows only the picture's own colours.
+        self.choose_scaling('nearest')
         colours = {native[i:i + 3] for i in range(0, len(native), 3)}
-        _, _, shown = self.shown_picture()
-        seen = {row[i:i + 3] for row in shown for i in range(0, len(row), 3)}
-        self.assertLessEqual(seen, colours)
-        self.page.js("const s = document.getElementById('scaling'); s.value = 'sharp';"
-                     "s.dispatchEvent(new Event('change'));")
+        lit = sum(1 for i in range(1, len(native), 3) if native[i])
+
+        def nearest_shown():
+            _, _, shown = self.shown_picture()
+            seen = {row[i:i + 3] for row in shown for i in range(0, len(row), 3)}
+            # (lit about sx x sy times as often: not the black of a canvas just resized)
+            shown_lit = sum(1 for row in shown for i in range(1, len(row), 3) if row[i])
+            return seen <= colours and shown_lit > lit * sx * sy * 0.8
+
+        self.assertTrue(wait_until(nearest_shown))
+        self.choose_scaling('sharp')
         self.page.element('close').click()
         self.assert_back_at_list('saverpick')
+
+        # The rows twice, made 1067 wide: the embedded page on a taller screen.
+        self.screen = Screen(self.driver, 1280, 900, 1, touch=False)
+        self.open(f'index.html?{renderer}#saverpick&embed&renderer={renderer}&scale=integer')
+        self.assertTrue(wait_until(lambda: self.page.mode == 'running'))
+        self.assert_picture('saverpick', [])
+        self.check_integer(picture_width, picture_height, renderer)
+
+    def check_integer(self, picture_width, picture_height, renderer):
+        """The integer mode: a box centred in the canvas, its height a whole multiple of the
+        picture's; where whole factors on both axes are far from 4:3 (720x400 at this size), the
+        largest such height whose 4:3 width fits, that width, and the rows scaled across by area
+        weights. Outside the box the canvas is black."""
+        self.assertEqual(self.page.js('return fendrakPage.scaling'), 'integer')
+        # The cursor blinks: a row may show any of the picture's blink phases.
+        natives = sorted({p[2] for p in test_page.REFERENCE.blink_phases('saverpick', [])})
+        problem = None
+        taps = {}  # by width: for each column, the picture columns it takes and their weights
+        expected_rows = {}
+
+        def scaled_across(native, y, width):
+            """Picture row y at the given width by exact area weights (in units of 1/width of a
+            picture pixel), rounded."""
+            if width not in taps:
+                taps[width] = [[(j, min((d + 1) * picture_width, (j + 1) * width) -
+                                 max(d * picture_width, j * width))
+                                for j in range(d * picture_width // width,
+                                               -(-(d + 1) * picture_width // width))]
+                               for d in range(width)]
+            row = native[y * picture_width * 3:(y + 1) * picture_width * 3]
+            if (row, width) not in expected_rows:
+                expected_rows[(row, width)] = bytes(
+                    (2 * sum(w * row[j * 3 + c] for j, w in column) + picture_width) //
+                    (2 * picture_width) for column in taps[width] for c in range(3))
+            return expected_rows[(row, width)]
+
+        def shown_as_expected():
+            nonlocal problem
+            canvas_size = self.page.js("const c = document.getElementById('canvas');"
+                                       'return [c.width, c.height];')
+            x, y, width, height = self.page.js('return fendrakPage.pictureBox')
+            canvas_width, canvas_height, shown = self.shown_picture()
+            if canvas_size != [canvas_width, canvas_height]:
+                problem = f'the canvas holds {canvas_size}, shown at {canvas_width}x{canvas_height}'
+                return False
+            far = all(abs(math.log(fx * picture_width * 3 / (fy * picture_height * 4))) >
+                      math.log(1.1)
+                      for fx in range(1, canvas_width // picture_width + 1)
+                      for fy in range(1, canvas_height // picture_height + 1))
+            if not far:
+                problem = f'whole factors come near 4:3 in {canvas_width}x{canvas_height}'
+                return False
+            factor = max(k for k in range(1, canvas_height // picture_height + 1)
+                         if (4 * k * picture_height + 1) // 3 <= canvas_width)
+            expected = ((canvas_width - (4 * factor * picture_height + 1) // 3) // 2,
+                        (canvas_height - factor * picture_height) // 2,
+                        (4 * factor * picture_height + 1) // 3, factor * picture_height)
+            if (x, y, width, height) != expected:
+                problem = f'the box is {[x, y, width, height]}, not {list(expected)}'
+                return False
+            # The module's means are exact where it shrinks; where it enlarges its weights are
+            # rounded to 1/256 of a pixel, and the GPU's sums are in floats: one level off at most.
+            tolerance = 0 if renderer == 'software' and width < picture_width else 1
+            black = bytes(canvas_width * 3)
+            for row_index, row in enumerate(shown):
+                inside = y <= row_index < y + height
+                outside = row[:x * 3] + row[(x + width) * 3:] if inside else row
+                if outside != black[:len(outside)]:
+                    problem = f'row {row_index} is not black outside the box'
+                    return False
+                if not inside:
+                    continue
+                # Whole rows: each picture row shown factor times, each time the same.
+                shown_row = row[x * 3:(x + width) * 3]
+                wanted = [scaled_across(native, (row_index - y) // factor, width)
+                          for native in natives]
+                worst = 0 if shown_row in wanted else min(
+                    max(abs(a - b) for a, b in zip(shown_row, want)) for want in wanted)
+                if worst > tolerance:
+                    problem = (f'row {row_index} of the canvas is up to {worst} off picture row '
+                               f'{(row_index - y) // factor} scaled across')
+                    return False
+                if (row_index - y) % factor and shown_row != shown[row_index - 1][x * 3:
+                                                                                  (x + width) * 3]:
+                    problem = f'row {row_index} differs from the row above it'
+                    return False
+            return True
+
+        self.assertTrue(wait_until(shown_as_expected), problem)
