@@ -135,7 +135,7 @@ int run_headless(std::string_view program_name, const Program& program,
     video_sampler.emplace(
         host,
         [&](const Picture& picture, const Display&, std::int64_t at) {
-          if (!video->failed()) {
+          if (!video->failed() && host.strokes_read() >= answer_strokes) {
             video->add_picture(picture, at);
             check(video->error());
           }

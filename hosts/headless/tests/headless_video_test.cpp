@@ -195,6 +195,29 @@ TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
   EXPECT_EQ(bytes_of(options.video), first);
 }
 
+// A program whose question the host answers (saverpick --saver): the clip starts with what follows
+// the answer, not with the question.
+TEST_F(HeadlessVideo, AnAnsweredQuestionIsNotInTheClip) {
+  HeadlessOptions options = clip("answered.mkv");
+  options.answer = "2\r";
+  const auto asks = [] {
+    print_text("Welcher? ");
+    spend_reference_time(0.1);  // the question stands a while before the answer is read
+    input_number("");
+    set_screen_mode(12);
+    draw_line(0, 0, 639, 479, 14);
+    wait_seconds(5);
+  };
+  ASSERT_EQ(run_headless("test", asks, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, true);
+  ASSERT_EQ(v.error, "");
+  ASSERT_FALSE(v.frames.empty());
+  // One picture for the whole clip: the line, never the question before it.
+  for (const testing::VideoClip::Frame& frame : v.frames) {
+    EXPECT_EQ(frame.pixels, v.frames.back().pixels) << "at " << frame.time << " s";
+  }
+}
+
 // The window's way: pictures and samples handed to a thread that encodes behind. Pictures that
 // come faster than it encodes merge, but every frame is still one of the pictures, the last one
 // is there, and the device's 44.1 kHz becomes the video's 48 kHz.
