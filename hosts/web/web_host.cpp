@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "hosts/common/clock.h"
+#include "hosts/common/geometry.h"
 #include "hosts/web/web_page.h"
 
 namespace console {
@@ -16,29 +17,13 @@ namespace {
 // audio worklet before it is due.
 constexpr std::int64_t kSpeakerLeadNanos = 50'000'000;
 
-// Rows of a picture that changed, and the columns they changed in.
-struct Band {
-  int top = -1;
-  int bottom = -1;
-  int left = 0;
-  int right = -1;
-  void add(int y, Picture::Span span) {
-    if (bottom < 0) {
-      top = y;
-      left = span.left;
-      right = span.right;
-    }
-    bottom = y;
-    left = std::min(left, span.left);
-    right = std::max(right, span.right);
-  }
-};
-// Unchanged rows up to this many stay inside a band: one call for them costs less than two.
-constexpr int kBandGap = 8;
+// Each part put on the canvas costs the page a call and the browser a copy of its own, worth
+// about as much as some thousand pixels more: parts closer than that go as one.
+constexpr long long kPixelsPerShow = 1024;
 
-void show_band(const Picture& rgba, const Band& band) {
+void show_area(const Picture& rgba, const Rect& area) {
   page::show(reinterpret_cast<const std::uint8_t*>(rgba.pixels.data()), rgba.width, rgba.height,
-             band.left, band.top, band.right - band.left + 1, band.bottom - band.top + 1);
+             area.x, area.y, area.width, area.height);
 }
 
 // 0xRRGGBB as the bytes red, green, blue and an opaque alpha, read as a little-endian word.
@@ -235,33 +220,25 @@ void WebHost::render(std::int64_t now_ns) {
                       output_.height, 0, 0, output_.width, output_.height);  // the black borders
   }
   output_changed_ = false;
-  const auto show = [&](const Band& done) {
-    show_band(rgba_, done);
-    if (scaling) {
-      show_scaled({done.left, done.top, done.right - done.left + 1, done.bottom - done.top + 1});
-    }
-  };
-  // The changed rows go to the canvas in bands (rows close together share one), so that an
-  // animation at the top and one at the bottom do not send the still picture between them.
-  Band band;
   for (int y = 0; y < height; ++y) {
     const Picture::Span span =
         resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
-    if (span.left > span.right) {
-      if (band.bottom >= 0 && y - band.bottom > kBandGap) {
-        show(band);
-        band = Band{};
-      }
-      continue;
-    }
-    band.add(y, span);
     const std::size_t row = static_cast<std::size_t>(y) * width;
     for (int x = span.left; x <= span.right; ++x) {
       rgba_.pixels[row + x] = canvas_order(picture_.pixels[row + x]);
     }
   }
-  if (band.bottom >= 0) {
-    show(band);
+  // The changed tiles go to the canvas, nearby ones together: changes spread over the picture
+  // (lines turning about its centre) leave most of it as it was, and the still parts are
+  // neither scaled nor copied again.
+  const std::vector<Rect> areas = resized
+                                      ? std::vector<Rect>{{0, 0, width, height}}
+                                      : join_nearby(changed_tile_areas(picture_), kPixelsPerShow);
+  for (const Rect& area : areas) {
+    show_area(rgba_, area);
+    if (scaling) {
+      show_scaled(area);
+    }
   }
   changed_ = false;
   blinking_ = shows_blinking(*display_);
