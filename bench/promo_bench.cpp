@@ -50,9 +50,9 @@ void BM_Render640x200(benchmark::State& state) {
   promo::Animation animation;
   animation.bar_colours = promo::kBarColours;
   promo::draw_animation_frame(animation);
-  console::Picture picture;
+  pc::Picture picture;
   for (auto _ : state) {
-    console::render_into(console::machine().display, 0, picture);
+    pc::render_into(console::machine().display, 0, picture);
     benchmark::DoNotOptimize(picture.pixels.data());
   }
 }

@@ -13,7 +13,7 @@ namespace {
 
 void BM_SharpScaling(benchmark::State& state) {
   const auto arg = [&state](int i) { return static_cast<int>(state.range(i)); };
-  console::Picture picture;
+  pc::Picture picture;
   picture.width = arg(0);
   picture.height = arg(1);
   std::uint32_t seed = 1;
@@ -48,7 +48,7 @@ BENCHMARK(BM_SharpScaling)
 // along a few long lines scaled one by one, as the framebuffer canvas scales them.
 void BM_ChangedTiles(benchmark::State& state) {
   const auto arg = [&state](int i) { return static_cast<int>(state.range(i)); };
-  console::Picture picture;
+  pc::Picture picture;
   picture.width = arg(0);
   picture.height = arg(1);
   picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0x55AA33);
@@ -62,9 +62,8 @@ void BM_ChangedTiles(benchmark::State& state) {
       const int y = picture.height / 2 + static_cast<int>(t * std::sin(angle));
       if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
         picture.pixels[static_cast<std::size_t>(y * picture.width + x)] = 0xFFFFFF;
-        picture.changed_tiles[static_cast<std::size_t>(y / console::Picture::kTileSize *
-                                                           picture.tiles_across() +
-                                                       x / console::Picture::kTileSize)] = 1;
+        picture.changed_tiles[static_cast<std::size_t>(
+            y / pc::Picture::kTileSize * picture.tiles_across() + x / pc::Picture::kTileSize)] = 1;
       }
     }
   }

@@ -49,7 +49,7 @@ std::optional<int> maybe(FuzzedDataProvider& in, int low, int high) {
   return small(in, low, high);
 }
 
-void one_call(FuzzedDataProvider& in, Picture& picture) {
+void one_call(FuzzedDataProvider& in, pc::Picture& picture) {
   static constexpr int kModes[] = {0, 8, 12};
   switch (in.ConsumeIntegralInRange(0, 22)) {
     case 0:
@@ -145,7 +145,7 @@ void one_call(FuzzedDataProvider& in, Picture& picture) {
       text_segment(text);
       text_offset(text);
       get_register(small(in, -1, 10));
-      render_into(machine().display, in.ConsumeIntegral<std::uint8_t>(), picture);
+      pc::render_into(machine().display, in.ConsumeIntegral<std::uint8_t>(), picture);
       break;
     }
   }
@@ -157,23 +157,24 @@ void one_call(FuzzedDataProvider& in, Picture& picture) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   HeadlessHost host;
-  host.time_budget_cycles = 20 * kPitHz;
+  host.time_budget_cycles = 20 * pc::kPitHz;
   for (int i = small(in, 0, 15); i > 0; --i) {
     const std::uint8_t code = in.ConsumeIntegral<std::uint8_t>();
-    host.press(code == 0 ? extended_key(in.ConsumeIntegral<std::uint8_t>()) : char_key(code),
-               in.ConsumeIntegralInRange<std::int64_t>(0, 5 * kPitHz));
+    host.press(
+        code == 0 ? pc::extended_key(in.ConsumeIntegral<std::uint8_t>()) : pc::char_key(code),
+        in.ConsumeIntegralInRange<std::int64_t>(0, 5 * pc::kPitHz));
   }
-  Picture picture;
+  pc::Picture picture;
   const RunResult result = host.run([&] {
     while (in.remaining_bytes() > 0) {
       one_call(in, picture);
     }
-    render_into(machine().display, 0, picture);
+    pc::render_into(machine().display, 0, picture);
   });
   if (result.ended) {
     const int code = result.exit_code;
     FUZZ_CHECK(code == 0 || code == 5 || code == 6 || code == 11);
   }
-  render_into(host.display(), 0, picture);
+  pc::render_into(host.display(), 0, picture);
   return 0;
 }

@@ -38,7 +38,7 @@ bool pc_extended_scan(std::uint8_t scan) {
          (scan >= 133 && scan <= 140);
 }
 
-bool is_stroke(const WebKey& got, const console::KeyStroke& want) {
+bool is_stroke(const WebKey& got, const pc::KeyStroke& want) {
   return got.action == WebKeyAction::stroke && got.stroke == want;
 }
 
@@ -86,24 +86,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool character_code = code == "Backquote" || code == "Digit1" || code == "Space" ||
                               code == "Slash" || code == "" || (code.starts_with("Key") && !ctrl);
   if (plain && key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F && character_code) {
-    FUZZ_CHECK(is_stroke(got, console::char_key(static_cast<std::uint8_t>(key[0]))));
+    FUZZ_CHECK(is_stroke(got, pc::char_key(static_cast<std::uint8_t>(key[0]))));
   }
   if (ctrl && !alt && code.starts_with("Key") && key.size() != 1) {
     const char letter = static_cast<char>(code[3] - 'A' + 'a');
     if (std::string_view("lnqrtw").find(letter) == std::string_view::npos) {
-      FUZZ_CHECK(is_stroke(got, console::char_key(static_cast<std::uint8_t>(letter - 'a' + 1))));
+      FUZZ_CHECK(is_stroke(got, pc::char_key(static_cast<std::uint8_t>(letter - 'a' + 1))));
     } else {
       FUZZ_CHECK(got.action == WebKeyAction::none);
     }
   }
   if (plain && code == "ArrowUp") {
-    FUZZ_CHECK(is_stroke(got, console::extended_key(72)));
+    FUZZ_CHECK(is_stroke(got, pc::extended_key(72)));
   }
   if (plain && code == "Escape") {
-    FUZZ_CHECK(is_stroke(got, console::char_key(27)));
+    FUZZ_CHECK(is_stroke(got, pc::char_key(27)));
   }
   if (code == "Tab" && !ctrl && !alt) {
-    FUZZ_CHECK(is_stroke(got, shift ? console::extended_key(15) : console::char_key(9)));
+    FUZZ_CHECK(is_stroke(got, shift ? pc::extended_key(15) : pc::char_key(9)));
   }
   return 0;
 }

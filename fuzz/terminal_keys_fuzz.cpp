@@ -17,9 +17,9 @@
 namespace {
 
 using console::KeyParser;
-using console::KeyStroke;
 using console::TerminalHostKey;
 using console::TerminalInput;
+using pc::KeyStroke;
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kLater = 3'600'000 * kMs;

@@ -10,9 +10,9 @@
 #include "testing/screen.h"
 
 using namespace console;
-using console::testing::lit_pixels;
-using console::testing::pixel_picture;
 using console::testing::run_calls;
+using ::testing::lit_pixels;
+using ::testing::pixel_picture;
 
 namespace {
 
@@ -41,7 +41,7 @@ const LineCase kLines[] = {
 TEST(DrawLine, PixelsOfTheTableCases) {
   for (const LineCase& c : kLines) {
     HeadlessHost host;
-    const Display d = run_calls(host, [&] {
+    const pc::Display d = run_calls(host, [&] {
       set_screen_mode(c.mode);
       draw_line(c.x1, c.y1, c.x2, c.y2, 7);
     });
@@ -51,7 +51,7 @@ TEST(DrawLine, PixelsOfTheTableCases) {
 
 TEST(DrawLine, BottomRowsBelongTo640x480Only) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(12);
     draw_line(0, 198, 4, 202, 9);
     draw_line(0, 479, 0, 490, 9);
@@ -61,7 +61,7 @@ TEST(DrawLine, BottomRowsBelongTo640x480Only) {
 
 TEST(DrawLine, ColourIsTakenAndFifteen) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_line(0, 0, 2, 0, 16 + 12);
     draw_line(0, 1, 2, 1, 15);
@@ -73,7 +73,7 @@ TEST(DrawLine, ColourIsTakenAndFifteen) {
 TEST(DrawLine, BoxOutlinesFromEitherCorner) {
   for (auto [x1, y1, x2, y2] : {std::array{2, 1, 5, 3}, std::array{5, 3, 2, 1}}) {
     HeadlessHost host;
-    const Display d = run_calls(host, [&] {
+    const pc::Display d = run_calls(host, [&] {
       set_screen_mode(8);
       draw_line(x1, y1, x2, y2, 4, Shape::box);
     });
@@ -88,7 +88,7 @@ TEST(DrawLine, BoxOutlinesFromEitherCorner) {
 
 TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_line(639, 199, 0, 0, 1, Shape::filled_box);
   });
@@ -104,7 +104,7 @@ TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
 
 TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_line(-3, -3, 1, 1, 6, Shape::filled_box);
     draw_line(638, 198, 700, 300, 5, Shape::filled_box);
@@ -117,7 +117,7 @@ TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
 
 TEST(PlotPoint, RoundsAndSkipsWhatIsOffTheScreen) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     plot_point(1.5, 3.5, 2);       // (2, 4)
     plot_point(2.5, 0.5, 3);       // (2, 0)
@@ -131,10 +131,10 @@ TEST(PlotPoint, RoundsAndSkipsWhatIsOffTheScreen) {
   EXPECT_EQ(d.pixel(639, 199), 2);
 }
 
-std::set<std::pair<int, int>> lit_offsets(const Display& d, int cx, int cy, int height) {
+std::set<std::pair<int, int>> lit_offsets(const pc::Display& d, int cx, int cy, int height) {
   std::set<std::pair<int, int>> out;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < kPixelWidth; ++x) {
+    for (int x = 0; x < pc::kPixelWidth; ++x) {
       if (d.pixel(x, y) != 0) {
         out.insert({x - cx, y - cy});
       }
@@ -145,7 +145,7 @@ std::set<std::pair<int, int>> lit_offsets(const Display& d, int cx, int cy, int 
 
 TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(12);
     draw_circle(100, 100, 2, 9);
   });
@@ -160,7 +160,7 @@ TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
 // outline is symmetric, reaches its four extremes and is one connected ring.
 TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_circle(320, 100, 12, 14);
   });
@@ -197,7 +197,7 @@ TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
 
 TEST(DrawCircle, SmallRadiiAndTheScreenBorder) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_circle(10, 10, 1, 5);  // vertical radius 5/12 rounds to 0, taken as 1
     draw_circle(0, 0, 2, 6);    // three quarters off the screen
@@ -229,7 +229,7 @@ TEST(DrawCircle, RadiiRoundingToZeroAreOneAndNegativeOnesDrawNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
     HeadlessHost host;
-    const Display d = run_calls(host, [&c] {
+    const pc::Display d = run_calls(host, [&c] {
       set_screen_mode(c.mode);
       draw_circle(100, 100, c.radius, 3);
     });
@@ -256,7 +256,7 @@ TEST(DrawCircle, RadiiWhoseProductDoesNotFit32BitsDrawNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
     HeadlessHost host;
-    const Display d = run_calls(host, [&c] {
+    const pc::Display d = run_calls(host, [&c] {
       set_screen_mode(c.mode);
       const int top = c.mode == 12 ? 240 : 100;
       // The vertical radius in 640x200 is 5/12 of the radius.

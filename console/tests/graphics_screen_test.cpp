@@ -7,32 +7,32 @@
 #include "testing/screen.h"
 
 using namespace console;
-using console::testing::pixel_picture;
-using console::testing::read_text;
 using console::testing::run_calls;
+using ::testing::pixel_picture;
+using ::testing::read_text;
 
 namespace {
 
 // The colours that colour numbers 0-15 show with the standard colour registers.
-constexpr Rgb6 kStandard[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+constexpr pc::Rgb6 kStandard[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
 
 TEST(GraphicsModes, PictureShowsTheStandardColours) {
   for (int mode : {8, 12}) {
     HeadlessHost host;
-    const Display d = run_calls(host, [&] {
+    const pc::Display d = run_calls(host, [&] {
       set_screen_mode(mode);
       for (int c = 0; c < 16; ++c) {
         plot_point(c, 0, c);
       }
     });
-    const Picture p = render(d, 0);
+    const pc::Picture p = render(d, 0);
     EXPECT_EQ(p.height, mode == 8 ? 200 : 480);
     EXPECT_EQ(p.width, 640);
     for (int c = 0; c < 16; ++c) {
-      EXPECT_EQ(p.at(c, 0), to_rgb(kStandard[c])) << "mode " << mode << " colour " << c;
+      EXPECT_EQ(p.at(c, 0), pc::to_rgb(kStandard[c])) << "mode " << mode << " colour " << c;
     }
   }
 }
@@ -41,7 +41,7 @@ TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
   HeadlessHost host;
   bool kept = false;
   bool home_in_white = false;
-  const Display d = run_calls(host, [&] {
+  const pc::Display d = run_calls(host, [&] {
     set_screen_mode(12);
     set_color(4);
     plot_point(5, 300, 9);
@@ -55,18 +55,18 @@ TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
   });
   EXPECT_TRUE(kept);
   EXPECT_TRUE(home_in_white);
-  EXPECT_EQ(d.mode, DisplayMode::graphics_640x200);
+  EXPECT_EQ(d.mode, pc::DisplayMode::graphics_640x200);
   EXPECT_EQ(d.pixel(5, 300), 0);
   EXPECT_EQ(d.pixel(0, 0), 0) << "the switch to 640x200 blanked the picture";
 }
 
 TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
-  const Rgb6 dark_green{5, 30, 5};
+  const pc::Rgb6 dark_green{5, 30, 5};
   for (int next_mode : {0, 12, 8}) {
     HeadlessHost host;
-    Rgb6 shown_after_write{};
+    pc::Rgb6 shown_after_write{};
     std::uint32_t rendered = 0;
-    const Display d = run_calls(host, [&] {
+    const pc::Display d = run_calls(host, [&] {
       set_screen_mode(next_mode == 8 ? 12 : 8);
       draw_line(0, 0, 9, 9, 2, Shape::filled_box);
       port_out(0x3C8, 2);
@@ -78,28 +78,28 @@ TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
       set_screen_mode(next_mode);
     });
     EXPECT_EQ(shown_after_write, dark_green);
-    EXPECT_EQ(rendered, to_rgb(dark_green));
+    EXPECT_EQ(rendered, pc::to_rgb(dark_green));
     EXPECT_EQ(d.colour_of(2), kStandard[2]) << "after switching to mode " << next_mode;
   }
 }
 
 TEST(GraphicsModes, RegisterWritesMoveOnToTheNextRegister) {
   HeadlessHost host;
-  const Display d = run_calls(host, [] {
+  const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     port_out(0x3C8, 0x104);  // low byte: register 4
     for (int v : {1, 2, 3, 4, 5, 64 + 6}) {
       port_out(0x3C9, v);
     }
   });
-  EXPECT_EQ(d.dac[4], (Rgb6{1, 2, 3}));
-  EXPECT_EQ(d.dac[5], (Rgb6{4, 5, 6}));
+  EXPECT_EQ(d.dac[4], (pc::Rgb6{1, 2, 3}));
+  EXPECT_EQ(d.dac[5], (pc::Rgb6{4, 5, 6}));
 }
 
 TEST(GraphicsModes, SetColorAndClearScreen) {
   HeadlessHost host;
   int row_after_clear = 0;
-  const Display d = run_calls(host, [&] {
+  const pc::Display d = run_calls(host, [&] {
     set_screen_mode(8);
     draw_line(0, 0, 639, 199, 3, Shape::filled_box);
     locate(5, 5);
@@ -135,7 +135,7 @@ TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
   };
   for (const Case& c : {Case{12, 16}, Case{8, 8}}) {
     HeadlessHost host;
-    const Display d = run_calls(host, [&] {
+    const pc::Display d = run_calls(host, [&] {
       set_screen_mode(c.mode);
       draw_line(0, 0, 639, 60, 9, Shape::filled_box);
       set_color(14);
@@ -153,7 +153,7 @@ TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
 TEST(GraphicsText, ScrollingMovesTheScreenUpByOneTextRow) {
   for (auto [mode, cell, rows] : {std::array{8, 8, 25}, std::array{12, 16, 30}}) {
     HeadlessHost host;
-    const Display d = run_calls(host, [&] {
+    const pc::Display d = run_calls(host, [&] {
       set_screen_mode(mode);
       draw_line(0, cell + 2, 639, cell + 2, 5);
       draw_line(0, rows * cell - 1, 639, rows * cell - 1, 6);

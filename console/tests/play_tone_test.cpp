@@ -13,7 +13,7 @@
 
 namespace console {
 
-void PrintTo(const PlayedTone& tone, std::ostream* out) {
+void PrintTo(const pc::PlayedTone& tone, std::ostream* out) {
   *out << "{start " << tone.start_cycles << ", divisor " << tone.divisor << ", " << tone.units
        << " units}";
 }
@@ -34,8 +34,8 @@ TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
   });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(returned_at, 0);  // play_tone never waited for the speaker
-  const std::int64_t second_call = kCyclesPerTick;
-  const std::vector<PlayedTone> expected = {
+  const std::int64_t second_call = pc::kCyclesPerTick;
+  const std::vector<pc::PlayedTone> expected = {
       {0, 11931, 1},
       {2048, 32248, 1},         // follows the first click at once
       {second_call, 2711, 32},  // queued to a silent speaker: starts when queued
@@ -62,7 +62,7 @@ TEST(PlayTone, TheThirtyThirdToneWaitsForTheFirstToFinish) {
   ASSERT_EQ(host.played_tones().size(), 34u);
   for (int i = 0; i < 34; ++i) {
     EXPECT_EQ(host.played_tones()[i].start_cycles, i * 3 * 2048);
-    EXPECT_EQ(host.played_tones()[i].divisor, static_cast<std::uint32_t>(kPitHz / (200 + i)));
+    EXPECT_EQ(host.played_tones()[i].divisor, static_cast<std::uint32_t>(pc::kPitHz / (200 + i)));
   }
 }
 

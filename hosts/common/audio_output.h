@@ -13,7 +13,7 @@ class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
   // Takes over the tone queue and plays it; false when there is nothing to play on.
-  virtual bool attach(ToneQueue& tones) = 0;
+  virtual bool attach(pc::ToneQueue& tones) = 0;
   // The program's clock in timer cycles, which the output starts tones by (read on its audio
   // thread); the host sets it when it takes the output.
   virtual void set_clock(std::function<std::int64_t()> clock) = 0;

@@ -42,8 +42,8 @@ struct HeadlessOptions {
   std::filesystem::path video;  // its format by its extension
   int video_width = kDefaultVideoWidth;
   int video_height = kDefaultVideoHeight;
-  ScaleMode scale = ScaleMode::sharp;             // how the video's frames are scaled
-  SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
+  ScaleMode scale = ScaleMode::sharp;                     // how the video's frames are scaled
+  pc::SpeakerModel speaker = pc::SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 
 struct CommandLine {

@@ -14,10 +14,10 @@ ProgramFiber::ProgramFiber(Program program, double start_seconds_since_midnight)
 
 ProgramFiber::~ProgramFiber() { stop(); }
 
-void ProgramFiber::attach(KeyBuffer& keys) {
+void ProgramFiber::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
   display_ = &machine().display;
-  for (const KeyStroke key : early_keys_) {
+  for (const pc::KeyStroke key : early_keys_) {
     keys.push(key);
   }
   early_keys_.clear();
@@ -59,11 +59,11 @@ void ProgramFiber::sleep_until(std::int64_t cycles, SleepEnd end) {
   }
 }
 
-void ProgramFiber::present(const Display& /*display*/, Presentation /*presentation*/) {
+void ProgramFiber::present(const pc::Display& /*display*/, Presentation /*presentation*/) {
   // The display is the machine's, known since attach.
 }
 
-bool ProgramFiber::attach_tones(ToneQueue& tones) {
+bool ProgramFiber::attach_tones(pc::ToneQueue& tones) {
   if (!audio_known_) {
     wants_audio_ = true;
     struct Answered {
@@ -106,11 +106,11 @@ void ProgramFiber::run(std::int64_t horizon_cycles, std::int64_t now_cycles) {
   }
 }
 
-bool ProgramFiber::push_key(KeyStroke key) {
+bool ProgramFiber::push_key(pc::KeyStroke key) {
   if (keys_ != nullptr) {
     return keys_->push(key);
   }
-  if (early_keys_.size() >= KeyBuffer::kCapacity) {
+  if (early_keys_.size() >= pc::KeyBuffer::kCapacity) {
     return false;
   }
   early_keys_.push_back(key);
@@ -119,7 +119,7 @@ bool ProgramFiber::push_key(KeyStroke key) {
 
 void ProgramFiber::type_answer(std::string_view cp437_text) {
   for (const char c : cp437_text) {
-    answer_pending_ = push_key(char_key(static_cast<std::uint8_t>(c))) || answer_pending_;
+    answer_pending_ = push_key(pc::char_key(static_cast<std::uint8_t>(c))) || answer_pending_;
   }
 }
 

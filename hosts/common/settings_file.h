@@ -28,7 +28,7 @@ namespace console {
 struct LastingSettings {
   std::optional<ScaleMode> scale;
   std::optional<int> volume;
-  std::optional<SpeakerModel> speaker;
+  std::optional<pc::SpeakerModel> speaker;
   std::optional<Size> window;
   friend bool operator==(const LastingSettings&, const LastingSettings&) = default;
 };

@@ -17,7 +17,7 @@ struct VideoSettings;
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
-  virtual void add_picture(const Picture& picture, std::int64_t cycles) = 0;
+  virtual void add_picture(const pc::Picture& picture, std::int64_t cycles) = 0;
   virtual void add_samples(const std::int16_t* samples, std::size_t count) = 0;
   virtual CaptureResult finish(std::int64_t end_cycles) = 0;
   virtual const std::string& error() const = 0;

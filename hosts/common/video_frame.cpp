@@ -36,7 +36,7 @@ VideoFrame::VideoFrame(int width, int height, ScaleMode mode)
       mode_(mode),
       rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
 
-bool VideoFrame::changes(const Picture& picture) const {
+bool VideoFrame::changes(const pc::Picture& picture) const {
   if (picture.width != picture_width_ || picture.height != picture_height_ ||
       picture.changed_tiles.size() !=
           static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down())) {
@@ -46,7 +46,7 @@ bool VideoFrame::changes(const Picture& picture) const {
                      [](std::uint8_t changed) { return changed != 0; });
 }
 
-bool VideoFrame::update(const Picture& picture) {
+bool VideoFrame::update(const pc::Picture& picture) {
   const Rect box = picture_box(mode_, picture.width, picture.height, width_, height_);
   const bool resized = picture.width != picture_width_ || picture.height != picture_height_;
   scaler_.configure(mode_, picture.width, picture.height, box);

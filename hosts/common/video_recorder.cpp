@@ -103,7 +103,7 @@ VideoRecorder::VideoRecorder(CaptureFile file, const VideoSettings& settings, in
 
 VideoRecorder::~VideoRecorder() = default;
 
-void VideoRecorder::add_picture(const Picture& picture, std::int64_t cycles) {
+void VideoRecorder::add_picture(const pc::Picture& picture, std::int64_t cycles) {
   if (encoder_) {
     encoder_->add_picture(picture, cycles);
   }

@@ -8,11 +8,11 @@ namespace console {
 
 void HeadlessHost::type(std::string_view cp437_text, std::int64_t at_cycles) {
   for (char c : cp437_text) {
-    press(char_key(static_cast<std::uint8_t>(c)), at_cycles);
+    press(pc::char_key(static_cast<std::uint8_t>(c)), at_cycles);
   }
 }
 
-void HeadlessHost::press(KeyStroke key, std::int64_t at_cycles) {
+void HeadlessHost::press(pc::KeyStroke key, std::int64_t at_cycles) {
   const auto after = std::upper_bound(
       script_.begin() + static_cast<std::ptrdiff_t>(next_key_), script_.end(), at_cycles,
       [](std::int64_t t, const ScriptedKey& k) { return t < k.at_cycles; });
@@ -33,7 +33,7 @@ RunResult HeadlessHost::run(Program program) {
   return result;
 }
 
-void HeadlessHost::attach(KeyBuffer& keys) {
+void HeadlessHost::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
   display_ = &machine().display;
   keys.on_read([this] {
@@ -50,7 +50,7 @@ void HeadlessHost::deliver_due_keys() {
   const bool waits = full_buffer == FullBuffer::stroke_waits;
   while (next_key_ < script_.size() && next_key_due() <= now_) {
     if (waits) {
-      if (keys_->size() >= KeyBuffer::kCapacity) {
+      if (keys_->size() >= pc::KeyBuffer::kCapacity) {
         return;
       }
       const std::int64_t in_at = std::max(next_key_due(), room_since_cycles_);
@@ -90,11 +90,11 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
 void HeadlessHost::pass_time_to(std::int64_t cycles) {
   // With a stop request to watch, a long wait passes a second of virtual time at a time, so that
   // a stop meanwhile ends the run soon (a picture shown on in pieces is the same picture).
-  while (stop_request != nullptr && cycles - now_ > kPitHz) {
+  while (stop_request != nullptr && cycles - now_ > pc::kPitHz) {
     if (stop_request->load()) {
       throw HostStop{};
     }
-    pass_time_to(now_ + kPitHz);
+    pass_time_to(now_ + pc::kPitHz);
   }
   if (cycles <= now_) {
     return;
@@ -105,7 +105,7 @@ void HeadlessHost::pass_time_to(std::int64_t cycles) {
   now_ = cycles;
 }
 
-void HeadlessHost::tone_started(const PlayedTone& tone) {
+void HeadlessHost::tone_started(const pc::PlayedTone& tone) {
   if (on_tone) {
     on_tone(tone);
   } else {
@@ -113,7 +113,7 @@ void HeadlessHost::tone_started(const PlayedTone& tone) {
   }
 }
 
-void HeadlessHost::present(const Display& display, Presentation presentation) {
+void HeadlessHost::present(const pc::Display& display, Presentation presentation) {
   display_ = &display;
   if (presentation == Presentation::now) {
     ++forced_presents_;

@@ -44,7 +44,8 @@ std::string capture_problem(const HeadlessOptions& options) {
       }
     }
   }
-  const std::int64_t samples = seconds_to_cycles(options.seconds) * kRecordingSampleRate / kPitHz;
+  const std::int64_t samples =
+      pc::seconds_to_cycles(options.seconds) * kRecordingSampleRate / pc::kPitHz;
   if (!options.wav.empty() && samples * 2 > kMaxWavDataBytes) {
     const std::int64_t longest = kMaxWavDataBytes / 2 / kRecordingSampleRate;
     return "--wav records at most " + std::to_string(longest) +
@@ -74,7 +75,7 @@ int run_headless(std::string_view program_name, const Program& program,
   HeadlessHost host;
   host.stop_request = &stop_requested;
   host.start_seconds = options.start_seconds;
-  host.time_budget_cycles = seconds_to_cycles(options.seconds);
+  host.time_budget_cycles = pc::seconds_to_cycles(options.seconds);
   // The answer goes first; the pictures start once the program has read it.
   host.type(options.answer, 0);
   const std::size_t answer_strokes = options.answer.size();
@@ -115,12 +116,13 @@ int run_headless(std::string_view program_name, const Program& program,
   std::optional<PictureSampler> sampler;
   if (gif_file.is_open()) {
     gif.emplace(std::move(gif_file), 0);
-    sampler.emplace(host, [&](const Picture& picture, const Display& display, std::int64_t at) {
-      if (!gif->failed() && host.strokes_read() >= answer_strokes) {
-        gif->add(picture, palette_of(display), at);
-        check(gif->error());
-      }
-    });
+    sampler.emplace(host,
+                    [&](const pc::Picture& picture, const pc::Display& display, std::int64_t at) {
+                      if (!gif->failed() && host.strokes_read() >= answer_strokes) {
+                        gif->add(picture, palette_of(display), at);
+                        check(gif->error());
+                      }
+                    });
   }
   std::optional<VideoRecorder> video;
   std::optional<PictureSampler> video_sampler;
@@ -134,7 +136,7 @@ int run_headless(std::string_view program_name, const Program& program,
     check(video->error());
     video_sampler.emplace(
         host,
-        [&](const Picture& picture, const Display&, std::int64_t at) {
+        [&](const pc::Picture& picture, const pc::Display&, std::int64_t at) {
           if (!video->failed() && host.strokes_read() >= answer_strokes) {
             video->add_picture(picture, at);
             check(video->error());
@@ -144,7 +146,7 @@ int run_headless(std::string_view program_name, const Program& program,
   }
   // The sound is written as the run goes, into the WAV and the video alike; without either the
   // tones are not even kept.
-  host.on_tone = [](const PlayedTone&) {};
+  host.on_tone = [](const pc::PlayedTone&) {};
   std::optional<WavRecorder> wav;
   if (wav_file.is_open()) {
     wav.emplace(std::move(wav_file), kRecordingSampleRate);
@@ -162,7 +164,7 @@ int run_headless(std::string_view program_name, const Program& program,
                       check(video->error());
                     }
                   });
-    host.on_tone = [&](const PlayedTone& tone) {
+    host.on_tone = [&](const pc::PlayedTone& tone) {
       if ((wav && !wav->failed()) || (video && !video->failed())) {
         sound->add(tone);
       }
@@ -182,7 +184,7 @@ int run_headless(std::string_view program_name, const Program& program,
     check(gif->finish(end).error);
   }
   if (png.is_open()) {
-    Picture last = render(host.display(), refreshes_from_cycles(end));
+    pc::Picture last = render(host.display(), refreshes_from_cycles(end));
     const Size size = screenshot_size(options.png_size, last, {});
     if (size.width != last.width || size.height != last.height) {
       last = scaled_picture(last, size);

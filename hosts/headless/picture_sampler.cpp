@@ -9,7 +9,7 @@ namespace console {
 PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture, Slot slot)
     : on_picture_(std::move(on_picture)), slot_(std::move(slot)) {
   host.on_time_passes = [this, before = std::move(host.on_time_passes)](
-                            const Display& display, std::int64_t from, std::int64_t to) {
+                            const pc::Display& display, std::int64_t from, std::int64_t to) {
     if (before) {
       before(display, from, to);
     }
@@ -17,15 +17,15 @@ PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture, Slot sl
   };
 }
 
-std::int64_t PictureSampler::gif_slot_of(const Display&, std::int64_t cycles) {
+std::int64_t PictureSampler::gif_slot_of(const pc::Display&, std::int64_t cycles) {
   return gif_slot(cycles);
 }
 
-std::int64_t PictureSampler::refresh_of(const Display& display, std::int64_t cycles) {
-  return cycles * mode_geometry(display.mode).refresh_hz / kPitHz;
+std::int64_t PictureSampler::refresh_of(const pc::Display& display, std::int64_t cycles) {
+  return cycles * pc::mode_geometry(display.mode).refresh_hz / pc::kPitHz;
 }
 
-void PictureSampler::time_passes(const Display& display, std::int64_t from, std::int64_t to) {
+void PictureSampler::time_passes(const pc::Display& display, std::int64_t from, std::int64_t to) {
   const bool blinking = shows_blinking(display);
   for (std::int64_t t = from; t < to;) {
     std::int64_t next = to;
@@ -41,12 +41,12 @@ void PictureSampler::time_passes(const Display& display, std::int64_t from, std:
   }
 }
 
-void PictureSampler::finish(const Display& display, std::int64_t end_cycles) {
+void PictureSampler::finish(const pc::Display& display, std::int64_t end_cycles) {
   sample(display, end_cycles);
 }
 
-void PictureSampler::sample(const Display& display, std::int64_t at) {
-  render_into(display, refreshes_from_cycles(at), picture_);
+void PictureSampler::sample(const pc::Display& display, std::int64_t at) {
+  pc::render_into(display, refreshes_from_cycles(at), picture_);
   on_picture_(picture_, display, at);
 }
 

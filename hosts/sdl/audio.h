@@ -32,7 +32,7 @@ class SdlAudio : public AudioOutput {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
-  bool attach(ToneQueue& tones) override;
+  bool attach(pc::ToneQueue& tones) override;
   void set_clock(std::function<std::int64_t()> clock) override;
   // Sounds the short warning beep of a full keyboard buffer over whatever plays.
   void beep() override;
@@ -61,16 +61,17 @@ class SdlAudio : public AudioOutput {
   int sample_rate_ = 0;
   int buffer_samples_ = 0;
   bool verbose_ = false;
-  SpeakerSettings speaker_;
+  pc::SpeakerSettings speaker_;
   std::function<std::int64_t()> clock_;
-  std::atomic<ToneQueue*> queue_{nullptr};
+  std::atomic<pc::ToneQueue*> queue_{nullptr};
   std::atomic<bool> muted_{false};
   std::atomic<bool> started_{false};
   std::atomic<bool> paused_{false};
   std::atomic<bool> beep_wanted_{false};  // a beep asked for before the synthesiser was made
   std::atomic<SampleTap*> tap_{nullptr};  // read by the callback under the device's lock
-  std::unique_ptr<ToneSynth> synth_;  // made by the first callback, which fixes the sample clock
-  bool attached_ = false;             // the synthesiser plays the tone queue
+  std::unique_ptr<pc::ToneSynth>
+      synth_;              // made by the first callback, which fixes the sample clock
+  bool attached_ = false;  // the synthesiser plays the tone queue
   std::atomic<std::int64_t> first_sample_cycle_{-1};
   std::atomic<std::int64_t> latency_cycles_{0};
   std::atomic<int> latency_changes_{0};

@@ -15,7 +15,7 @@ class Canvas {
   virtual ~Canvas() = default;
   // Shows the picture scaled in the mode, with black around it: only what its change marks name
   // unless full. False when nothing could be drawn (the next draw must then be full).
-  virtual bool draw(const Picture& picture, ScaleMode mode, bool full) = 0;
+  virtual bool draw(const pc::Picture& picture, ScaleMode mode, bool full) = 0;
   // The renderer lost its textures (a GPU reset); the next draw starts afresh.
   virtual void lost() {}
   // The layer drawn over the picture at each draw, never into it (nullptr for none).

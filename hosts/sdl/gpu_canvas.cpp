@@ -36,7 +36,7 @@ void GpuCanvas::lost() {
   destroy(picture_);
 }
 
-bool GpuCanvas::upload(const Picture& picture, bool full) {
+bool GpuCanvas::upload(const pc::Picture& picture, bool full) {
   if (picture_ == nullptr || picture.width != picture_width_ || picture.height != picture_height_) {
     destroy(picture_);
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -63,7 +63,7 @@ bool GpuCanvas::upload(const Picture& picture, bool full) {
   return true;
 }
 
-bool GpuCanvas::draw_sharp(const Picture& picture, const SDL_Rect& box) {
+bool GpuCanvas::draw_sharp(const pc::Picture& picture, const SDL_Rect& box) {
   const int largest_width = info_.max_texture_width > 0 ? info_.max_texture_width : 4096;
   const int largest_height = info_.max_texture_height > 0 ? info_.max_texture_height : 4096;
   const int width = picture.width * whole_factor(box.w, picture.width, largest_width);
@@ -89,7 +89,7 @@ bool GpuCanvas::draw_sharp(const Picture& picture, const SDL_Rect& box) {
   return SDL_RenderCopy(renderer_, enlarged_, nullptr, &box) == 0;
 }
 
-bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
+bool GpuCanvas::draw(const pc::Picture& picture, ScaleMode mode, bool full) {
   if (picture.width <= 0 || picture.height <= 0) {
     return false;
   }

@@ -20,12 +20,12 @@ class GpuCanvas : public Canvas {
   GpuCanvas(const GpuCanvas&) = delete;
   GpuCanvas& operator=(const GpuCanvas&) = delete;
 
-  bool draw(const Picture& picture, ScaleMode mode, bool full) override;
+  bool draw(const pc::Picture& picture, ScaleMode mode, bool full) override;
   void lost() override;
 
  private:
-  bool upload(const Picture& picture, bool full);
-  bool draw_sharp(const Picture& picture, const SDL_Rect& box);
+  bool upload(const pc::Picture& picture, bool full);
+  bool draw_sharp(const pc::Picture& picture, const SDL_Rect& box);
   void draw_overlay(const std::vector<OverlayPiece>& pieces);
 
   SDL_Renderer* renderer_;

@@ -105,7 +105,7 @@ class WindowLoop {
         window_(window),
         clock_(clock),
         program_(program),
-        frames_(program, [this](const Picture& picture) { show(picture); }),
+        frames_(program, [this](const pc::Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
         muted_(options.muted),
         clip_gif_(options.video_gif),
@@ -148,7 +148,7 @@ class WindowLoop {
  private:
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
-  void show(const Picture& picture);
+  void show(const pc::Picture& picture);
   void act(HostKey key);
   void save_screenshot_now();
   void toggle_sound_recording();
@@ -172,7 +172,7 @@ class WindowLoop {
   void save_settings();
   // A window the user gave another size starts with that size next time.
   void keep_window_size();
-  void push_key(KeyStroke key);
+  void push_key(pc::KeyStroke key);
   void open_audio();
   std::int64_t now_cycles() const { return clock_.now_cycles(); }
 
@@ -287,13 +287,13 @@ void WindowLoop::open_audio() {
 }
 
 // A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
-void WindowLoop::push_key(KeyStroke key) {
+void WindowLoop::push_key(pc::KeyStroke key) {
   if (!frames_.push_key(key, clock_.elapsed_nanos()) && audio_ != nullptr) {
     audio_->beep();
   }
 }
 
-void WindowLoop::show(const Picture& picture) {
+void WindowLoop::show(const pc::Picture& picture) {
   window_.show(picture);
   if (video_recording_) {
     video_recording_->add(picture, palette_of(frames_.shown()), now_cycles());
@@ -324,7 +324,7 @@ void WindowLoop::handle(const SDL_Event& event) {
         quit_ = true;
         break;
       }
-      for (const KeyStroke key : text_strokes(event.text.text)) {
+      for (const pc::KeyStroke key : text_strokes(event.text.text)) {
         push_key(key);
       }
       break;
@@ -413,7 +413,7 @@ void WindowLoop::act(HostKey key) {
 }
 
 void WindowLoop::save_screenshot_now() {
-  Picture shot = frames_.picture_at(clock_.elapsed_nanos());
+  pc::Picture shot = frames_.picture_at(clock_.elapsed_nanos());
   const Size size = screenshot_size(screenshot_size_, shot, window_.pixel_size());
   if (size.width != shot.width || size.height != shot.height) {
     shot = scaled_picture(shot, size);

@@ -18,7 +18,7 @@ SurfaceCanvas::~SurfaceCanvas() {
   }
 }
 
-bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
+bool SurfaceCanvas::draw(const pc::Picture& picture, ScaleMode mode, bool full) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || picture.width <= 0 || picture.height <= 0) {
     return false;

@@ -18,7 +18,7 @@ class SurfaceCanvas : public Canvas {
   SurfaceCanvas(const SurfaceCanvas&) = delete;
   SurfaceCanvas& operator=(const SurfaceCanvas&) = delete;
 
-  bool draw(const Picture& picture, ScaleMode mode, bool full) override;
+  bool draw(const pc::Picture& picture, ScaleMode mode, bool full) override;
 
  private:
   SDL_Window* window_;

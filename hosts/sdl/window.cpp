@@ -150,7 +150,7 @@ void Window::set_icon(std::span<const std::uint8_t> png) {
   }
 }
 
-void Window::show(const Picture& picture) {
+void Window::show(const pc::Picture& picture) {
   shown_ = &picture;
   const bool drawn = canvas_->draw(picture, mode_, full_redraw_);
   full_redraw_ = !drawn;  // the changes of a picture not drawn are drawn with the next in full

@@ -33,7 +33,7 @@ class Window {
   // shown last, rendered anew: only what its rendering marked as changed is scaled and sent,
   // unless everything must be drawn anew (first picture, new size or mode, window resized or
   // uncovered).
-  void show(const Picture& picture);
+  void show(const pc::Picture& picture);
   // The layer over the picture (host-key messages and marks), never part of the picture itself.
   Overlay& overlay() { return overlay_; }
   // Draws the overlay as it is now over the picture shown last.
@@ -66,10 +66,10 @@ class Window {
   bool full_redraw_ = true;
   bool full_screen_ = false;
   Overlay overlay_;
-  const Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
-  bool by_hand_ = false;            // full screen without a window manager
-  SDL_Rect windowed_{};             // the window's place before full screen by hand
-  Size windowed_pixels_;            // the window's size in pixels before full screen
+  const pc::Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
+  bool by_hand_ = false;                // full screen without a window manager
+  SDL_Rect windowed_{};                 // the window's place before full screen by hand
+  Size windowed_pixels_;                // the window's size in pixels before full screen
 };
 
 }  // namespace console

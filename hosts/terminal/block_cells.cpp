@@ -213,7 +213,7 @@ CellFrame cell_frame(int columns, int rows) {
   return {frame.x, frame.y / 2, frame.width, frame.height / 2};
 }
 
-const std::vector<TermCell>& BlockPainter::paint(const Picture& picture, int columns, int rows,
+const std::vector<TermCell>& BlockPainter::paint(const pc::Picture& picture, int columns, int rows,
                                                  CellShape shape) {
   const bool fresh = columns != columns_ || rows != rows_ || shape != shape_;
   if (fresh) {
@@ -262,7 +262,7 @@ const std::vector<TermCell>& BlockPainter::paint(const Picture& picture, int col
   return cells_;
 }
 
-void block_cells(const Picture& picture, int columns, int rows, CellShape shape,
+void block_cells(const pc::Picture& picture, int columns, int rows, CellShape shape,
                  std::vector<TermCell>& cells) {
   BlockPainter painter;
   cells = painter.paint(picture, columns, rows, shape);

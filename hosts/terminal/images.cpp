@@ -253,7 +253,7 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-std::string kitty_image(const Picture& picture, std::uint32_t id, int columns, int rows) {
+std::string kitty_image(const pc::Picture& picture, std::uint32_t id, int columns, int rows) {
   std::string rgb;
   rgb.reserve(picture.pixels.size() * 3);
   for (const std::uint32_t p : picture.pixels) {

@@ -73,7 +73,7 @@ TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock
       shape_(shape),
       writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
       frames_(program,
-              [this](const Picture& picture) {
+              [this](const pc::Picture& picture) {
                 last_picture_ = &picture;
                 show(picture);
               }),
@@ -81,7 +81,7 @@ TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock
 
 void TerminalLoop::fit_to(TerminalSize size) {
   size_ = size;
-  const bool too_small = size.columns < kTextColumns || size.rows < TextView::kRows;
+  const bool too_small = size.columns < pc::kTextColumns || size.rows < TextView::kRows;
   clock_.hold(HostClock::HoldReason::too_small, too_small);
   too_small_ = too_small;
   writer_.invalidate();
@@ -103,10 +103,10 @@ void TerminalLoop::repaint() {
   }
 }
 
-void TerminalLoop::show(const Picture& picture) {
-  const Display& display = frames_.shown();
+void TerminalLoop::show(const pc::Picture& picture) {
+  const pc::Display& display = frames_.shown();
   picture_waiting_ = false;
-  if (display.mode == DisplayMode::text_80x25) {
+  if (display.mode == pc::DisplayMode::text_80x25) {
     if (image_shown_) {
       writer_.invalidate();
       image_shown_ = false;
@@ -133,7 +133,7 @@ void TerminalLoop::show(const Picture& picture) {
   } else {
     show_image(picture);
   }
-  if (display.mode != DisplayMode::text_80x25) {
+  if (display.mode != pc::DisplayMode::text_80x25) {
     ask_for_answer();
   }
   flush();
@@ -197,15 +197,15 @@ void TerminalLoop::take_answer() {
   }
 }
 
-void TerminalLoop::show_text(const Display& display) {
+void TerminalLoop::show_text(const pc::Display& display) {
   text_cells(display, refreshes_from_nanos(now_), cells_);
   std::optional<CellPosition> cursor = text_cursor(display);
-  const int origin_column = (size_.columns - kTextColumns) / 2;
-  if (size_.rows < kTextRows) {
+  const int origin_column = (size_.columns - pc::kTextColumns) / 2;
+  if (size_.rows < pc::kTextRows) {
     // The view's 24 of the 25 rows, the cursor where the view shows its row.
     const int top = view_.follow(display, now_);
-    grid_.assign(cells_.begin() + top * kTextColumns,
-                 cells_.begin() + (top + TextView::kRows) * kTextColumns);
+    grid_.assign(cells_.begin() + top * pc::kTextColumns,
+                 cells_.begin() + (top + TextView::kRows) * pc::kTextColumns);
     if (cursor) {
       cursor->row -= top;
       if (cursor->row < 0 || cursor->row >= TextView::kRows) {
@@ -213,24 +213,24 @@ void TerminalLoop::show_text(const Display& display) {
       }
     }
     writer_.place(size_.columns, size_.rows, 0, origin_column);
-    writer_.frame(grid_, kTextColumns, TextView::kRows, cursor, out_);
+    writer_.frame(grid_, pc::kTextColumns, TextView::kRows, cursor, out_);
     return;
   }
   // A larger terminal shows the text screen in its middle, and the status line under it.
-  writer_.place(size_.columns, size_.rows, (size_.rows - kTextRows) / 2, origin_column);
-  if (size_.rows == kTextRows) {
-    writer_.frame(cells_, kTextColumns, kTextRows, cursor, out_);
+  writer_.place(size_.columns, size_.rows, (size_.rows - pc::kTextRows) / 2, origin_column);
+  if (size_.rows == pc::kTextRows) {
+    writer_.frame(cells_, pc::kTextColumns, pc::kTextRows, cursor, out_);
     return;
   }
   grid_ = cells_;
-  grid_.resize(cells_.size() + kTextColumns);
-  status_cells(grid_, kTextRows, kTextColumns);
-  writer_.frame(grid_, kTextColumns, kTextRows + 1, cursor, out_);
+  grid_.resize(cells_.size() + pc::kTextColumns);
+  status_cells(grid_, pc::kTextRows, pc::kTextColumns);
+  writer_.frame(grid_, pc::kTextColumns, pc::kTextRows + 1, cursor, out_);
 }
 
 int TerminalLoop::status_row() const {
-  if (frames_.mode() == DisplayMode::text_80x25) {
-    return size_.rows > kTextRows ? (size_.rows - kTextRows) / 2 + kTextRows : -1;
+  if (frames_.mode() == pc::DisplayMode::text_80x25) {
+    return size_.rows > pc::kTextRows ? (size_.rows - pc::kTextRows) / 2 + pc::kTextRows : -1;
   }
   if (protocol_ == GraphicsProtocol::sixel) {
     return size_.rows - 1;  // kept free of the image
@@ -257,7 +257,7 @@ void TerminalLoop::status_cells(std::vector<TermCell>& cells, int row, int width
   }
 }
 
-void TerminalLoop::show_image(const Picture& picture) {
+void TerminalLoop::show_image(const pc::Picture& picture) {
   if (!image_shown_) {
     // Black around the image, as around the picture in the window (erasing takes the background
     // colour), then the default colours again.
@@ -439,7 +439,7 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
 
 std::int64_t TerminalLoop::view_deadline() const {
   const bool viewed =
-      !too_small_ && size_.rows < kTextRows && frames_.mode() == DisplayMode::text_80x25;
+      !too_small_ && size_.rows < pc::kTextRows && frames_.mode() == pc::DisplayMode::text_80x25;
   return viewed ? view_.deadline() : -1;
 }
 

@@ -78,9 +78,9 @@ class TerminalLoop {
   void fit_to(TerminalSize size);
   // Shows the last picture again (the screen was cleared, the status line or the view changed).
   void repaint();
-  void show(const Picture& picture);
-  void show_text(const Display& display);
-  void show_image(const Picture& picture);
+  void show(const pc::Picture& picture);
+  void show_text(const pc::Display& display);
+  void show_image(const pc::Picture& picture);
   // The last row of the terminal when the picture leaves it free for the status line, else -1.
   int status_row() const;
   // Fills row `row` of a grid `width` cells wide with the status line.
@@ -121,8 +121,8 @@ class TerminalLoop {
   FrameLoop frames_;
   BlockPainter painter_;
   TerminalPixels pixels_;
-  AreaScaler image_scaler_;                // sixel images, sharp-scaled to the terminal's pixels
-  const Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
+  AreaScaler image_scaler_;  // sixel images, sharp-scaled to the terminal's pixels
+  const pc::Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
   KeyParser parser_;
   TextView view_;
   TerminalSize size_;

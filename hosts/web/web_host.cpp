@@ -22,7 +22,7 @@ struct Band {
   int bottom = -1;
   int left = 0;
   int right = -1;
-  void add(int y, Picture::Span span) {
+  void add(int y, pc::Picture::Span span) {
     if (bottom < 0) {
       top = y;
       left = span.left;
@@ -36,7 +36,7 @@ struct Band {
 // Unchanged rows up to this many stay inside a band: one call for them costs less than two.
 constexpr int kBandGap = 8;
 
-void show_band(const Picture& rgba, const Band& band) {
+void show_band(const pc::Picture& rgba, const Band& band) {
   page::show(reinterpret_cast<const std::uint8_t*>(rgba.pixels.data()), rgba.width, rgba.height,
              band.left, band.top, band.right - band.left + 1, band.bottom - band.top + 1);
 }
@@ -55,7 +55,7 @@ constexpr std::int64_t kShortestYieldNanos = 10'000'000;
 
 }  // namespace
 
-bool WebSpeaker::attach(ToneQueue& tones) {
+bool WebSpeaker::attach(pc::ToneQueue& tones) {
   const int rate = page::audio_rate();
   if (rate <= 0) {
     return false;
@@ -84,8 +84,8 @@ void WebSpeaker::feed(std::int64_t now_cycles) {
 }
 
 std::int64_t WebSpeaker::next_feed_nanos() const {
-  const std::int64_t end = schedule_ ? schedule_->next_end() : kForever;
-  return end == kForever ? kForever : nanos_from_cycles(end);
+  const std::int64_t end = schedule_ ? schedule_->next_end() : pc::kForever;
+  return end == pc::kForever ? pc::kForever : nanos_from_cycles(end);
 }
 
 WebHost::WebHost(WebOutput output)
@@ -121,10 +121,10 @@ void WebHost::show_scaled(const Rect& picture_area) {
                     output_.height, area.x, area.y, area.width, area.height);
 }
 
-void WebHost::attach(KeyBuffer& keys) {
+void WebHost::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
   for (const char c : answer_) {
-    keys.push(char_key(static_cast<std::uint8_t>(c)));
+    keys.push(pc::char_key(static_cast<std::uint8_t>(c)));
   }
 }
 
@@ -152,7 +152,7 @@ void WebHost::sleep_until(std::int64_t cycles, SleepEnd end) {
       return;
     }
     step(now);
-    const std::int64_t until = cycles == kForever ? kForever : nanos_from_cycles(cycles);
+    const std::int64_t until = cycles == pc::kForever ? pc::kForever : nanos_from_cycles(cycles);
     if (!wake_on_key && until - now < kShortestYieldNanos) {
       if (!page::wait_frame()) {
         throw HostStop{};
@@ -160,22 +160,23 @@ void WebHost::sleep_until(std::int64_t cycles, SleepEnd end) {
       continue;
     }
     const std::int64_t wake = std::min(next_step(now), until);
-    const double ms =
-        wake == kForever ? -1.0 : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
+    const double ms = wake == pc::kForever
+                          ? -1.0
+                          : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
     if (!page::wait(ms, wake_on_key)) {
       throw HostStop{};
     }
   }
 }
 
-void WebHost::present(const Display& display, Presentation /*presentation*/) {
+void WebHost::present(const pc::Display& display, Presentation /*presentation*/) {
   display_ = &display;
   changed_ = true;
 }
 
-bool WebHost::attach_tones(ToneQueue& tones) { return speaker_.attach(tones); }
+bool WebHost::attach_tones(pc::ToneQueue& tones) { return speaker_.attach(tones); }
 
-void WebHost::push_key(KeyStroke key) {
+void WebHost::push_key(pc::KeyStroke key) {
   if (keys_ != nullptr) {
     keys_->push(key);
   }
@@ -217,7 +218,7 @@ void WebHost::render(std::int64_t now_ns) {
   const std::uint64_t refresh = refreshes_from_nanos(now_ns);
   const int old_width = picture_.width;
   const int old_height = picture_.height;
-  render_into(*display_, refresh, picture_);
+  pc::render_into(*display_, refresh, picture_);
   const int width = picture_.width;
   const int height = picture_.height;
   const bool scaling = output_.width > 0 && output_.height > 0;
@@ -245,8 +246,8 @@ void WebHost::render(std::int64_t now_ns) {
   // animation at the top and one at the bottom do not send the still picture between them.
   Band band;
   for (int y = 0; y < height; ++y) {
-    const Picture::Span span =
-        resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
+    const pc::Picture::Span span =
+        resized ? pc::Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
     if (span.left > span.right) {
       if (band.bottom >= 0 && y - band.bottom > kBandGap) {
         show(band);

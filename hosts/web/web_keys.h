@@ -40,7 +40,7 @@ enum class WebKeyAction : std::uint8_t {
 
 struct WebKey {
   WebKeyAction action = WebKeyAction::none;
-  KeyStroke stroke;  // meaningful for WebKeyAction::stroke
+  pc::KeyStroke stroke;  // meaningful for WebKeyAction::stroke
 };
 
 WebKey web_key(const WebKeyEvent& event);

@@ -27,7 +27,7 @@ struct ScheduledTone {
 
 class ToneSchedule {
  public:
-  ToneSchedule(ToneQueue& queue, int sample_rate, std::int64_t lead_cycles);
+  ToneSchedule(pc::ToneQueue& queue, int sample_rate, std::int64_t lead_cycles);
 
   // Takes the tones that have ended by now off the queue and gives those queued since the last
   // call, in order (valid until the next call).
@@ -40,7 +40,7 @@ class ToneSchedule {
   std::int64_t first_sample_from(std::int64_t cycles) const;
 
  private:
-  ToneQueue& queue_;
+  pc::ToneQueue& queue_;
   int sample_rate_;
   std::int64_t lead_cycles_;
   std::deque<std::int64_t> ends_;  // of the tones handed over that are still in the queue

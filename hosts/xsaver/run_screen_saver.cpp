@@ -79,7 +79,7 @@ int run_screen_saver(const ScreenSaver& saver, int argc, char** argv,
     ProgramFiber fiber(saver.entry, local_seconds_since_midnight());
     fiber.use_audio(audio.get());
     fiber.type_answer(saver.answer);
-    FrameLoop frames(fiber, [&target](const Picture& picture) { target.show(picture); });
+    FrameLoop frames(fiber, [&target](const pc::Picture& picture) { target.show(picture); });
     while (stop_signal == 0 && !fiber.done()) {
       if (!target.handle_events()) {
         break;  // the window is gone

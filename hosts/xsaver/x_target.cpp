@@ -223,7 +223,7 @@ void XTarget::put(int x, int y, int width, int height) {
   }
 }
 
-void XTarget::show(const Picture& picture) {
+void XTarget::show(const pc::Picture& picture) {
   if (image_ == nullptr || picture.width <= 0 || picture.height <= 0) {
     return;
   }

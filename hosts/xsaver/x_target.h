@@ -39,7 +39,7 @@ class XTarget {
   // Whether the whole picture must be drawn at the next show.
   bool needs_full() const { return full_; }
   // Draws the picture (only its changed parts, unless a whole one is due) and sends it.
-  void show(const Picture& picture);
+  void show(const pc::Picture& picture);
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -10,14 +10,14 @@
 #include "testing/screen.h"
 
 using namespace console;
-using console::testing::coloured_text;
+using testing::coloured_text;
 
 namespace {
 
 // Runs the calls in 640x200 and returns the display they left.
-Display run_in_640x200(const std::function<void()>& calls) {
+pc::Display run_in_640x200(const std::function<void()>& calls) {
   HeadlessHost host;
-  Display shown;
+  pc::Display shown;
   host.run([&] {
     set_screen_mode(8);
     calls();
@@ -45,7 +45,7 @@ TEST(PrintColourLine, EscapesAndTheColourTheyLeave) {
       {"an empty line", "", "{D}x"},
   };
   for (const LineCase& c : cases) {
-    const Display d = run_in_640x200([&] {
+    const pc::Display d = run_in_640x200([&] {
       set_color(13);
       locate(1, 1);
       promo::print_colour_line(c.line);
@@ -58,7 +58,7 @@ TEST(PrintColourLine, EscapesAndTheColourTheyLeave) {
 TEST(PrintColourLine, EachRunIsOnePrint) {
   // The second run, six characters from column 77, would pass column 80 and fits a row, so the
   // console starts it on the next row.
-  const Display d = run_in_640x200([] {
+  const pc::Display d = run_in_640x200([] {
     locate(1, 75);
     promo::print_colour_line("ab°2cdefgh"_cp);
   });
@@ -83,7 +83,7 @@ void paint_box() {
 
 TEST(DrawTextPage, BlanksEachRowThenPrintsFromColumnThree) {
   const std::vector<Text> table = {"°6one"_cp.str(), "two", "", "°3x°"_cp.str(), "last"};
-  const Display d = run_in_640x200([&] {
+  const pc::Display d = run_in_640x200([&] {
     paint_box();
     promo::draw_text_page(table, 4, 0);
   });
@@ -113,7 +113,7 @@ TEST(DrawTextPage, StartsWhiteAndShowsSixteenRowsFromPageTop) {
   for (int i = 0; i < 40; ++i) {
     table[static_cast<std::size_t>(i)] = "#" + std::to_string(i);
   }
-  const Display d = run_in_640x200([&] {
+  const pc::Display d = run_in_640x200([&] {
     paint_box();
     promo::draw_text_page(table, 39, 16);
   });

@@ -14,7 +14,7 @@ namespace saverpick {
 namespace {
 
 using namespace console;
-namespace screen = console::testing;
+namespace screen = ::testing;
 
 int started = 0;
 std::string prompt_row;
@@ -67,9 +67,9 @@ TEST(Menu, AnswersBeyondTheNumberRangesStartTheFourthSaver) {
 
 TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
   HeadlessHost host;
-  host.type("2\r", kCyclesPerTick);
+  host.type("2\r", pc::kCyclesPerTick);
   std::string shown;
-  host.on_wait = [&shown](const Display& d, std::int64_t) {
+  host.on_wait = [&shown](const pc::Display& d, std::int64_t) {
     if (shown.empty()) {
       shown = screen::row_text(d, 1);
     }
@@ -91,10 +91,10 @@ TEST(Menu, EndsOnABlankTextScreenAfterAGraphicsSaver) {
                                nullptr};
   const RunResult result = host.run([&graphics] { run_menu(graphics); });
   EXPECT_EQ(result.exit_code, 0);
-  const Display& d = host.display();
-  EXPECT_EQ(d.mode, DisplayMode::text_80x25);
-  for (const Cell& cell : d.cells) {
-    ASSERT_EQ(cell, (Cell{' ', 7}));
+  const pc::Display& d = host.display();
+  EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
+  for (const pc::Cell& cell : d.cells) {
+    ASSERT_EQ(cell, (pc::Cell{' ', 7}));
   }
 }
 

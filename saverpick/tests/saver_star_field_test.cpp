@@ -19,8 +19,8 @@ namespace saverpick {
 namespace {
 
 using namespace console;
-using console::testing::GoldenPictures;
 using saverpick::testing::sample_pictures;
+using ::testing::GoldenPictures;
 
 // The star sequence, and codes outside it (code 0 and the shade among them), laid over the screen
 // so that every stage and every bystander is met many times; row 25 column 80 holds a star.
@@ -35,10 +35,11 @@ TEST(StarField, GoldenPicturesOfAPatternedScreen) {
   GoldenPictures golden("saverpick/tests/golden/star_field.txt");
   std::vector<std::pair<std::string, std::int64_t>> moments;
   for (const double seconds : {0.05, 0.5, 1.0, 2.0, 4.99}) {
-    moments.emplace_back(std::to_string(seconds).substr(0, 4) + "s", seconds_to_cycles(seconds));
+    moments.emplace_back(std::to_string(seconds).substr(0, 4) + "s",
+                         pc::seconds_to_cycles(seconds));
   }
   sample_pictures(host, golden, moments);
-  host.press(char_key('x'), 5 * kPitHz);
+  host.press(pc::char_key('x'), 5 * pc::kPitHz);
   std::int64_t ended_at = 0;
   bool key_consumed = false;
   host.run([&] {
@@ -62,7 +63,7 @@ TEST(StarField, GoldenPicturesOfAPatternedScreen) {
   EXPECT_EQ(golden.differences(), "");
   EXPECT_TRUE(key_consumed);
   // The key ends it at the first poll after the key came.
-  EXPECT_NEAR(static_cast<double>(ended_at) / kPitHz, 5.0, 0.002);
+  EXPECT_NEAR(static_cast<double>(ended_at) / pc::kPitHz, 5.0, 0.002);
 }
 
 TEST(StarField, AKeyWaitingAtTheStartEndsItBeforeAnyDraw) {

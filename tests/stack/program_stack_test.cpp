@@ -16,13 +16,13 @@ namespace {
 
 struct ProgramRun {
   std::string program;
-  std::vector<KeyStroke> keys;  // typed one every half second
+  std::vector<pc::KeyStroke> keys;  // typed one every half second
 };
 
-std::vector<KeyStroke> typed(std::string_view text) {
-  std::vector<KeyStroke> keys;
+std::vector<pc::KeyStroke> typed(std::string_view text) {
+  std::vector<pc::KeyStroke> keys;
   for (const char c : text) {
-    keys.push_back(char_key(static_cast<std::uint8_t>(c)));
+    keys.push_back(pc::char_key(static_cast<std::uint8_t>(c)));
   }
   return keys;
 }
@@ -34,19 +34,20 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
       {"saverpick", typed("3\rx")},
       {"saverpick", typed("4\rx")},
       {"promo",
-       {extended_key(scan::kPageDown), extended_key(scan::kPageDown), extended_key(scan::kPageUp),
-        char_key(27)}},
-      {"promofest", {extended_key(scan::kPageDown), char_key(27)}},
+       {pc::extended_key(pc::scan::kPageDown), pc::extended_key(pc::scan::kPageDown),
+        pc::extended_key(pc::scan::kPageUp), pc::char_key(27)}},
+      {"promofest", {pc::extended_key(pc::scan::kPageDown), pc::char_key(27)}},
       {"wirebox", typed("zZZq\x1b\x1b")},
       {"colorpick",
-       {extended_key(scan::kRight), extended_key(scan::kEnd), char_key('\t'), char_key('1'),
-        extended_key(scan::kPageUp), char_key('2'), char_key(27)}},
+       {pc::extended_key(pc::scan::kRight), pc::extended_key(pc::scan::kEnd), pc::char_key('\t'),
+        pc::char_key('1'), pc::extended_key(pc::scan::kPageUp), pc::char_key('2'),
+        pc::char_key(27)}},
   };
   for (const ProgramRun& run : runs) {
     const WebProgram* program = find_web_program(run.program);
     ASSERT_NE(program, nullptr) << run.program;
     ProgramFiber fiber(program->entry, 36000.0);
-    FrameLoop loop(fiber, [](const Picture&) {});
+    FrameLoop loop(fiber, [](const pc::Picture&) {});
     std::int64_t now = 0;
     std::size_t next_key = 0;
     constexpr std::int64_t kKeyGap = 500'000'000;

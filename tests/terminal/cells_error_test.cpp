@@ -21,7 +21,7 @@ constexpr int kDown = 12;
 
 // The root mean square difference per channel (0-255) between the picture in cells and the
 // picture scaled by area to the cells' pixels, over the picture's area of the terminal.
-double cell_error(const Picture& picture, int columns, int rows, CellShape shape) {
+double cell_error(const pc::Picture& picture, int columns, int rows, CellShape shape) {
   std::vector<TermCell> cells;
   block_cells(picture, columns, rows, shape, cells);
   const CellFrame frame = cell_frame(columns, rows);
@@ -45,9 +45,9 @@ double cell_error(const Picture& picture, int columns, int rows, CellShape shape
   return std::sqrt(sum / static_cast<double>(shown.size() * 3));
 }
 
-Picture picture_after(Program program, double seconds) {
+pc::Picture picture_after(Program program, double seconds) {
   HeadlessHost host;
-  host.time_budget_cycles = seconds_to_cycles(seconds);
+  host.time_budget_cycles = pc::seconds_to_cycles(seconds);
   host.run(std::move(program));
   return render(host.display(), 0);
 }
@@ -55,7 +55,7 @@ Picture picture_after(Program program, double seconds) {
 TEST(TerminalCells, FinerCellsKeepMoreOfThePictureThanHalfBlocks) {
   const struct {
     const char* name;
-    Picture picture;
+    pc::Picture picture;
   } pictures[] = {{"promo", picture_after(promo::run_promo, 2)},
                   {"colorpick", picture_after(colorpick::run_colorpick, 1)}};
   const CellShape shapes[] = {CellShape::half, CellShape::quadrants, CellShape::sextants,

@@ -25,6 +25,7 @@
 namespace console {
 namespace {
 
+using pc::operator""_cp;
 using testing::ModelCell;
 using testing::TerminalModel;
 using testing::Tmux;
@@ -110,13 +111,13 @@ class PaneRun {
 
 // Where the pane differs from the display's text screen: the first different cell, or "".
 // Blanks are compared by their background alone, as nothing shows their foreground.
-std::string text_difference(const TerminalModel& pane, const Display& d) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const Cell& cell = d.cell(row, column);
-      const char32_t glyph = cell.code == 0 ? U' ' : kCp437Glyphs[cell.code];
-      const std::uint32_t foreground = to_rgb(d.colour_of(cell.attribute & 15));
-      const std::uint32_t background = to_rgb(d.colour_of((cell.attribute >> 4) & 7));
+std::string text_difference(const TerminalModel& pane, const pc::Display& d) {
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const pc::Cell& cell = d.cell(row, column);
+      const char32_t glyph = cell.code == 0 ? U' ' : pc::kCp437Glyphs[cell.code];
+      const std::uint32_t foreground = pc::to_rgb(d.colour_of(cell.attribute & 15));
+      const std::uint32_t background = pc::to_rgb(d.colour_of((cell.attribute >> 4) & 7));
       const ModelCell& got = pane.cell(row, column);
       const bool blank = glyph == U' ' || glyph == U'\u00A0';
       if (got.glyph != glyph || got.background != background ||
@@ -137,12 +138,12 @@ std::string text_difference(const TerminalModel& pane, const Display& d) {
 // the screen, as the real-time host may show any of them.
 class RecordingHost : public HeadlessHost {
  public:
-  std::vector<Display> screens;
-  void present(const Display& display, Presentation presentation) override {
+  std::vector<pc::Display> screens;
+  void present(const pc::Display& display, Presentation presentation) override {
     HeadlessHost::present(display, presentation);
-    if (display.mode == DisplayMode::text_80x25 &&
+    if (display.mode == pc::DisplayMode::text_80x25 &&
         (screens.empty() || screens.back().cells != display.cells)) {
-      Display copy;
+      pc::Display copy;
       copy.cells = display.cells;
       copy.dac = display.dac;
       copy.palette_map = display.palette_map;
@@ -154,16 +155,16 @@ class RecordingHost : public HeadlessHost {
 // The headless screens of saverpick after the keys, for each start time the real run may have
 // had: the program seeds its random numbers with the clock tick at its start, which lies between
 // the two times.
-std::vector<Display> saverpick_screens(std::string_view keys, double start_after,
-                                       double start_before, double seconds) {
-  std::vector<Display> all;
-  const double ticks_per_second = static_cast<double>(kPitHz) / kCyclesPerTick;
+std::vector<pc::Display> saverpick_screens(std::string_view keys, double start_after,
+                                           double start_before, double seconds) {
+  std::vector<pc::Display> all;
+  const double ticks_per_second = static_cast<double>(pc::kPitHz) / pc::kCyclesPerTick;
   const auto first = static_cast<std::int64_t>(std::floor(start_after * ticks_per_second)) - 1;
   const auto last = static_cast<std::int64_t>(std::floor(start_before * ticks_per_second)) + 1;
   for (std::int64_t tick = first; tick <= last; ++tick) {
     RecordingHost host;
     host.start_seconds = (static_cast<double>(tick) + 0.5) / ticks_per_second;
-    host.time_budget_cycles = seconds_to_cycles(seconds);
+    host.time_budget_cycles = pc::seconds_to_cycles(seconds);
     host.type(keys);
     host.run(saverpick::run_saverpick);
     all.insert(all.end(), host.screens.begin(), host.screens.end());
@@ -192,7 +193,7 @@ TEST(Terminal, MenuAfterTypingAUmlautAndThreeIsTheHeadlessScreen) {
 
     HeadlessHost host;
     host.type("ä3"_cp);
-    host.time_budget_cycles = seconds_to_cycles(1);
+    host.time_budget_cycles = pc::seconds_to_cycles(1);
     host.run(saverpick::run_saverpick);
     EXPECT_EQ(text_difference(pane, host.display()), "");
     EXPECT_TRUE(host.display().cursor_visible);
@@ -230,11 +231,11 @@ void expect_saver_matches(std::string_view answer, double run_seconds, double re
   run.tmux().type_hex("1c");  // the pause key
   TerminalModel pane(80, 25);
   pane.feed_lines(run.steady_capture());
-  const std::vector<Display> screens =
+  const std::vector<pc::Display> screens =
       saverpick_screens(std::string(answer) + "\r", before, after, record_seconds);
   ASSERT_FALSE(screens.empty());
   std::string closest;
-  for (const Display& screen : screens) {
+  for (const pc::Display& screen : screens) {
     const std::string difference = text_difference(pane, screen);
     if (difference.empty()) {
       run.tmux().type_hex("1c 20");  // go on, then any key ends the saver
@@ -266,7 +267,7 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
         WIREBOX_PROGRAM, 80, 25,
         {kTrueColour, "TERM=xterm-256color", std::string("FENDRAK_TERMINAL_CELLS=") + chosen});
     HeadlessHost host;
-    host.time_budget_cycles = seconds_to_cycles(1);
+    host.time_budget_cycles = pc::seconds_to_cycles(1);
     host.run(wirebox::run_wirebox);
     std::vector<TermCell> cells;
     block_cells(render(host.display(), 0), 80, 25, shape, cells);

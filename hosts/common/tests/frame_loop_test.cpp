@@ -17,13 +17,13 @@ constexpr std::int64_t kMs = 1'000'000;
 constexpr double kStart = 36000.0;
 
 TEST(FrameLoop, ScansFollowAGridFromTheStart) {
-  EXPECT_EQ(scan_at(DisplayMode::text_80x25, 0), 0);
-  EXPECT_EQ(scan_start(DisplayMode::text_80x25, 1), 14'285'715);  // 1/70 s, rounded up
-  EXPECT_EQ(scan_at(DisplayMode::text_80x25, 14'285'714), 0);
-  EXPECT_EQ(scan_at(DisplayMode::text_80x25, 14'285'715), 1);
-  EXPECT_EQ(scan_start(DisplayMode::text_80x25, 70), kNanosPerSecond);
-  EXPECT_EQ(scan_start(DisplayMode::graphics_640x480, 60 * 3600), 3600 * kNanosPerSecond);
-  EXPECT_EQ(scan_at(DisplayMode::graphics_640x480, 3600 * kNanosPerSecond - 1), 60 * 3600 - 1);
+  EXPECT_EQ(scan_at(pc::DisplayMode::text_80x25, 0), 0);
+  EXPECT_EQ(scan_start(pc::DisplayMode::text_80x25, 1), 14'285'715);  // 1/70 s, rounded up
+  EXPECT_EQ(scan_at(pc::DisplayMode::text_80x25, 14'285'714), 0);
+  EXPECT_EQ(scan_at(pc::DisplayMode::text_80x25, 14'285'715), 1);
+  EXPECT_EQ(scan_start(pc::DisplayMode::text_80x25, 70), kNanosPerSecond);
+  EXPECT_EQ(scan_start(pc::DisplayMode::graphics_640x480, 60 * 3600), 3600 * kNanosPerSecond);
+  EXPECT_EQ(scan_at(pc::DisplayMode::graphics_640x480, 3600 * kNanosPerSecond - 1), 60 * 3600 - 1);
 }
 
 // The loop and what it showed: the top left pixel of each picture, and when.
@@ -34,7 +34,7 @@ struct Shown {
 class Stepper {
  public:
   explicit Stepper(Program program)
-      : program_(std::move(program), kStart), loop_(program_, [this](const Picture& p) {
+      : program_(std::move(program), kStart), loop_(program_, [this](const pc::Picture& p) {
           shown.push_back({now, p.at(0, 0)});
         }) {}
 
@@ -68,22 +68,22 @@ TEST(FrameLoop, AProgramThatWaitsForKeysIsShownAtOnceAndWakesNothingMeanwhile) {
   ASSERT_EQ(s.shown.size(), 1u);
   EXPECT_EQ(s.shown[0].pixel, 0u);
 
-  EXPECT_TRUE(s.loop().push_key(char_key('a'), 500 * kMs));  // 'a' & 15 is 1, blue
+  EXPECT_TRUE(s.loop().push_key(pc::char_key('a'), 500 * kMs));  // 'a' & 15 is 1, blue
   EXPECT_EQ(s.step(500 * kMs), FrameLoop::kNoDeadline);
   ASSERT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.shown[1].at, 500 * kMs);
   EXPECT_EQ(s.shown[1].pixel, 0x0000AAu);
 
   // A second key in the same scan is shown at the next one.
-  s.loop().push_key(char_key('b'), 501 * kMs);
+  s.loop().push_key(pc::char_key('b'), 501 * kMs);
   const std::int64_t next = s.step(501 * kMs);
-  EXPECT_EQ(next, scan_start(DisplayMode::graphics_640x480, 31));  // scan 30: 500 to 516.7 ms
+  EXPECT_EQ(next, scan_start(pc::DisplayMode::graphics_640x480, 31));  // scan 30: 500 to 516.7 ms
   EXPECT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.step(next), FrameLoop::kNoDeadline);
   ASSERT_EQ(s.shown.size(), 3u);
   EXPECT_EQ(s.shown[2].pixel, 0x00AA00u);
 
-  s.loop().push_key(char_key('q'), 600 * kMs);
+  s.loop().push_key(pc::char_key('q'), 600 * kMs);
   s.step(600 * kMs);
   EXPECT_TRUE(s.program().done());
   EXPECT_EQ(s.program().exit_code(), 0);
@@ -122,13 +122,13 @@ TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
       wait_seconds(0.05);  // to the next tick edge
     }
   });
-  const std::int64_t start_cycles = static_cast<std::int64_t>(kStart * kPitHz);
-  std::int64_t edge = (start_cycles / kCyclesPerTick + 1) * kCyclesPerTick - start_cycles;
+  const std::int64_t start_cycles = static_cast<std::int64_t>(kStart * pc::kPitHz);
+  std::int64_t edge = (start_cycles / pc::kCyclesPerTick + 1) * pc::kCyclesPerTick - start_cycles;
   std::int64_t wake = s.step(0);
   ASSERT_EQ(s.shown.size(), 1u);
   for (std::size_t picture = 2; picture < 5; ++picture) {
     EXPECT_EQ(wake, nanos_from_cycles(edge));
-    const DisplayMode mode = DisplayMode::graphics_640x480;
+    const pc::DisplayMode mode = pc::DisplayMode::graphics_640x480;
     const std::int64_t scan_with_edge = scan_start(mode, scan_at(mode, wake));
     const std::int64_t next_scan = scan_start(mode, scan_at(mode, wake) + 1);
     if (picture % 2 == 0 && scan_with_edge < wake) {
@@ -142,9 +142,10 @@ TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
       wake = s.step(wake);
     }
     ASSERT_EQ(s.shown.size(), picture);
-    EXPECT_EQ(s.shown.back().pixel, to_rgb(s.loop().shown().colour_of(static_cast<int>(picture))));
+    EXPECT_EQ(s.shown.back().pixel,
+              pc::to_rgb(s.loop().shown().colour_of(static_cast<int>(picture))));
     EXPECT_EQ(s.program().now_cycles(), edge);
-    edge += kCyclesPerTick;
+    edge += pc::kCyclesPerTick;
   }
 }
 
@@ -173,8 +174,8 @@ TEST(FrameLoop, KeysTypedBeforeTheProgramStartsWaitForIt) {
     typed = wait_keys(2);
     end_program();
   });
-  EXPECT_TRUE(s.loop().push_key(char_key('a'), 0));
-  EXPECT_TRUE(s.loop().push_key(extended_key(scan::kUp), 0));
+  EXPECT_TRUE(s.loop().push_key(pc::char_key('a'), 0));
+  EXPECT_TRUE(s.loop().push_key(pc::extended_key(pc::scan::kUp), 0));
   s.step(0);
   EXPECT_TRUE(s.program().done());
   EXPECT_EQ(typed, Text({'a', '\0'}));
@@ -189,7 +190,7 @@ TEST(FrameLoop, AFloodOfKeysQueuesAtMostFifteen) {
   const auto flood = [&s](char key, std::int64_t at) {
     int taken = 0;
     for (int i = 0; i < 100; ++i) {
-      taken += s.loop().push_key(char_key(static_cast<std::uint8_t>(key)), at) ? 1 : 0;
+      taken += s.loop().push_key(pc::char_key(static_cast<std::uint8_t>(key)), at) ? 1 : 0;
     }
     return taken;
   };
@@ -236,7 +237,7 @@ TEST(FrameLoop, AnErrorStopShowsItsMessageAndGivesItsCode) {
   ASSERT_TRUE(s.program().done());
   EXPECT_EQ(s.program().exit_code(), 5);
   EXPECT_EQ(s.program().result().message.rfind("Error 5", 0), 0u);
-  EXPECT_EQ(s.loop().shown().cells[kTextColumns].code, 'E');  // after a line end
+  EXPECT_EQ(s.loop().shown().cells[pc::kTextColumns].code, 'E');  // after a line end
 }
 
 TEST(FrameLoop, TonesWaitForTheLoopToTellAboutTheAudioOutput) {
@@ -281,7 +282,7 @@ TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
   EXPECT_EQ(s.shown[0].pixel, 0x00AA00u);  // colour 2, green; the question never showed
   EXPECT_TRUE(s.program().answer_read());
 
-  s.loop().push_key(char_key('x'), 500 * kMs);
+  s.loop().push_key(pc::char_key('x'), 500 * kMs);
   s.step(500 * kMs);
   ASSERT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.shown[1].pixel, 0xAA0000u);
@@ -295,7 +296,7 @@ TEST(FrameLoop, WithoutAnAnswerTheQuestionIsShown) {
   s.step(0);
   EXPECT_EQ(s.shown.size(), 1u);
   EXPECT_TRUE(s.program().answer_read());
-  EXPECT_NE(s.loop().shown().mode, DisplayMode::graphics_640x480);
+  EXPECT_NE(s.loop().shown().mode, pc::DisplayMode::graphics_640x480);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using PngImage = testing::TestFolder;
 
 TEST_F(PngImage, ReadsBackWhatWasSavedAsBlueGreenRedAlpha) {
-  Picture p;
+  pc::Picture p;
   p.width = 3;
   p.height = 2;
   p.pixels = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000};

@@ -80,25 +80,26 @@ TEST_F(HeadlessCapture, TheGifShowsEverySlotsLastPicture) {
   // The same run, watched directly: what the host shows at the last moment of every slot.
   HeadlessHost host;
   host.start_seconds = 0;
-  host.time_budget_cycles = seconds_to_cycles(6);
-  host.type("42\r", seconds_to_cycles(4));
+  host.time_budget_cycles = pc::seconds_to_cycles(6);
+  host.type("42\r", pc::seconds_to_cycles(4));
   std::vector<std::uint64_t> slot_pictures;
-  host.on_time_passes = [&](const Display& d, std::int64_t from, std::int64_t to) {
+  host.on_time_passes = [&](const pc::Display& d, std::int64_t from, std::int64_t to) {
     for (std::int64_t slot = gif_slot(from);; ++slot) {
-      const std::int64_t last = (slot + 1) * kPitHz / 50 + ((slot + 1) * kPitHz % 50 != 0) - 1;
+      const std::int64_t last =
+          (slot + 1) * pc::kPitHz / 50 + ((slot + 1) * pc::kPitHz % 50 != 0) - 1;
       if (last >= to) {
         break;
       }
       if (last >= from) {
         ASSERT_EQ(static_cast<std::int64_t>(slot_pictures.size()), slot);
-        const Picture p = render(d, refreshes_from_cycles(last));
+        const pc::Picture p = render(d, refreshes_from_cycles(last));
         slot_pictures.push_back(fingerprint(p.pixels, p.width, p.height, p.width));
       }
     }
   };
   host.run(changing_text);
   const std::int64_t end = host.now();
-  const Picture last = render(host.display(), refreshes_from_cycles(end));
+  const pc::Picture last = render(host.display(), refreshes_from_cycles(end));
 
   const testing::GifMovie movie = testing::read_gif(options.gif);
   ASSERT_EQ(movie.error, "");
@@ -136,24 +137,24 @@ void tones() {
 
 // What the speaker gives: each tone's square wave from its start, a tone after a silence starting
 // on the first sample at or after its time, one that follows another where that one ends.
-std::vector<std::int16_t> expected_samples(const std::vector<PlayedTone>& played,
+std::vector<std::int16_t> expected_samples(const std::vector<pc::PlayedTone>& played,
                                            std::int64_t end) {
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(end * 48000 / kPitHz), 0);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(end * 48000 / pc::kPitHz), 0);
   std::int64_t previous_end = -1;  // as played by the console
   std::int64_t sounding_end = -1;  // as the synthesiser plays it
-  for (const PlayedTone& tone : played) {
+  for (const pc::PlayedTone& tone : played) {
     std::int64_t start = sounding_end;
     if (tone.start_cycles != previous_end) {
-      const std::int64_t first = (tone.start_cycles * 48000 + kPitHz - 1) / kPitHz;
-      start = first * kPitHz / 48000;
+      const std::int64_t first = (tone.start_cycles * 48000 + pc::kPitHz - 1) / pc::kPitHz;
+      start = first * pc::kPitHz / 48000;
     }
     previous_end = tone.start_cycles + tone.length_cycles();
     sounding_end = start + tone.length_cycles();
     for (std::size_t s = 0; s < samples.size(); ++s) {
-      const std::int64_t c = static_cast<std::int64_t>(s) * kPitHz / 48000;
+      const std::int64_t c = static_cast<std::int64_t>(s) * pc::kPitHz / 48000;
       if (c >= start && c < sounding_end) {
         const bool high = (c - start) % tone.divisor < tone.divisor / 2;
-        samples[s] = high ? ToneSynth::kLevel : -ToneSynth::kLevel;
+        samples[s] = high ? pc::ToneSynth::kLevel : -pc::ToneSynth::kLevel;
       }
     }
   }
@@ -165,12 +166,12 @@ TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
   // the synthesiser's samples come out kDelaySamples later.
   HeadlessOptions options;
   options.wav = folder_ / "run.wav";
-  options.speaker = SpeakerModel::raw;
+  options.speaker = pc::SpeakerModel::raw;
   ASSERT_EQ(run_headless("test", tones, options), 0);
 
   HeadlessHost host;
   host.start_seconds = 0;
-  host.time_budget_cycles = seconds_to_cycles(10);
+  host.time_budget_cycles = pc::seconds_to_cycles(10);
   host.run(tones);
   ASSERT_EQ(host.played_tones().size(), 4u);
   const testing::Wav wav = testing::read_wav(options.wav);
@@ -179,7 +180,7 @@ TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
   EXPECT_EQ(wav.channels, 1);
   const std::vector<std::int16_t> expected = expected_samples(host.played_tones(), host.now());
   ASSERT_EQ(wav.samples.size(), expected.size());
-  constexpr auto kDelay = static_cast<std::size_t>(ToneSynth::kDelaySamples);
+  constexpr auto kDelay = static_cast<std::size_t>(pc::ToneSynth::kDelaySamples);
   for (std::size_t i = 0; i + kDelay < expected.size(); ++i) {
     ASSERT_EQ(wav.samples[i + kDelay], expected[i]) << "sample " << i;
   }
@@ -197,16 +198,16 @@ void clicks() {
 // samples reach the file in pieces while the program still runs.
 TEST_F(HeadlessCapture, TheSoundIsHandedOnAsTheRunGoes) {
   HeadlessHost host;
-  host.time_budget_cycles = seconds_to_cycles(10);
-  std::vector<PlayedTone> handed;
+  host.time_budget_cycles = pc::seconds_to_cycles(10);
+  std::vector<pc::PlayedTone> handed;
   std::size_t largest_piece = 0;
   std::int64_t samples_during_run = 0;
   bool running = true;
-  SoundStream sound(48000, SpeakerModel::raw, [&](const std::int16_t*, std::size_t count) {
+  SoundStream sound(48000, pc::SpeakerModel::raw, [&](const std::int16_t*, std::size_t count) {
     largest_piece = std::max(largest_piece, count);
     samples_during_run += running ? static_cast<std::int64_t>(count) : 0;
   });
-  host.on_tone = [&](const PlayedTone& tone) {
+  host.on_tone = [&](const pc::PlayedTone& tone) {
     handed.push_back(tone);
     sound.add(tone);
   };
@@ -217,10 +218,10 @@ TEST_F(HeadlessCapture, TheSoundIsHandedOnAsTheRunGoes) {
   ASSERT_EQ(handed.size(), 6u);
   EXPECT_LE(largest_piece, 4096u);
   // Everything before the last tone's start was written while the program ran.
-  EXPECT_GE(samples_during_run, handed.back().start_cycles * 48000 / kPitHz - 1);
-  EXPECT_GT(handed.back().start_cycles, seconds_to_cycles(3));
-  EXPECT_EQ(synthesise(handed, host.now(), 48000, SpeakerModel::raw).size(),
-            static_cast<std::size_t>(host.now() * 48000 / kPitHz));
+  EXPECT_GE(samples_during_run, handed.back().start_cycles * 48000 / pc::kPitHz - 1);
+  EXPECT_GT(handed.back().start_cycles, pc::seconds_to_cycles(3));
+  EXPECT_EQ(synthesise(handed, host.now(), 48000, pc::SpeakerModel::raw).size(),
+            static_cast<std::size_t>(host.now() * 48000 / pc::kPitHz));
 }
 
 std::string bytes_of(const fs::path& path) {

@@ -134,11 +134,11 @@ struct Shown {
 std::vector<Shown> scaled_pictures(double seconds) {
   HeadlessHost host;
   host.start_seconds = 0;
-  host.time_budget_cycles = seconds_to_cycles(seconds);
+  host.time_budget_cycles = pc::seconds_to_cycles(seconds);
   std::vector<Shown> frames;
   PictureSampler sampler(
       host,
-      [&](const Picture& picture, const Display&, std::int64_t at) {
+      [&](const pc::Picture& picture, const pc::Display&, std::int64_t at) {
         Scaler scaler;
         const Rect box =
             picture_box(ScaleMode::sharp, picture.width, picture.height, kWidth, kHeight);
@@ -146,7 +146,7 @@ std::vector<Shown> scaled_pictures(double seconds) {
         std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth * kHeight), 0);
         scaler.scale(picture, box, frame.data(), kWidth);
         if (frames.empty() || frames.back().pixels != frame) {
-          frames.push_back({std::move(frame), static_cast<double>(at) / kPitHz});
+          frames.push_back({std::move(frame), static_cast<double>(at) / pc::kPitHz});
         }
       },
       PictureSampler::refresh_of);
@@ -232,10 +232,10 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
     VideoWorker worker(CaptureFile::at(path), settings, 44100);
     HeadlessHost host;
     host.start_seconds = 0;
-    host.time_budget_cycles = seconds_to_cycles(kSeconds);
+    host.time_budget_cycles = pc::seconds_to_cycles(kSeconds);
     PictureSampler sampler(
         host,
-        [&](const Picture& picture, const Display&, std::int64_t at) {
+        [&](const pc::Picture& picture, const pc::Display&, std::int64_t at) {
           worker.add_picture(picture, at);
         },
         PictureSampler::refresh_of);

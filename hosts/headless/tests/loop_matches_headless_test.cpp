@@ -67,7 +67,7 @@ void mixed_program() {
   end_program();
 }
 
-std::uint64_t fingerprint(const Picture& picture) {
+std::uint64_t fingerprint(const pc::Picture& picture) {
   std::uint64_t hash = 1469598103934665603u;
   for (const std::uint32_t pixel : picture.pixels) {
     hash = (hash ^ pixel) * 1099511628211u;
@@ -89,7 +89,7 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
   std::int64_t now = 0;
   {
     ProgramFiber program(mixed_program, kStartSeconds);
-    FrameLoop loop(program, [&](const Picture& p) { frames.push_back({now, fingerprint(p)}); });
+    FrameLoop loop(program, [&](const pc::Picture& p) { frames.push_back({now, fingerprint(p)}); });
     std::size_t next_key = 0;
     for (int wake = 0; !program.done(); ++wake) {
       const std::int64_t next = loop.step(now);
@@ -103,11 +103,11 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
       if (next_key < key_times.size() &&
           (next == FrameLoop::kNoDeadline || next + 20'000'000 > key_times[next_key])) {
         now = key_times[next_key++];
-        loop.push_key(char_key('k'), now);
+        loop.push_key(pc::char_key('k'), now);
         // The program had not run past the stroke's time, so it sees it then, as the headless
         // host's program sees a stroke scripted for that time.
         ASSERT_LE(program.now_cycles(), cycles_from_nanos(now));
-        script.push_back({cycles_from_nanos(now), char_key('k')});
+        script.push_back({cycles_from_nanos(now), pc::char_key('k')});
         continue;
       }
       ASSERT_GT(next, now);
@@ -128,8 +128,8 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
   std::uint64_t last_look = 0;
   // A picture that lasts three scans must have been shown in them (the loop shows each one within
   // a scan), so that no change is missed.
-  constexpr std::int64_t kThreeScans = 3 * kPitHz / 60;
-  host.on_time_passes = [&](const Display& display, std::int64_t from, std::int64_t to) {
+  constexpr std::int64_t kThreeScans = 3 * pc::kPitHz / 60;
+  host.on_time_passes = [&](const pc::Display& display, std::int64_t from, std::int64_t to) {
     const std::uint64_t look = fingerprint(render(display, refreshes_from_cycles(from)));
     if (look != last_look && to - from >= kThreeScans) {
       const bool shown = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {

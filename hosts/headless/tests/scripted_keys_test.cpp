@@ -53,7 +53,7 @@ TEST(ScriptedKeys, AFullBufferHoldsStrokesBackInOrderAndTheirPauseStaysAPause) {
   // The 40th stroke went in when the 25th was read and made room; X comes 3 s after it, not 3 s
   // after the start, when 14 strokes still waited.
   ASSERT_EQ(read.at.size(), 41u);
-  EXPECT_EQ(read.at[40], read.at[24] + seconds_to_cycles(3));
+  EXPECT_EQ(read.at[40], read.at[24] + pc::seconds_to_cycles(3));
 }
 
 TEST(ScriptedKeys, AStrokeHeldBackGoesInTheMomentOneIsRead) {
@@ -76,16 +76,16 @@ TEST(ScriptedKeys, AStrokeWhoseTimeCameDuringASleepHadRoomFromThenOn) {
       read_script("a{wait 1}b{wait 5}X", HeadlessHost::FullBuffer::stroke_waits, 3, 0);
   EXPECT_EQ(read.keys, "abX");
   ASSERT_EQ(read.at.size(), 3u);
-  EXPECT_EQ(read.at[2], seconds_to_cycles(6));
+  EXPECT_EQ(read.at[2], pc::seconds_to_cycles(6));
 }
 
 TEST(ScriptedKeys, TypingAheadLosesWhatTheBufferCannotHold) {
   const Read read =
       read_script(kForty + "{wait 3}X", HeadlessHost::FullBuffer::stroke_lost, 0, 0.1);
-  EXPECT_EQ(read.keys, kForty.substr(0, KeyBuffer::kCapacity) + "X");
-  EXPECT_EQ(machine().keys.dropped(), 40u - KeyBuffer::kCapacity);
+  EXPECT_EQ(read.keys, kForty.substr(0, pc::KeyBuffer::kCapacity) + "X");
+  EXPECT_EQ(machine().keys.dropped(), 40u - pc::KeyBuffer::kCapacity);
   ASSERT_EQ(read.at.size(), 16u);
-  EXPECT_EQ(read.at[15], seconds_to_cycles(3));
+  EXPECT_EQ(read.at[15], pc::seconds_to_cycles(3));
 }
 
 }  // namespace

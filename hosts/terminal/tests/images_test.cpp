@@ -106,7 +106,7 @@ TEST(Images, SixelColoursBeyondTheRegistersTakeTheNearest) {
 }
 
 TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {
-  Picture p;
+  pc::Picture p;
   p.width = 320;
   p.height = 200;
   p.pixels.resize(320 * 200);
