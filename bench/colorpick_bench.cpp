@@ -14,7 +14,7 @@ using pc::kCyclesPerTick;
 // Runs colorpick with the given number of Right-arrow strokes, one per clock tick, rendering the
 // picture every time the program is about to wait, and ends it with Esc.
 int run_with_keys(int keys, pc::Picture& picture, bool render) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   for (int i = 1; i <= keys; ++i) {
     host.press(pc::extended_key(pc::scan::kRight), i * pc::kCyclesPerTick);
   }

@@ -114,7 +114,7 @@ BENCHMARK(BM_CometFrames)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillis
 // reference PC's work.
 void run_virtual_second(benchmark::State& state, void (*saver)()) {
   for (auto _ : state) {
-    console::HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.press(pc::char_key(' '), pc::kPitHz);
     host.run([saver] {
       console::seed_random(1.0f);

@@ -23,9 +23,9 @@ void BM_SharpScaling(benchmark::State& state) {
   }
   const int width = arg(2);
   const int height = arg(3);
-  const console::Rect box{0, 0, width, height};
-  console::Scaler scaler;
-  scaler.configure(console::ScaleMode::sharp, picture.width, picture.height, box);
+  const host::Rect box{0, 0, width, height};
+  host::Scaler scaler;
+  scaler.configure(host::ScaleMode::sharp, picture.width, picture.height, box);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height));
   for (auto _ : state) {
@@ -67,20 +67,20 @@ void BM_ChangedTiles(benchmark::State& state) {
       }
     }
   }
-  const std::vector<console::Rect> areas = console::changed_tile_areas(picture);
+  const std::vector<host::Rect> areas = host::changed_tile_areas(picture);
   const int width = arg(2);
   const int height = arg(3);
-  console::Scaler scaler;
-  scaler.configure(console::ScaleMode::sharp, picture.width, picture.height, {0, 0, width, height});
+  host::Scaler scaler;
+  scaler.configure(host::ScaleMode::sharp, picture.width, picture.height, {0, 0, width, height});
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height));
   std::int64_t pixels = 0;
-  for (const console::Rect& area : areas) {
-    const console::Rect o = scaler.output_area(area);
+  for (const host::Rect& area : areas) {
+    const host::Rect o = scaler.output_area(area);
     pixels += static_cast<std::int64_t>(o.width) * o.height;
   }
   for (auto _ : state) {
-    for (const console::Rect& area : areas) {
+    for (const host::Rect& area : areas) {
       scaler.scale(picture, scaler.output_area(area), out.data(), width);
     }
     benchmark::DoNotOptimize(out.data());

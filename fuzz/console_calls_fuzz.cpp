@@ -156,7 +156,7 @@ void one_call(FuzzedDataProvider& in, pc::Picture& picture) {
 // The first bytes give up to 15 key strokes, the rest the calls.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.time_budget_cycles = 20 * pc::kPitHz;
   for (int i = small(in, 0, 15); i > 0; --i) {
     const std::uint8_t code = in.ConsumeIntegral<std::uint8_t>();

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<pc::KeyStroke> keys = strokes(data + 2, size - 2);
   keys.push_back(pc::char_key(13));
 
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.time_budget_cycles = 10 * pc::kPitHz;
   // A typist's pace, so the keyboard buffer never overflows.
   for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using console::ScriptedKey;
+using host::headless::ScriptedKey;
 using pc::char_key;
 using pc::extended_key;
 using pc::KeyStroke;
@@ -50,7 +50,7 @@ std::string in_case(std::string_view name, std::uint8_t mask) {
 
 void check_model(const std::uint8_t* data, std::size_t size) {
   std::string script;
-  std::vector<ScriptedKey> want;
+  std::vector<host::headless::ScriptedKey> want;
   std::int64_t at = 0;
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     const std::uint8_t kind = data[i];
@@ -101,14 +101,14 @@ void check_model(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
-  const console::KeyScript got = console::parse_key_script(script);
+  const host::headless::KeyScript got = host::headless::parse_key_script(script);
   FUZZ_CHECK(got.error.empty());
   FUZZ_CHECK(got.keys == want);
 }
 
 void check_raw(const std::uint8_t* data, std::size_t size) {
-  const console::KeyScript got =
-      console::parse_key_script({reinterpret_cast<const char*>(data), size});
+  const host::headless::KeyScript got =
+      host::headless::parse_key_script({reinterpret_cast<const char*>(data), size});
   FUZZ_CHECK(got.error.find('\n') == std::string::npos);
   if (!got.error.empty()) {
     return;

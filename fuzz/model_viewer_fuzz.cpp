@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t pos = 1;
   const std::size_t key_count = data[0] % 16;
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.time_budget_cycles = 30 * pc::kPitHz;
   bool esc = false;
   for (std::size_t i = 0; i < key_count && pos < size; ++i, ++pos) {

@@ -16,10 +16,10 @@
 
 namespace {
 
-using console::WebKey;
-using console::WebKeyAction;
-using console::WebKeyEvent;
-namespace mod = console::web_modifier;
+using host::web::WebKey;
+using host::web::WebKeyAction;
+using host::web::WebKeyEvent;
+namespace mod = host::web::web_modifier;
 
 constexpr const char* kKeys[] = {"Enter",        "Escape", "ArrowUp",      "F5",   "Shift",
                                  "Control",      "Alt",    "Meta",         "Dead", "\xc3\xa4",
@@ -38,8 +38,8 @@ bool pc_extended_scan(std::uint8_t scan) {
          (scan >= 133 && scan <= 140);
 }
 
-bool is_stroke(const WebKey& got, const pc::KeyStroke& want) {
-  return got.action == WebKeyAction::stroke && got.stroke == want;
+bool is_stroke(const host::web::WebKey& got, const pc::KeyStroke& want) {
+  return got.action == host::web::WebKeyAction::stroke && got.stroke == want;
 }
 
 }  // namespace
@@ -58,28 +58,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     key.assign(reinterpret_cast<const char*>(data + 3), size - 3);  // any bytes at all
   }
-  const WebKey got = console::web_key({key, code, modifiers});
+  const host::web::WebKey got = host::web::web_key({key, code, modifiers});
 
   const bool shift = (modifiers & mod::kShift) != 0;
   const bool graph = (modifiers & mod::kAltGraph) != 0;
   const bool ctrl = (modifiers & mod::kCtrl) != 0 && !graph;
   const bool alt = (modifiers & mod::kAlt) != 0 && !graph;
   const bool meta = (modifiers & mod::kMeta) != 0;
-  if (got.action == WebKeyAction::stroke) {
+  if (got.action == host::web::WebKeyAction::stroke) {
     FUZZ_CHECK(got.stroke.code != 0 || pc_extended_scan(got.stroke.scan));
   }
   if (alt && (code == "Enter" || code == "NumpadEnter")) {
-    FUZZ_CHECK(got.action == WebKeyAction::toggle_full_screen);
+    FUZZ_CHECK(got.action == host::web::WebKeyAction::toggle_full_screen);
     return 0;
   }
-  FUZZ_CHECK(got.action != WebKeyAction::toggle_full_screen);
+  FUZZ_CHECK(got.action != host::web::WebKeyAction::toggle_full_screen);
   if (ctrl && code == "F5") {
-    FUZZ_CHECK(got.action == WebKeyAction::screenshot);
+    FUZZ_CHECK(got.action == host::web::WebKeyAction::screenshot);
     return 0;
   }
-  FUZZ_CHECK(got.action != WebKeyAction::screenshot);
-  if (meta || (console::is_web_modifier_key(key) && code == "ShiftLeft")) {
-    FUZZ_CHECK(got.action == WebKeyAction::none);
+  FUZZ_CHECK(got.action != host::web::WebKeyAction::screenshot);
+  if (meta || (host::web::is_web_modifier_key(key) && code == "ShiftLeft")) {
+    FUZZ_CHECK(got.action == host::web::WebKeyAction::none);
     return 0;
   }
   const bool plain = !ctrl && !alt && !graph;
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view("lnqrtw").find(letter) == std::string_view::npos) {
       FUZZ_CHECK(is_stroke(got, pc::char_key(static_cast<std::uint8_t>(letter - 'a' + 1))));
     } else {
-      FUZZ_CHECK(got.action == WebKeyAction::none);
+      FUZZ_CHECK(got.action == host::web::WebKeyAction::none);
     }
   }
   if (plain && code == "ArrowUp") {

@@ -62,7 +62,7 @@ struct Session {
 Session run_picker(const std::vector<pc::KeyStroke>& setup,
                    const std::vector<pc::KeyStroke>& keys = {}) {
   constexpr std::int64_t kSetupSpacing = pc::kCyclesPerTick / 64;
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   for (std::size_t i = 0; i < setup.size(); ++i) {
     host.press(setup[i], static_cast<std::int64_t>(i) * kSetupSpacing);
   }
@@ -248,7 +248,7 @@ TEST(Colorpick, ValuesAreThoseOfTheDefaultPalette) {
 
 TEST(Colorpick, EscLeavesAClearedTextScreen) {
   for (const auto& before : {std::vector<pc::KeyStroke>{}, {pc::char_key('1'), kTab, kEnd}}) {
-    console::HeadlessHost host;
+    host::headless::HeadlessHost host;
     for (const pc::KeyStroke key : before) {
       host.press(key);
     }

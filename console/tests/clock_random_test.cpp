@@ -12,7 +12,7 @@ namespace console {
 namespace {
 
 TEST(Clock, WaitSecondsEndsOnTickEdges) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 0;
   host.run([&host] {
     wait_seconds(0);
@@ -30,7 +30,7 @@ TEST(Clock, WaitSecondsEndsOnTickEdges) {
 }
 
 TEST(Clock, TimerSecondsCountsTicksSinceMidnight) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 3600;
   host.type("k");
   host.run([] {
@@ -57,7 +57,7 @@ TEST(Clock, TimerSecondsWrapsAtMidnight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "start " << c.start << " wait " << c.wait);
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.start_seconds = c.start;
     float shown = -1;
     host.run([&] {
@@ -72,7 +72,7 @@ TEST(Clock, TimerSecondsWrapsAtMidnight) {
 }
 
 TEST(Random, SequenceFromSeedZero) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([] {
     seed_random(0.0f);
     EXPECT_EQ(random_number(), 0.0);
@@ -135,7 +135,7 @@ TEST(Numbers, IntegerPartTruncatesAnyReal) {
 }
 
 TEST(Numbers, IntegerDivisionRoundsOperandsAndTruncates) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([] {
     EXPECT_EQ(int_divide(-2, 5), 0);
     EXPECT_EQ(int_divide(-7, 2), -3);
@@ -147,7 +147,7 @@ TEST(Numbers, IntegerDivisionRoundsOperandsAndTruncates) {
 }
 
 TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_screen_mode(12);
     locate(31);
@@ -163,7 +163,7 @@ TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
 }
 
 TEST(ProgramEnd, ErrorStopInAModeSetThroughTheVideoBiosStillShowsItsMessage) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_register(1, 0x13);
     call_interrupt(16);
@@ -176,7 +176,7 @@ TEST(ProgramEnd, ErrorStopInAModeSetThroughTheVideoBiosStillShowsItsMessage) {
 }
 
 TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_screen_mode(8);
     set_screen_mode(0);
@@ -189,7 +189,7 @@ TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {
 }
 
 TEST(ProgramEnd, EndProgramInGraphicsRestoresTextMode) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([] {
     set_screen_mode(12);
     end_program();
@@ -198,7 +198,7 @@ TEST(ProgramEnd, EndProgramInGraphicsRestoresTextMode) {
 }
 
 TEST(ProgramEnd, TimeBudgetStopsAProgramThatWaitsForever) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.time_budget_cycles = 10 * pc::kCyclesPerTick;
   const RunResult result = host.run([] { wait_keys(1); });
   EXPECT_FALSE(result.ended);

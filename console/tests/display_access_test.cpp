@@ -32,7 +32,7 @@ void write_string(int row, int column, int colour, const Text& text) {
 }
 
 RunResult run(const std::function<void()>& program) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   return host.run(program);
 }
 
@@ -205,7 +205,7 @@ TEST(DirectAccess, TextAddressesStayRightAfterTheTextAreaFillsUp) {
 }
 
 TEST(DirectAccess, Mode03hClearsTheTextScreenWithoutTellingTheConsole) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_screen_mode(0);
     print_text("left over");

@@ -40,7 +40,7 @@ const LineCase kLines[] = {
 
 TEST(DrawLine, PixelsOfTheTableCases) {
   for (const LineCase& c : kLines) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
       set_screen_mode(c.mode);
       draw_line(c.x1, c.y1, c.x2, c.y2, 7);
@@ -50,7 +50,7 @@ TEST(DrawLine, PixelsOfTheTableCases) {
 }
 
 TEST(DrawLine, BottomRowsBelongTo640x480Only) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(12);
     draw_line(0, 198, 4, 202, 9);
@@ -60,7 +60,7 @@ TEST(DrawLine, BottomRowsBelongTo640x480Only) {
 }
 
 TEST(DrawLine, ColourIsTakenAndFifteen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_line(0, 0, 2, 0, 16 + 12);
@@ -72,7 +72,7 @@ TEST(DrawLine, ColourIsTakenAndFifteen) {
 
 TEST(DrawLine, BoxOutlinesFromEitherCorner) {
   for (auto [x1, y1, x2, y2] : {std::array{2, 1, 5, 3}, std::array{5, 3, 2, 1}}) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
       set_screen_mode(8);
       draw_line(x1, y1, x2, y2, 4, Shape::box);
@@ -87,7 +87,7 @@ TEST(DrawLine, BoxOutlinesFromEitherCorner) {
 }
 
 TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_line(639, 199, 0, 0, 1, Shape::filled_box);
@@ -103,7 +103,7 @@ TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
 }
 
 TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_line(-3, -3, 1, 1, 6, Shape::filled_box);
@@ -116,7 +116,7 @@ TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
 }
 
 TEST(PlotPoint, RoundsAndSkipsWhatIsOffTheScreen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     plot_point(1.5, 3.5, 2);       // (2, 4)
@@ -144,7 +144,7 @@ std::set<std::pair<int, int>> lit_offsets(const pc::Display& d, int cx, int cy, 
 }
 
 TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(12);
     draw_circle(100, 100, 2, 9);
@@ -159,7 +159,7 @@ TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
 // In 640x200 a circle is 12/5 times as wide as it is high: radius 12 spans 25 by 11 pixels. The
 // outline is symmetric, reaches its four extremes and is one connected ring.
 TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_circle(320, 100, 12, 14);
@@ -196,7 +196,7 @@ TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
 }
 
 TEST(DrawCircle, SmallRadiiAndTheScreenBorder) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     draw_circle(10, 10, 1, 5);  // vertical radius 5/12 rounds to 0, taken as 1
@@ -228,7 +228,7 @@ TEST(DrawCircle, RadiiRoundingToZeroAreOneAndNegativeOnesDrawNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&c] {
       set_screen_mode(c.mode);
       draw_circle(100, 100, c.radius, 3);
@@ -255,7 +255,7 @@ TEST(DrawCircle, RadiiWhoseProductDoesNotFit32BitsDrawNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&c] {
       set_screen_mode(c.mode);
       const int top = c.mode == 12 ? 240 : 100;

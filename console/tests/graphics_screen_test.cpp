@@ -21,7 +21,7 @@ constexpr pc::Rgb6 kStandard[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0
 
 TEST(GraphicsModes, PictureShowsTheStandardColours) {
   for (int mode : {8, 12}) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
       set_screen_mode(mode);
       for (int c = 0; c < 16; ++c) {
@@ -38,7 +38,7 @@ TEST(GraphicsModes, PictureShowsTheStandardColours) {
 }
 
 TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   bool kept = false;
   bool home_in_white = false;
   const pc::Display d = run_calls(host, [&] {
@@ -63,7 +63,7 @@ TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
 TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
   const pc::Rgb6 dark_green{5, 30, 5};
   for (int next_mode : {0, 12, 8}) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     pc::Rgb6 shown_after_write{};
     std::uint32_t rendered = 0;
     const pc::Display d = run_calls(host, [&] {
@@ -84,7 +84,7 @@ TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
 }
 
 TEST(GraphicsModes, RegisterWritesMoveOnToTheNextRegister) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
     set_screen_mode(8);
     port_out(0x3C8, 0x104);  // low byte: register 4
@@ -97,7 +97,7 @@ TEST(GraphicsModes, RegisterWritesMoveOnToTheNextRegister) {
 }
 
 TEST(GraphicsModes, SetColorAndClearScreen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   int row_after_clear = 0;
   const pc::Display d = run_calls(host, [&] {
     set_screen_mode(8);
@@ -116,7 +116,7 @@ TEST(GraphicsModes, SetColorAndClearScreen) {
 TEST(GraphicsModes, LocateRowsFollowTheTextGrid) {
   for (auto [mode, row, code] :
        {std::array{12, 30, 0}, std::array{12, 31, 5}, std::array{8, 25, 0}, std::array{8, 26, 5}}) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const RunResult r = host.run([&] {
       set_screen_mode(mode);
       locate(row, 1);
@@ -134,7 +134,7 @@ TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
     int height;
   };
   for (const Case& c : {Case{12, 16}, Case{8, 8}}) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
       set_screen_mode(c.mode);
       draw_line(0, 0, 639, 60, 9, Shape::filled_box);
@@ -152,7 +152,7 @@ TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
 
 TEST(GraphicsText, ScrollingMovesTheScreenUpByOneTextRow) {
   for (auto [mode, cell, rows] : {std::array{8, 8, 25}, std::array{12, 16, 30}}) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
       set_screen_mode(mode);
       draw_line(0, cell + 2, 639, cell + 2, 5);

@@ -13,7 +13,7 @@ namespace console {
 namespace {
 
 TEST(Keyboard, ReadKeyGivesOneStrokeAtATimeInOrder) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.press(pc::extended_key(pc::scan::kUp));
   host.type("a\x1b");
   host.run([] {
@@ -25,7 +25,7 @@ TEST(Keyboard, ReadKeyGivesOneStrokeAtATimeInOrder) {
 }
 
 TEST(Keyboard, WaitKeysDropsScanCodesAndBlocksUntilStrokesCome) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.press(pc::extended_key(pc::scan::kUp), 5 * pc::kCyclesPerTick);
   host.type("xy", 9 * pc::kCyclesPerTick);
   host.run([] {
@@ -38,7 +38,7 @@ TEST(Keyboard, WaitKeysDropsScanCodesAndBlocksUntilStrokesCome) {
 
 // Types the keys, one every 1/16 tick (more of them at once would overflow the keyboard buffer),
 // then Enter.
-void type_line(HeadlessHost& host, const std::vector<pc::KeyStroke>& keys) {
+void type_line(host::headless::HeadlessHost& host, const std::vector<pc::KeyStroke>& keys) {
   constexpr std::int64_t kSpacing = pc::kCyclesPerTick / 16;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     host.press(keys[i], static_cast<std::int64_t>(i) * kSpacing);
@@ -48,7 +48,7 @@ void type_line(HeadlessHost& host, const std::vector<pc::KeyStroke>& keys) {
 
 // Types the line and reads one number; returns what input_number gave.
 double typed_number(const std::vector<pc::KeyStroke>& keys) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   type_line(host, keys);
   double value = -12345;
   host.run([&value] { value = input_number("? "); });
@@ -96,7 +96,7 @@ TEST(InputNumber, TheAnswerIsASingleRealStoredByTheNumberModel) {
       {"&H8000", -32768, -32768},
   };
   for (const auto& c : cases) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     type_line(host, chars(c.typed));
     float value = -12345;
     std::int16_t variable = 99;
@@ -139,7 +139,7 @@ TEST(InputNumber, NumbersBeyondTheSingleRangeOrTheWordReadAsTheLargestOfTheirKin
       {"&B10000000000000001", -1},
   };
   for (const auto& c : cases) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     type_line(host, chars(c.typed));
     float value = 0;
     bool returned = false;
@@ -178,7 +178,7 @@ TEST(InputNumber, KeepsAtMost255Characters) {
 }
 
 TEST(InputNumber, EchoesAfterThePromptShowsTheCursorOnlyWhileReading) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("4x");
   host.press(pc::char_key(8));
   host.press(pc::char_key(13), 3 * pc::kCyclesPerTick);

@@ -21,7 +21,7 @@ void PrintTo(const pc::PlayedTone& tone, std::ostream* out) {
 namespace {
 
 TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 0;  // tick edges at whole multiples of 65536 cycles
   std::int64_t returned_at = -1;
   const RunResult result = host.run([&] {
@@ -47,7 +47,7 @@ TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
 }
 
 TEST(PlayTone, TheThirtyThirdToneWaitsForTheFirstToFinish) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   std::vector<std::int64_t> returns;
   host.run([&] {
     for (int i = 0; i < 34; ++i) {
@@ -67,7 +67,7 @@ TEST(PlayTone, TheThirtyThirdToneWaitsForTheFirstToFinish) {
 }
 
 TEST(PlayTone, BelowThirtySevenHertzStopsWithCodeFive) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   bool returned = false;
   const RunResult result = host.run([&] {
     play_tone(36, 1);

@@ -10,7 +10,7 @@ namespace console::testing {
 // Runs the calls as a program's main sequence and returns the display as they left it (before
 // the program's end puts the start mode back).
 template <class Calls>
-pc::Display run_calls(HeadlessHost& host, Calls calls) {
+pc::Display run_calls(host::headless::HeadlessHost& host, Calls calls) {
   pc::Display shown;
   host.run([&] {
     calls();

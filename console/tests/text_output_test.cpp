@@ -23,7 +23,7 @@ class TextOutput : public ::testing::Test {
     result_ = host_.run(body);
     return host_.display();
   }
-  HeadlessHost host_;
+  host::headless::HeadlessHost host_;
   RunResult result_;
 };
 
@@ -166,7 +166,7 @@ TEST_F(TextOutput, OutOfRangeArgumentsStopWithCodeFive) {
       {"set_screen_mode 3", [] { set_screen_mode(3); }},
   };
   for (const BadCall& bad : cases) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const RunResult result = host.run(bad.call);
     EXPECT_TRUE(result.ended) << bad.name;
     EXPECT_EQ(result.exit_code, 5) << bad.name;

@@ -7,7 +7,7 @@
 #include "hosts/common/sample_tap.h"
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace host {
 
 class AudioOutput {
  public:
@@ -28,4 +28,4 @@ class AudioOutput {
   virtual int record_into(SampleTap* tap) = 0;
 };
 
-}  // namespace console
+}  // namespace host

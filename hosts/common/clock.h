@@ -10,7 +10,7 @@
 #include "pc/display.h"
 #include "pc/timing.h"
 
-namespace console {
+namespace host {
 
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
@@ -77,4 +77,4 @@ inline bool shows_blinking(const pc::Display& d) {
           }));
 }
 
-}  // namespace console
+}  // namespace host

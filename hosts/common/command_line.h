@@ -12,7 +12,7 @@
 #include "hosts/common/shown_picture.h"
 #include "hosts/common/video_recorder.h"
 
-namespace console {
+namespace host {
 
 // The display settings (scaling, window size, full screen, speaker, volume, verbose, renderer),
 // and what else a window or terminal takes.
@@ -80,4 +80,4 @@ std::string usage_error(std::string_view program, std::string_view error);
 // The exit status for a bad command line or key script.
 inline constexpr int kUsageExitStatus = 2;
 
-}  // namespace console
+}  // namespace host

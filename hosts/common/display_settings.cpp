@@ -1,6 +1,6 @@
 #include "hosts/common/display_settings.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr std::string_view kScaleNames[] = {"sharp", "integer", "nearest"};
@@ -36,4 +36,4 @@ std::string_view speaker_model_name(pc::SpeakerModel model) {
   return model == pc::SpeakerModel::raw ? "raw" : "filtered";
 }
 
-}  // namespace console
+}  // namespace host

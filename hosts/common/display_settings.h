@@ -9,7 +9,7 @@
 
 #include "pc/tone_synth.h"
 
-namespace console {
+namespace host {
 
 // How the picture is scaled to the screen (the 4:3 shape holds in every mode):
 // sharp     every picture pixel covers the same area; only screen pixels on the boundary of two
@@ -44,4 +44,4 @@ struct DisplaySettings {
   RendererChoiceMode renderer = RendererChoiceMode::automatic;
 };
 
-}  // namespace console
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 namespace {
 
 const pc::Display& blank_display() {
@@ -127,4 +127,4 @@ pc::Picture FrameLoop::picture_at(std::int64_t now) const {
   return picture;
 }
 
-}  // namespace console
+}  // namespace host

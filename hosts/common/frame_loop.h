@@ -17,7 +17,7 @@
 #include "hosts/common/program_fiber.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 // The scans of a mode since start: the number of the scan under way at now, and the first
 // nanosecond of scan n.
@@ -70,4 +70,4 @@ class FrameLoop {
   std::uint64_t frames_ = 0;
 };
 
-}  // namespace console
+}  // namespace host

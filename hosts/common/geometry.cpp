@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace console {
+namespace host {
 namespace {
 
 // The first frame coordinate whose sample lies at or after picture coordinate a.
@@ -177,4 +177,4 @@ Rect scaled_area(const Rect& area, int picture_width, int picture_height, const 
   return {frame.x + x0, frame.y + y0, x1 - x0, y1 - y0};
 }
 
-}  // namespace console
+}  // namespace host

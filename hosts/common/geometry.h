@@ -6,7 +6,7 @@
 
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 struct Rect {
   int x = 0;
@@ -55,4 +55,4 @@ int nearest_source(int d, int picture_size, int frame_size);
 // frame pixels whose centres fall into that area.
 Rect scaled_area(const Rect& area, int picture_width, int picture_height, const Rect& frame);
 
-}  // namespace console
+}  // namespace host

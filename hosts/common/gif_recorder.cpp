@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-namespace console {
+namespace host {
 namespace {
 
 // A GIF delay is a 16-bit count of centiseconds; a longer still picture is written as the frame
@@ -452,4 +452,4 @@ CaptureResult GifRecorder::finish(std::int64_t end_cycles) {
   return file_.commit();
 }
 
-}  // namespace console
+}  // namespace host

@@ -18,7 +18,7 @@
 
 struct GifFileType;
 
-namespace console {
+namespace host {
 
 // The colours of the 256 DAC entries as 0x00RRGGBB, in the form the pictures hold them.
 using Palette = std::array<std::uint32_t, 256>;
@@ -141,4 +141,4 @@ class GifRecorder {
   ColourIndex colour_index_;
 };
 
-}  // namespace console
+}  // namespace host

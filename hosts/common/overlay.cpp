@@ -4,7 +4,7 @@
 
 #include "pc/vga_data.h"
 
-namespace console {
+namespace host {
 namespace {
 
 struct Run {
@@ -158,4 +158,4 @@ std::optional<Overlay::Clock::time_point> Overlay::next_change(Clock::time_point
   return fade + ((now - fade) / kFadeStep + 1) * kFadeStep;
 }
 
-}  // namespace console
+}  // namespace host

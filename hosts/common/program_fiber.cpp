@@ -5,9 +5,9 @@
 
 #include "console/machine.h"
 
-namespace console {
+namespace host {
 
-ProgramFiber::ProgramFiber(Program program, double start_seconds_since_midnight)
+ProgramFiber::ProgramFiber(console::Program program, double start_seconds_since_midnight)
     : program_(std::move(program)),
       start_seconds_(start_seconds_since_midnight),
       fiber_([this] { result_ = run_program(*this, program_); }) {}
@@ -16,7 +16,7 @@ ProgramFiber::~ProgramFiber() { stop(); }
 
 void ProgramFiber::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
-  display_ = &machine().display;
+  display_ = &console::machine().display;
   for (const pc::KeyStroke key : early_keys_) {
     keys.push(key);
   }
@@ -26,15 +26,15 @@ void ProgramFiber::attach(pc::KeyBuffer& keys) {
 void ProgramFiber::suspend() {
   fiber_.suspend();
   if (stopping_) {
-    throw HostStop{};
+    throw console::HostStop{};
   }
 }
 
-void ProgramFiber::sleep_until(std::int64_t cycles, SleepEnd end) {
+void ProgramFiber::sleep_until(std::int64_t cycles, console::SleepEnd end) {
   if (stopping_) {
-    throw HostStop{};
+    throw console::HostStop{};
   }
-  const bool on_key = end == SleepEnd::deadline_or_key;
+  const bool on_key = end == console::SleepEnd::deadline_or_key;
   while (true) {
     if (on_key && !keys_->empty()) {
       return;
@@ -59,7 +59,7 @@ void ProgramFiber::sleep_until(std::int64_t cycles, SleepEnd end) {
   }
 }
 
-void ProgramFiber::present(const pc::Display& /*display*/, Presentation /*presentation*/) {
+void ProgramFiber::present(const pc::Display& /*display*/, console::Presentation /*presentation*/) {
   // The display is the machine's, known since attach.
 }
 
@@ -137,4 +137,4 @@ void ProgramFiber::stop() {
   }
 }
 
-}  // namespace console
+}  // namespace host

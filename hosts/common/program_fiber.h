@@ -15,11 +15,11 @@
 #include "hosts/common/audio_output.h"
 #include "hosts/common/fiber.h"
 
-namespace console {
+namespace host {
 
-class ProgramFiber : public Host {
+class ProgramFiber : public console::Host {
  public:
-  ProgramFiber(Program program, double start_seconds_since_midnight);
+  ProgramFiber(console::Program program, double start_seconds_since_midnight);
   // A program that has not ended is stopped first (see stop).
   ~ProgramFiber() override;
   ProgramFiber(const ProgramFiber&) = delete;
@@ -31,9 +31,9 @@ class ProgramFiber : public Host {
   double start_seconds_since_midnight() override { return start_seconds_; }
   // Passes at once up to the horizon; beyond it, suspends until the loop resumes the program.
   // Throws HostStop once the program is being stopped.
-  void sleep_until(std::int64_t cycles, SleepEnd end) override;
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override;
   // Nothing to hand over: the loop looks at the display itself whenever the program has run.
-  void present(const pc::Display& display, Presentation presentation) override;
+  void present(const pc::Display& display, console::Presentation presentation) override;
   // Asks the loop for the audio output (suspending until it has one, or knows there is none).
   bool attach_tones(pc::ToneQueue& tones) override;
 
@@ -70,7 +70,7 @@ class ProgramFiber : public Host {
   bool started() const { return fiber_.started(); }
   bool done() const { return fiber_.finished(); }
   // What the run gave; meaningful once done().
-  const RunResult& result() const { return result_; }
+  const console::RunResult& result() const { return result_; }
   // The exit status: 0 after a normal end (or a stop from outside), the error code after an
   // error stop.
   int exit_code() const { return result_.ended ? result_.exit_code : 0; }
@@ -79,10 +79,10 @@ class ProgramFiber : public Host {
  private:
   void suspend();
 
-  Program program_;
+  console::Program program_;
   const double start_seconds_;
   Fiber fiber_;
-  RunResult result_;
+  console::RunResult result_;
   std::int64_t now_ = 0;
   std::int64_t horizon_ = 0;
   std::int64_t real_now_ = 0;
@@ -99,4 +99,4 @@ class ProgramFiber : public Host {
   pc::Display* display_ = nullptr;
 };
 
-}  // namespace console
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr int kOne = ScaleAxis::kWeightOne;
@@ -476,4 +476,4 @@ void Scaler::scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int
   }
 }
 
-}  // namespace console
+}  // namespace host

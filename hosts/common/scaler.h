@@ -11,7 +11,7 @@
 #include "hosts/common/geometry.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 // One axis of a scaling: which picture coordinates each output coordinate takes, and with what
 // weights (summing to weight_sum for every output coordinate: kWeightOne, or for exact area
@@ -124,4 +124,4 @@ class Scaler {
   std::vector<std::uint64_t> totals_;  // and one output row's sums down
 };
 
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace host {
 namespace {
 
 // libpng reports errors through a callback that must not return; a longjmp back into write_png
@@ -81,4 +81,4 @@ ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::strin
   return save_png(CaptureFile::numbered(folder, program, "png"), picture);
 }
 
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 #include "hosts/common/capture_file.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 using ScreenshotResult = CaptureResult;
 
@@ -20,4 +20,4 @@ ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::strin
 // Writes the picture into a capture file (CaptureFile::at for a given path) and completes it.
 CaptureResult save_png(CaptureFile file, const pc::Picture& picture);
 
-}  // namespace console
+}  // namespace host

@@ -23,7 +23,7 @@
 #include "hosts/common/display_settings.h"
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host {
 
 struct LastingSettings {
   std::optional<ScaleMode> scale;
@@ -68,4 +68,4 @@ class SettingsFile {
 void apply_settings(const LastingSettings& settings, const std::vector<std::string>& given,
                     DisplaySettings& options);
 
-}  // namespace console
+}  // namespace host

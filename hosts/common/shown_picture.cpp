@@ -4,7 +4,7 @@
 
 #include "hosts/common/scaler.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr int kMinSide = 16;
@@ -59,4 +59,4 @@ pc::Picture scaled_picture(const pc::Picture& native, Size size) {
   return out;
 }
 
-}  // namespace console
+}  // namespace host

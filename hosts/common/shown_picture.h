@@ -8,7 +8,7 @@
 #include "hosts/common/geometry.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 // What a screenshot holds: the native picture (the default), the picture as the window shows it
 // at its size, or the picture at a size given.
@@ -29,4 +29,4 @@ Size screenshot_size(const ScreenshotSize& choice, const pc::Picture& native, Si
 // The native picture scaled with the sharp scaling to the size (which may differ from 4:3).
 pc::Picture scaled_picture(const pc::Picture& native, Size size);
 
-}  // namespace console
+}  // namespace host

@@ -21,7 +21,7 @@ extern "C" {
 #include "hosts/common/video_recorder.h"
 #include "pc/timing.h"
 
-namespace console {
+namespace host {
 namespace {
 
 // The video's time base is the sound's: a frame starts on the sample its picture was drawn at.
@@ -538,10 +538,10 @@ CaptureResult LibavVideo::finish(std::int64_t end_cycles) {
 const std::string& LibavVideo::error() const { return state_->error; }
 std::int64_t LibavVideo::frames() const { return state_->frames; }
 
-}  // namespace console
+}  // namespace host
 
-extern "C" console::VideoEncoder* fendrak_open_video_encoder(console::CaptureFile* file,
-                                                             const console::VideoSettings* settings,
-                                                             int sample_rate) {
-  return new console::LibavVideo(std::move(*file), *settings, sample_rate);
+extern "C" host::VideoEncoder* fendrak_open_video_encoder(host::CaptureFile* file,
+                                                          const host::VideoSettings* settings,
+                                                          int sample_rate) {
+  return new host::LibavVideo(std::move(*file), *settings, sample_rate);
 }

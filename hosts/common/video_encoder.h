@@ -10,7 +10,7 @@
 #include "hosts/common/capture_file.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 struct VideoSettings;
 
@@ -24,9 +24,9 @@ class VideoEncoder {
   virtual std::int64_t frames() const = 0;
 };
 
-}  // namespace console
+}  // namespace host
 
 // Takes the capture (moved from *file) and never returns null; a failure shows in error().
-extern "C" console::VideoEncoder* fendrak_open_video_encoder(console::CaptureFile* file,
-                                                             const console::VideoSettings* settings,
-                                                             int sample_rate);
+extern "C" host::VideoEncoder* fendrak_open_video_encoder(host::CaptureFile* file,
+                                                          const host::VideoSettings* settings,
+                                                          int sample_rate);

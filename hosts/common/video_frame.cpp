@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host {
 namespace {
 
 // BT.709 in limited range (luma 16-235, chroma 16-240), in units of 1/65536: what players assume
@@ -112,4 +112,4 @@ void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_p
   }
 }
 
-}  // namespace console
+}  // namespace host

@@ -12,7 +12,7 @@
 #include "hosts/common/scaler.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 class VideoFrame {
  public:
@@ -47,4 +47,4 @@ class VideoFrame {
   std::vector<Rect> changes_;
 };
 
-}  // namespace console
+}  // namespace host

@@ -23,7 +23,7 @@
 #include "hosts/common/display_settings.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 enum class VideoFormat { mp4, webm, mkv };
 
@@ -90,4 +90,4 @@ class VideoRecorder {
   std::string load_error_;  // when the module did not load
 };
 
-}  // namespace console
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host {
 namespace {
 
 // Marks in `into` every change that `from` marks too: a merged picture's marks cover both.
@@ -140,4 +140,4 @@ std::int64_t VideoWorker::merged() const {
   return merged_;
 }
 
-}  // namespace console
+}  // namespace host

@@ -18,7 +18,7 @@
 #include "hosts/common/video_recorder.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 class VideoWorker {
  public:
@@ -70,4 +70,4 @@ class VideoWorker {
   std::thread thread_;
 };
 
-}  // namespace console
+}  // namespace host

@@ -11,7 +11,7 @@
 #include "console/program.h"
 #include "pc/tone_player.h"
 
-namespace console {
+namespace host::headless {
 
 struct ScriptedKey {
   std::int64_t at_cycles = 0;  // virtual time from which the stroke waits in the buffer
@@ -19,7 +19,7 @@ struct ScriptedKey {
   friend bool operator==(const ScriptedKey&, const ScriptedKey&) = default;
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public console::Host {
  public:
   // Seconds since midnight at program start, which timer_seconds counts from.
   double start_seconds = 36000.0;
@@ -52,7 +52,7 @@ class HeadlessHost : public Host {
   void press(pc::KeyStroke key, std::int64_t at_cycles = 0);
 
   // Runs a program to its end or until the time budget is used up.
-  RunResult run(Program program);
+  console::RunResult run(console::Program program);
 
   const pc::Display& display() const { return *display_; }
   // How many of the scripted strokes the program has read so far.
@@ -66,8 +66,8 @@ class HeadlessHost : public Host {
   void attach(pc::KeyBuffer& keys) override;
   std::int64_t now_cycles() override;
   double start_seconds_since_midnight() override { return start_seconds; }
-  void sleep_until(std::int64_t cycles, SleepEnd end) override;
-  void present(const pc::Display& display, Presentation presentation) override;
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override;
+  void present(const pc::Display& display, console::Presentation presentation) override;
   void tone_started(const pc::PlayedTone& tone) override;
 
  private:
@@ -90,4 +90,4 @@ class HeadlessHost : public Host {
   std::vector<pc::PlayedTone> played_tones_;
 };
 
-}  // namespace console
+}  // namespace host::headless

@@ -10,7 +10,7 @@
 #include "pc/key_codes.h"
 #include "pc/utf8.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 struct NamedKey {
@@ -158,4 +158,4 @@ std::string_view key_script_names() {
          "Ctrl+A-Z";
 }
 
-}  // namespace console
+}  // namespace host::headless

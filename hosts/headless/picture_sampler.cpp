@@ -4,7 +4,7 @@
 #include "hosts/common/gif_recorder.h"
 #include "pc/modes.h"
 
-namespace console {
+namespace host::headless {
 
 PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture, Slot slot)
     : on_picture_(std::move(on_picture)), slot_(std::move(slot)) {
@@ -18,7 +18,7 @@ PictureSampler::PictureSampler(HeadlessHost& host, OnPicture on_picture, Slot sl
 }
 
 std::int64_t PictureSampler::gif_slot_of(const pc::Display&, std::int64_t cycles) {
-  return gif_slot(cycles);
+  return host::gif_slot(cycles);
 }
 
 std::int64_t PictureSampler::refresh_of(const pc::Display& display, std::int64_t cycles) {
@@ -26,12 +26,13 @@ std::int64_t PictureSampler::refresh_of(const pc::Display& display, std::int64_t
 }
 
 void PictureSampler::time_passes(const pc::Display& display, std::int64_t from, std::int64_t to) {
-  const bool blinking = shows_blinking(display);
+  const bool blinking = host::shows_blinking(display);
   for (std::int64_t t = from; t < to;) {
     std::int64_t next = to;
     if (blinking) {
-      const std::uint64_t phase = refreshes_from_cycles(t) / kRefreshesPerBlinkPhase;
-      next = std::min(next, cycles_from_refreshes((phase + 1) * kRefreshesPerBlinkPhase));
+      const std::uint64_t phase = host::refreshes_from_cycles(t) / host::kRefreshesPerBlinkPhase;
+      next =
+          std::min(next, host::cycles_from_refreshes((phase + 1) * host::kRefreshesPerBlinkPhase));
     }
     // What is shown from t on is the last picture of its slot only if it lasts into the next.
     if (slot_(display, next) > slot_(display, t)) {
@@ -46,8 +47,8 @@ void PictureSampler::finish(const pc::Display& display, std::int64_t end_cycles)
 }
 
 void PictureSampler::sample(const pc::Display& display, std::int64_t at) {
-  pc::render_into(display, refreshes_from_cycles(at), picture_);
+  pc::render_into(display, host::refreshes_from_cycles(at), picture_);
   on_picture_(picture_, display, at);
 }
 
-}  // namespace console
+}  // namespace host::headless

@@ -11,7 +11,7 @@
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::headless {
 
 class PictureSampler {
  public:
@@ -40,4 +40,4 @@ class PictureSampler {
   pc::Picture picture_;
 };
 
-}  // namespace console
+}  // namespace host::headless

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host::headless {
 namespace {
 
 constexpr std::size_t kPieceSamples = 4096;
@@ -84,4 +84,4 @@ std::vector<std::int16_t> synthesise(const std::vector<pc::PlayedTone>& tones,
   return samples;
 }
 
-}  // namespace console
+}  // namespace host::headless

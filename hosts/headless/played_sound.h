@@ -10,7 +10,7 @@
 #include "pc/tone_queue.h"
 #include "pc/tone_synth.h"
 
-namespace console {
+namespace host::headless {
 
 inline constexpr int kRecordingSampleRate = 48000;
 
@@ -51,4 +51,4 @@ std::vector<std::int16_t> synthesise(const std::vector<pc::PlayedTone>& tones,
                                      int sample_rate = kRecordingSampleRate,
                                      pc::SpeakerModel speaker = pc::SpeakerModel::filtered);
 
-}  // namespace console
+}  // namespace host::headless

@@ -10,7 +10,7 @@
 
 #include "pc/speaker_filter.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 // Small buffers keep the clicks close to the picture: 480 samples are 10 ms at 48 kHz.
@@ -82,7 +82,7 @@ double milliseconds(std::int64_t cycles) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const DisplaySettings& settings, bool muted)
+SdlAudio::SdlAudio(const host::DisplaySettings& settings, bool muted)
     : verbose_(settings.verbose), muted_(muted) {
   speaker_.model = settings.speaker;
   speaker_.volume = settings.volume;
@@ -106,7 +106,7 @@ SdlAudio::SdlAudio(const DisplaySettings& settings, bool muted)
                  "audio: %d Hz, %d-sample buffers, speaker %s (high pass %.0f Hz, low pass %.0f "
                  "Hz), volume %d, tones start %.1f ms after they are queued\n",
                  sample_rate_, buffer_samples_,
-                 std::string(speaker_model_name(speaker_.model)).c_str(),
+                 std::string(host::speaker_model_name(speaker_.model)).c_str(),
                  pc::SpeakerFilter::kHighPassHz, pc::SpeakerFilter::kLowPassHz, speaker_.volume,
                  milliseconds(speaker_.latency_cycles));
   }
@@ -160,7 +160,7 @@ void SdlAudio::set_paused(bool paused) {
   }
 }
 
-int SdlAudio::record_into(SampleTap* tap) {
+int SdlAudio::record_into(host::SampleTap* tap) {
   if (device_ == 0) {
     return 0;
   }
@@ -230,7 +230,7 @@ void SdlAudio::render(std::int16_t* out, std::size_t count) {
     }
     synth_->render(out, count);
   }
-  if (SampleTap* tap = tap_.load()) {
+  if (host::SampleTap* tap = tap_.load()) {
     tap->put(out, count);
   }
   if (muted_) {
@@ -238,10 +238,11 @@ void SdlAudio::render(std::int16_t* out, std::size_t count) {
   }
 }
 
-std::unique_ptr<AudioOutput> open_sdl_audio(const DisplaySettings& settings, bool muted) {
+std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::DisplaySettings& settings,
+                                                  bool muted) {
   // The host handles the stop signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return std::make_unique<SdlAudio>(settings, muted);
 }
 
-}  // namespace console
+}  // namespace host::sdl

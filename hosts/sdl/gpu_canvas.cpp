@@ -4,7 +4,7 @@
 
 #include "hosts/common/scaler.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 void destroy(SDL_Texture*& texture) {
@@ -52,7 +52,7 @@ bool GpuCanvas::upload(const pc::Picture& picture, bool full) {
   if (full) {
     return SDL_UpdateTexture(picture_, nullptr, picture.pixels.data(), pitch) == 0;
   }
-  for (const Rect& area : changed_tile_areas(picture)) {
+  for (const host::Rect& area : host::changed_tile_areas(picture)) {
     const SDL_Rect rect{area.x, area.y, area.width, area.height};
     const std::uint32_t* first =
         &picture.pixels[static_cast<std::size_t>(area.y * picture.width + area.x)];
@@ -89,7 +89,7 @@ bool GpuCanvas::draw_sharp(const pc::Picture& picture, const SDL_Rect& box) {
   return SDL_RenderCopy(renderer_, enlarged_, nullptr, &box) == 0;
 }
 
-bool GpuCanvas::draw(const pc::Picture& picture, ScaleMode mode, bool full) {
+bool GpuCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool full) {
   if (picture.width <= 0 || picture.height <= 0) {
     return false;
   }
@@ -98,9 +98,9 @@ bool GpuCanvas::draw(const pc::Picture& picture, ScaleMode mode, bool full) {
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
     return false;
   }
-  const Rect r = picture_box(mode, picture.width, picture.height, width, height);
-  std::vector<OverlayPiece> pieces = overlay_pieces(r);
-  const bool changed = full || picture_ == nullptr || !changed_tile_areas(picture).empty() ||
+  const host::Rect r = host::picture_box(mode, picture.width, picture.height, width, height);
+  std::vector<host::OverlayPiece> pieces = overlay_pieces(r);
+  const bool changed = full || picture_ == nullptr || !host::changed_tile_areas(picture).empty() ||
                        pieces != overlay_shown_;
   if (!upload(picture, full)) {
     return false;
@@ -114,7 +114,7 @@ bool GpuCanvas::draw(const pc::Picture& picture, ScaleMode mode, bool full) {
   bool drawn = false;
   // The integer mode's box made 4:3 by other than whole numbers is filtered as the sharp mode's.
   const bool whole = box.w % picture.width == 0 && box.h % picture.height == 0;
-  if (mode == ScaleMode::sharp || (mode == ScaleMode::integer && !whole)) {
+  if (mode == host::ScaleMode::sharp || (mode == host::ScaleMode::integer && !whole)) {
     drawn = draw_sharp(picture, box);
   } else {
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
@@ -126,8 +126,8 @@ bool GpuCanvas::draw(const pc::Picture& picture, ScaleMode mode, bool full) {
   return drawn;
 }
 
-void GpuCanvas::draw_overlay(const std::vector<OverlayPiece>& pieces) {
-  for (const OverlayPiece& piece : pieces) {
+void GpuCanvas::draw_overlay(const std::vector<host::OverlayPiece>& pieces) {
+  for (const host::OverlayPiece& piece : pieces) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                           piece.area.width, piece.area.height);
@@ -142,4 +142,4 @@ void GpuCanvas::draw_overlay(const std::vector<OverlayPiece>& pieces) {
   }
 }
 
-}  // namespace console
+}  // namespace host::sdl

@@ -2,7 +2,7 @@
 
 #include "pc/cp437.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 // Keys without a character, by the scan code the PC reports for them. The separate cursor block
@@ -86,31 +86,31 @@ std::optional<std::uint8_t> function_scan_code(SDL_Keycode key, std::uint16_t mo
 
 }  // namespace
 
-HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
+host::HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
-    return HostKey::toggle_full_screen;
+    return host::HostKey::toggle_full_screen;
   }
   if (key == SDLK_PAUSE) {
-    return HostKey::pause;
+    return host::HostKey::pause;
   }
   if ((modifiers & KMOD_CTRL) == 0) {
-    return HostKey::none;
+    return host::HostKey::none;
   }
   switch (key) {
     case SDLK_F5:
-      return HostKey::screenshot;
+      return host::HostKey::screenshot;
     case SDLK_F6:
-      return HostKey::record_sound;
+      return host::HostKey::record_sound;
     case SDLK_F7:
-      return HostKey::record_video;
+      return host::HostKey::record_video;
     case SDLK_F8:
-      return HostKey::mute;
+      return host::HostKey::mute;
     case SDLK_F9:
-      return HostKey::quit;
+      return host::HostKey::quit;
     case SDLK_F10:
-      return HostKey::cycle_scale_mode;
+      return host::HostKey::cycle_scale_mode;
     default:
-      return HostKey::none;
+      return host::HostKey::none;
   }
 }
 
@@ -173,4 +173,4 @@ std::vector<pc::KeyStroke> text_strokes(std::string_view utf8) {
   return strokes;
 }
 
-}  // namespace console
+}  // namespace host::sdl

@@ -13,10 +13,10 @@
 #include "hosts/common/host_keys.h"
 #include "pc/keyboard_buffer.h"
 
-namespace console {
+namespace host::sdl {
 
 // The host key of a key-down event (hosts/common/host_keys.h); the program never sees them.
-HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers);
+host::HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers);
 
 // The stroke a key-down event gives, or nothing when the key is a modifier alone, is unknown to the
 // PC, or types a character (those come as text input, in the host's layout).
@@ -29,4 +29,4 @@ bool is_modifier_key(SDL_Keycode key);
 // dropped.
 std::vector<pc::KeyStroke> text_strokes(std::string_view utf8);
 
-}  // namespace console
+}  // namespace host::sdl

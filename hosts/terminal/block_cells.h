@@ -12,7 +12,7 @@
 #include "hosts/terminal/screen_writer.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::term {
 
 // How a cell is split: 1x2 half blocks (Block Elements, in every font), 2x2 quadrants (Block
 // Elements), 2x3 sextants (Symbols for Legacy Computing) or 2x4 octants (its supplement, in few
@@ -87,4 +87,4 @@ inline void half_block_cells(const pc::Picture& picture, int columns, int rows,
 std::vector<std::uint32_t> cells_as_pixels(const std::vector<TermCell>& cells, int columns,
                                            int rows, int across, int down);
 
-}  // namespace console
+}  // namespace host::term

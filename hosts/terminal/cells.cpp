@@ -4,7 +4,7 @@
 #include "hosts/common/scaler.h"
 #include "pc/cp437.h"
 
-namespace console {
+namespace host::term {
 
 void text_cells(const pc::Display& d, std::uint64_t refresh, std::vector<TermCell>& cells) {
   const bool blink_on = (refresh / 16) % 2 == 0;
@@ -71,8 +71,8 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
     source_height_ = picture.height;
     scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
     const bool empty = width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0;
-    across_ = empty ? ScaleAxis{} : exact_area_axis(picture.width, width_);
-    down_ = empty ? ScaleAxis{} : exact_area_axis(picture.height, height_);
+    across_ = empty ? host::ScaleAxis{} : host::exact_area_axis(picture.width, width_);
+    down_ = empty ? host::ScaleAxis{} : host::exact_area_axis(picture.height, height_);
     sums_.assign(empty ? 0 : static_cast<std::size_t>(picture.height) * width_ * 3, 0);
   }
   if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
@@ -188,4 +188,4 @@ void AreaScaler::sum_down(int y, int x0, int x1) {
   }
 }
 
-}  // namespace console
+}  // namespace host::term

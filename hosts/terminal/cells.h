@@ -13,7 +13,7 @@
 #include "pc/display.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::term {
 
 // The 80x25 text screen at a display refresh: each cell's glyph in the display's colours, a
 // blinking cell's foreground replaced by its background in the blink's off phase.
@@ -39,7 +39,7 @@ class AreaScaler {
   const std::vector<std::uint32_t>& scale(const pc::Picture& picture, int width, int height);
   void mark(const pc::Picture& picture);
   // The areas of the scaled pixels that the last scaling worked out again.
-  const std::vector<Rect>& changed() const { return changed_; }
+  const std::vector<host::Rect>& changed() const { return changed_; }
 
  private:
   // The sums across of picture row r for the scaled columns [x0, x1).
@@ -51,14 +51,14 @@ class AreaScaler {
   int source_height_ = 0;
   int width_ = 0;
   int height_ = 0;
-  ScaleAxis across_;
-  ScaleAxis down_;
+  host::ScaleAxis across_;
+  host::ScaleAxis down_;
   bool marked_all_ = false;          // a picture without tile marks was marked
   std::vector<std::uint8_t> marks_;  // tile marks of pictures marked since the last scaling
   std::vector<std::uint32_t> sums_;  // per picture row and scaled column, three channels
   std::vector<std::uint32_t> scaled_;
   std::vector<std::uint8_t> dirty_;  // the scaled pixels to work out again
-  std::vector<Rect> changed_;
+  std::vector<host::Rect> changed_;
 };
 
-}  // namespace console
+}  // namespace host::term

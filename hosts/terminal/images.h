@@ -10,7 +10,7 @@
 #include "hosts/terminal/block_cells.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::term {
 
 enum class GraphicsProtocol : std::uint8_t { half_blocks, sixel, kitty };
 
@@ -83,4 +83,4 @@ std::string_view kitty_delete_all();
 
 std::string base64(std::string_view bytes);
 
-}  // namespace console
+}  // namespace host::term

@@ -5,7 +5,7 @@
 #include "pc/cp437.h"
 #include "pc/key_codes.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 // A string sequence (a graphics reply) that never ends is given up after this long, so that a
@@ -342,4 +342,4 @@ std::int64_t KeyParser::deadline() const {
   }
 }
 
-}  // namespace console
+}  // namespace host::term

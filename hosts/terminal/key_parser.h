@@ -17,7 +17,7 @@
 #include "pc/keyboard_buffer.h"
 #include "pc/utf8.h"
 
-namespace console {
+namespace host::term {
 
 enum class TerminalHostKey : std::uint8_t { quit, pause, mute, suspend };
 
@@ -86,4 +86,4 @@ class KeyParser {
   pc::Utf8Decoder utf8_;
 };
 
-}  // namespace console
+}  // namespace host::term

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host::term {
 
 bool TextView::take_row(const pc::Display& display, int row, Row& seen) {
   const auto begin = display.cells.begin() + row * pc::kTextColumns;
@@ -65,4 +65,4 @@ std::int64_t TextView::deadline() const {
   return (top_ == 0 ? first_changed_ : last_changed_) + still_needed(looked_at_);
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -13,7 +13,7 @@
 
 #include "pc/display.h"
 
-namespace console {
+namespace host::term {
 
 class TextView {
  public:
@@ -49,4 +49,4 @@ class TextView {
   int move_count_ = 0;
 };
 
-}  // namespace console
+}  // namespace host::term

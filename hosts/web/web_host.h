@@ -16,7 +16,7 @@
 #include "hosts/web/web_tones.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::web {
 
 // The speaker for the page: the tone schedule's tones go to the page's audio worklet whole, with
 // the program's sample clock now, and the worklet sounds them. While no tone is queued nothing is
@@ -41,10 +41,10 @@ class WebSpeaker {
 struct WebOutput {
   int width = 0;
   int height = 0;
-  ScaleMode mode = ScaleMode::sharp;
+  host::ScaleMode mode = host::ScaleMode::sharp;
 };
 
-class WebHost : public Host {
+class WebHost : public console::Host {
  public:
   explicit WebHost(WebOutput output = {});
 
@@ -54,9 +54,9 @@ class WebHost : public Host {
   // Yields to the page until the time, a key stroke (when the sleep ends on keys) or the page
   // closing the program, which throws HostStop. Shows due pictures and feeds the speaker on the
   // way.
-  void sleep_until(std::int64_t cycles, SleepEnd end) override;
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override;
   // Remembers the display; it is shown the next time the program waits.
-  void present(const pc::Display& display, Presentation presentation) override;
+  void present(const pc::Display& display, console::Presentation presentation) override;
   bool attach_tones(pc::ToneQueue& tones) override;
 
   // A stroke from the page's keyboard.
@@ -82,7 +82,7 @@ class WebHost : public Host {
   std::int64_t next_step(std::int64_t now_ns) const;
   void render(std::int64_t now_ns);
   // Scales a changed part of the picture to the canvas and shows it there.
-  void show_scaled(const Rect& picture_area);
+  void show_scaled(const host::Rect& picture_area);
 
   const double start_ms_;
   double paused_ms_ = 0;         // the time spent paused, before the current pause
@@ -101,10 +101,10 @@ class WebHost : public Host {
   pc::Picture rgba_;
   WebOutput output_;
   bool output_changed_ = false;
-  Scaler scaler_;
+  host::Scaler scaler_;
   std::vector<std::uint32_t> scaled_;  // the canvas's pixels when the module scales, as RGBA bytes
   WebSpeaker speaker_;
   std::string answer_;  // typed at attach; pictures wait until the keyboard buffer empties
 };
 
-}  // namespace console
+}  // namespace host::web

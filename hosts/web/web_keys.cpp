@@ -6,7 +6,7 @@
 
 #include "pc/cp437.h"
 
-namespace console {
+namespace host::web {
 namespace {
 
 using namespace web_modifier;
@@ -200,4 +200,4 @@ bool is_web_modifier_key(std::string_view key) {
   return false;
 }
 
-}  // namespace console
+}  // namespace host::web

@@ -4,7 +4,7 @@
 
 #include "pc/timing.h"
 
-namespace console {
+namespace host::web {
 
 ToneSchedule::ToneSchedule(pc::ToneQueue& queue, int sample_rate, std::int64_t lead_cycles)
     : queue_(queue), sample_rate_(sample_rate), lead_cycles_(lead_cycles) {}
@@ -35,4 +35,4 @@ std::int64_t ToneSchedule::first_sample_from(std::int64_t cycles) const {
   return seconds * sample_rate_ + (rest * sample_rate_ + pc::kPitHz - 1) / pc::kPitHz;
 }
 
-}  // namespace console
+}  // namespace host::web

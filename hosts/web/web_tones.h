@@ -13,7 +13,7 @@
 
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace host::web {
 
 // A tone sounds from start_cycles to end_cycles on the program's clock, first_sample being the
 // first sample of the program's sample clock inside it; a divisor below 2 is silent.
@@ -48,4 +48,4 @@ class ToneSchedule {
   std::vector<ScheduledTone> taken_;
 };
 
-}  // namespace console
+}  // namespace host::web

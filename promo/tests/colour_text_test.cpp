@@ -16,7 +16,7 @@ namespace {
 
 // Runs the calls in 640x200 and returns the display they left.
 pc::Display run_in_640x200(const std::function<void()>& calls) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   pc::Display shown;
   host.run([&] {
     set_screen_mode(8);

@@ -19,7 +19,7 @@ using Look = std::function<void(int frame, const pc::Display&, std::int64_t now)
 
 // Runs a program and calls look at every animation frame (numbered from 1), while the frame is
 // shown and the program waits for the next tick.
-RunResult run_frames(void (*program)(), HeadlessHost& host, const Look& look) {
+RunResult run_frames(void (*program)(), host::headless::HeadlessHost& host, const Look& look) {
   int frame = 0;
   host.on_wait = [&](const pc::Display& d, std::int64_t now) {
     if (d.mode == pc::DisplayMode::graphics_640x200) {
@@ -81,7 +81,7 @@ const EditionCase kEditions[] = {
 
 TEST(Promo, EveryPageShowsTheTableInBothEditions) {
   for (const EditionCase& edition : kEditions) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const std::int64_t key_times[] = {ticks(10.5), ticks(20.5), ticks(30.5)};
     host.press(pc::char_key(' '), key_times[0]);
     host.press(pc::char_key(' '), key_times[1]);
@@ -134,7 +134,7 @@ TEST(Promo, LayoutTitlesAndColourTwoPerEdition) {
                                     {5, '*'},
                                     {5, '2'}});
   for (const EditionCase& edition : kEditions) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.time_budget_cycles = ticks(12.5);
     std::string title, profile_left, profile_right;
     pc::Rgb6 colour_2{};
@@ -192,7 +192,7 @@ TEST(Promo, KeysTurnPagesAndEveryKeyRedrawsOnce) {
       {pc::char_key('q'), 32},
   };
   constexpr int kCount = static_cast<int>(std::size(steps));
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   for (int i = 0; i < kCount; ++i) {
     host.press(steps[i].first, ticks(4 * i + 4.5));
   }
@@ -220,7 +220,7 @@ TEST(Promo, KeysTurnPagesAndEveryKeyRedrawsOnce) {
 }
 
 TEST(Promo, EscEndsAfterItsFrameAndTheTickWait) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const std::int64_t esc_at = ticks(5.5);
   host.press(pc::char_key(27), esc_at);
   std::vector<std::int64_t> frames_after_esc;
@@ -252,8 +252,8 @@ TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
   // and not after a thousand page redraws.
   constexpr int kFlood = 1000;
   const std::int64_t flood_end = pc::kPitHz / 3;
-  HeadlessHost host;
-  host.full_buffer = HeadlessHost::FullBuffer::stroke_lost;
+  host::headless::HeadlessHost host;
+  host.full_buffer = host::headless::HeadlessHost::FullBuffer::stroke_lost;
   for (int i = 0; i < kFlood; ++i) {
     const pc::KeyStroke key =
         i % 2 == 0 ? pc::extended_key(pc::scan::kPageDown) : pc::char_key(' ');
@@ -311,7 +311,7 @@ FrameFacts facts_of(const pc::Display& d, std::int64_t now) {
 
 TEST(Promo, AnimationFrames) {
   for (const EditionCase& edition : kEditions) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.time_budget_cycles = ticks(140);
     std::vector<FrameFacts> frames(1);  // frames[n] is frame n
     run_frames(edition.program, host, [&](int, const pc::Display& d, std::int64_t now) {

@@ -27,7 +27,7 @@ struct Frames {
 };
 
 Frames run_frames(int count, double start_seconds = 36000) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = start_seconds;
   host.time_budget_cycles = (count + 2) * pc::kCyclesPerTick;
   Frames frames;
@@ -178,7 +178,7 @@ TEST(LinesAndOrbits, StarsStayOnTheirEllipsesAndNothingEverScrolls) {
 }
 
 TEST(LinesAndOrbits, KeyWaitingAtTheStartEndsItBeforeAnythingIsDrawn) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("k");
   host.run([] {
     seed_random(0);

@@ -33,7 +33,7 @@ const SaverTable kRecording = {[] { record(1); }, [] { record(2); }, [] { record
 // Types the answer and Enter; returns the saver that was started (0 for none).
 int saver_for(std::string_view answer) {
   started = 0;
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type(answer);
   host.type("\r");
   const RunResult result = host.run([] { run_menu(kRecording); });
@@ -66,7 +66,7 @@ TEST(Menu, AnswersBeyondTheNumberRangesStartTheFourthSaver) {
 }
 
 TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("2\r", pc::kCyclesPerTick);
   std::string shown;
   host.on_wait = [&shown](const pc::Display& d, std::int64_t) {
@@ -80,7 +80,7 @@ TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
 }
 
 TEST(Menu, EndsOnABlankTextScreenAfterAGraphicsSaver) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("3\r");
   const SaverTable graphics = {nullptr, nullptr,
                                [] {
@@ -99,7 +99,7 @@ TEST(Menu, EndsOnABlankTextScreenAfterAGraphicsSaver) {
 }
 
 TEST(Menu, SeedsTheGeneratorFromTheClock) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 1234.5;  // tick 22475 since midnight
   host.type("9\r");
   host.run([] { run_menu({nullptr, nullptr, nullptr, [] {}}); });

@@ -23,7 +23,7 @@ constexpr int kRate = 48000;
 
 // A headless host that sounds the tones itself: its synthesiser renders every sample up to the
 // virtual time whenever the program sleeps.
-class SynthHost : public HeadlessHost {
+class SynthHost : public host::headless::HeadlessHost {
  public:
   bool attach_tones(pc::ToneQueue& tones) override {
     synth.attach(tones);
@@ -31,7 +31,7 @@ class SynthHost : public HeadlessHost {
   }
 
   void sleep_until(std::int64_t cycles, SleepEnd end) override {
-    HeadlessHost::sleep_until(cycles, end);
+    host::headless::HeadlessHost::sleep_until(cycles, end);
     const std::int64_t target = now() * kRate / pc::kPitHz;
     const auto done = static_cast<std::int64_t>(samples.size());
     if (target > done) {
@@ -45,7 +45,7 @@ class SynthHost : public HeadlessHost {
   std::vector<std::int16_t> samples;
 };
 
-void run_comets(HeadlessHost& host, int frames) {
+void run_comets(host::headless::HeadlessHost& host, int frames) {
   host.press(pc::char_key(' '),
              static_cast<std::int64_t>(frames * pc::kPitHz / kCometFramesPerSecond));
   host.time_budget_cycles =
@@ -58,7 +58,7 @@ void run_comets(HeadlessHost& host, int frames) {
 
 TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
   constexpr int kFrames = 3000;
-  HeadlessHost reference;  // the same run, with the clicks recorded as queued tones
+  host::headless::HeadlessHost reference;  // the same run, with the clicks recorded as queued tones
   run_comets(reference, kFrames);
   SynthHost host;
   run_comets(host, kFrames);

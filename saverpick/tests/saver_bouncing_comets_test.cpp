@@ -42,7 +42,7 @@ int frame_of(std::int64_t cycles) {
 
 // Runs the saver for exactly `frames` frames: the key arrives during the last frame's busy
 // count and ends the saver at the start of the next frame.
-void run_frames(HeadlessHost& host, int frames, float seed) {
+void run_frames(host::headless::HeadlessHost& host, int frames, float seed) {
   host.press(pc::char_key(' '), frame_time(frames) - 100);
   host.time_budget_cycles = frame_time(frames + 10);
   const RunResult result = host.run([seed] {
@@ -55,7 +55,7 @@ void run_frames(HeadlessHost& host, int frames, float seed) {
 }
 
 TEST(BouncingComets, FirstFrameLeavesTheSmallDotsOnTheStartCells) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   run_frames(host, 1, 1.0f);
   const pc::Display& d = host.display();
   EXPECT_EQ(screen::row_text(d, 1), pc::from_cp437(std::string(1, '\xF9') + "*" +
@@ -75,11 +75,11 @@ TEST(BouncingComets, FirstFrameLeavesTheSmallDotsOnTheStartCells) {
 }
 
 TEST(BouncingComets, FirstBottomBounceAndClickComeInFrame49AtColumn50) {
-  HeadlessHost before;
+  host::headless::HeadlessHost before;
   run_frames(before, 48, 2.0f);
   EXPECT_TRUE(before.played_tones().empty());
 
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   run_frames(host, 49, 2.0f);
   const pc::Cell head = screen::cell_at(host.display(), 25, 50);
   EXPECT_EQ(head.code, '*');
@@ -97,7 +97,7 @@ TEST(BouncingComets, ABounceWithRandomZeroKeepsTheCometInItsColumn) {
   // The seed that makes the first two draws, comet A's at its first bounce, both exactly 0: the
   // new drift is 0 x sign(1) x 2, and the sign of 0 is 0 at every later bounce.
   const float seed = std::bit_cast<float>(std::uint32_t{0x26B05733});
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   run_frames(host, 400, seed);
   const pc::Display& d = host.display();
   int comet_a_cells = 0;
@@ -127,7 +127,7 @@ TEST(BouncingComets, GoldenPicturesAndClicksOfALongRun) {
     moments.emplace_back("frame-" + std::to_string(frame) + ".5",
                          (frame_time(frame) + frame_time(frame + 1)) / 2);
   }
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   sample_pictures(host, golden, moments);
   run_frames(host, kFrames, kSeed);
   // The last frame is drawn after the last wait; the screen left behind shows it.

@@ -40,7 +40,7 @@ struct SaverRun {
 // pictures at the moments.
 SaverRun run_saver(float seed, std::int64_t key_at, GoldenPictures* golden = nullptr,
                    std::vector<std::pair<std::string, std::int64_t>> moments = {}) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   if (golden != nullptr) {
     sample_pictures(host, *golden, std::move(moments));
   }
@@ -88,7 +88,7 @@ TEST(SpinningSpokes, AKeyDuringAPassEndsTheSaverOnlyAfterThatPass) {
 }
 
 TEST(SpinningSpokes, TheLauncherEndsOnABlankTextScreenAfterIt) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("3\r");
   host.press(pc::char_key(27), pc::kPitHz);
   const RunResult result = host.run(run_saverpick);

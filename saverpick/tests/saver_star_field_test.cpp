@@ -31,7 +31,7 @@ std::uint8_t pattern_code(int row, int column) {
 }
 
 TEST(StarField, GoldenPicturesOfAPatternedScreen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   GoldenPictures golden("saverpick/tests/golden/star_field.txt");
   std::vector<std::pair<std::string, std::int64_t>> moments;
   for (const double seconds : {0.05, 0.5, 1.0, 2.0, 4.99}) {
@@ -67,7 +67,7 @@ TEST(StarField, GoldenPicturesOfAPatternedScreen) {
 }
 
 TEST(StarField, AKeyWaitingAtTheStartEndsItBeforeAnyDraw) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("q");
   std::uint32_t seed_before = 0;
   std::uint32_t seed_after = 1;

@@ -40,9 +40,9 @@ void probe() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--terminal") == 0) {
-    return console::run_in_terminal("e2e_host_probe", probe, nullptr);
+    return host::term::run_in_terminal("e2e_host_probe", probe, nullptr);
   }
-  console::WindowOptions options;
+  host::WindowOptions options;
   options.video_gif = argc == 2 && std::strcmp(argv[1], "--gif-clips") == 0;
-  return console::run_in_window("e2e_host_probe", probe, options);
+  return host::sdl::run_in_window("e2e_host_probe", probe, options);
 }

@@ -44,14 +44,14 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
         pc::char_key(27)}},
   };
   for (const ProgramRun& run : runs) {
-    const WebProgram* program = find_web_program(run.program);
+    const host::web::WebProgram* program = host::web::find_web_program(run.program);
     ASSERT_NE(program, nullptr) << run.program;
-    ProgramFiber fiber(program->entry, 36000.0);
-    FrameLoop loop(fiber, [](const pc::Picture&) {});
+    host::ProgramFiber fiber(program->entry, 36000.0);
+    host::FrameLoop loop(fiber, [](const pc::Picture&) {});
     std::int64_t now = 0;
     std::size_t next_key = 0;
     constexpr std::int64_t kKeyGap = 500'000'000;
-    while (!fiber.done() && now < 30 * kNanosPerSecond) {
+    while (!fiber.done() && now < 30 * host::kNanosPerSecond) {
       const std::int64_t next = loop.step(now);
       if (fiber.done()) {
         break;
@@ -61,12 +61,13 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
         continue;
       }
       const std::int64_t key_at = static_cast<std::int64_t>(next_key + 1) * kKeyGap;
-      if (next_key < run.keys.size() && (next == FrameLoop::kNoDeadline || next >= key_at)) {
+      if (next_key < run.keys.size() && (next == host::FrameLoop::kNoDeadline || next >= key_at)) {
         now = key_at;
         loop.push_key(run.keys[next_key++], now);
         continue;
       }
-      ASSERT_NE(next, FrameLoop::kNoDeadline) << run.program << " waits for a key it is not given";
+      ASSERT_NE(next, host::FrameLoop::kNoDeadline)
+          << run.program << " waits for a key it is not given";
       now = next;
     }
     EXPECT_TRUE(fiber.done()) << run.program;
@@ -74,7 +75,7 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
     RecordProperty(run.program + "_stack_bytes", static_cast<int>(used));
     std::printf("%-10s %zu bytes of stack, %llu frames in %.1f s\n", run.program.c_str(), used,
                 static_cast<unsigned long long>(loop.frames()), static_cast<double>(now) / 1e9);
-    EXPECT_LT(used, Fiber::kDefaultStackBytes / 4) << run.program;
+    EXPECT_LT(used, host::Fiber::kDefaultStackBytes / 4) << run.program;
   }
 }
 

@@ -39,4 +39,4 @@ void probe() {
 
 }  // namespace
 
-int main() { return console::run_in_terminal("rows_probe", probe, nullptr); }
+int main() { return host::term::run_in_terminal("rows_probe", probe, nullptr); }

@@ -136,11 +136,11 @@ std::string text_difference(const TerminalModel& pane, const pc::Display& d) {
 
 // The text screens a program shows on the headless host: one at every presentation that changed
 // the screen, as the real-time host may show any of them.
-class RecordingHost : public HeadlessHost {
+class RecordingHost : public host::headless::HeadlessHost {
  public:
   std::vector<pc::Display> screens;
   void present(const pc::Display& display, Presentation presentation) override {
-    HeadlessHost::present(display, presentation);
+    host::headless::HeadlessHost::present(display, presentation);
     if (display.mode == pc::DisplayMode::text_80x25 &&
         (screens.empty() || screens.back().cells != display.cells)) {
       pc::Display copy;
@@ -191,7 +191,7 @@ TEST(Terminal, MenuAfterTypingAUmlautAndThreeIsTheHeadlessScreen) {
     TerminalModel pane(80, 25);
     pane.feed_lines(run.steady_capture());
 
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.type("ä3"_cp);
     host.time_budget_cycles = pc::seconds_to_cycles(1);
     host.run(saverpick::run_saverpick);
@@ -260,22 +260,22 @@ TEST(Terminal, TheSaverOptionStartsTheCometsWithoutTheQuestion) {
 
 TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   // Half blocks when chosen, quadrants by default.
-  for (const auto& [chosen, shape] :
-       {std::pair{"half", CellShape::half}, std::pair{"", CellShape::quadrants}}) {
-    SCOPED_TRACE(cell_shape_name(shape));
+  for (const auto& [chosen, shape] : {std::pair{"half", host::term::CellShape::half},
+                                      std::pair{"", host::term::CellShape::quadrants}}) {
+    SCOPED_TRACE(host::term::cell_shape_name(shape));
     PaneRun run(
         WIREBOX_PROGRAM, 80, 25,
         {kTrueColour, "TERM=xterm-256color", std::string("FENDRAK_TERMINAL_CELLS=") + chosen});
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.time_budget_cycles = pc::seconds_to_cycles(1);
     host.run(wirebox::run_wirebox);
-    std::vector<TermCell> cells;
-    block_cells(render(host.display(), 0), 80, 25, shape, cells);
+    std::vector<host::term::TermCell> cells;
+    host::term::block_cells(render(host.display(), 0), 80, 25, shape, cells);
     const auto blocks_shown = [&] {
       const std::string pane = run.tmux().capture();
-      return std::any_of(cells.begin(), cells.end(), [&](const TermCell& cell) {
+      return std::any_of(cells.begin(), cells.end(), [&](const host::term::TermCell& cell) {
         std::string glyph;
-        append_utf8(cell.glyph, glyph);
+        host::term::append_utf8(cell.glyph, glyph);
         return cell.glyph != U' ' && pane.find(glyph) != std::string::npos;
       });
     };
@@ -285,7 +285,7 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
     int blocks = 0;
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
-        const TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
+        const host::term::TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
         const ModelCell& got = pane.cell(row, column);
         ASSERT_EQ(got.glyph, want.glyph) << row << "," << column;
         ASSERT_EQ(got.background, want.background) << row << "," << column;

@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     return usage("no program named");
   }
-  const WebProgram* program = find_web_program(argv[1]);
+  const host::web::WebProgram* program = host::web::find_web_program(argv[1]);
   if (program == nullptr) {
     return usage("unknown program");
   }
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   std::uint64_t refresh = 0;
   std::int64_t at = pc::kPitHz;
   for (int i = 2; i < argc; ++i) {

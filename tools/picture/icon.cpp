@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace console {
+namespace picture {
 namespace {
 
 // Luminance times 1000 (ITU-R BT.601 weights), in integers.
@@ -92,4 +92,4 @@ int mean_difference(const pc::Picture& a, const pc::Picture& b) {
   return static_cast<int>(sum / (static_cast<std::int64_t>(a.pixels.size()) * 3));
 }
 
-}  // namespace console
+}  // namespace picture

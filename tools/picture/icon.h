@@ -4,7 +4,7 @@
 
 #include "pc/render.h"
 
-namespace console {
+namespace picture {
 
 // Every pixel becomes the brightest (by luminance) of the side x side square around it, so that
 // lines one pixel wide become side pixels wide and keep their colours. Side 1 changes nothing.
@@ -18,4 +18,4 @@ int ink_per_mille(const pc::Picture& picture);
 // 0 to 255; -1 when the sizes differ.
 int mean_difference(const pc::Picture& a, const pc::Picture& b);
 
-}  // namespace console
+}  // namespace picture

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace console {
+namespace picture {
 namespace {
 
 struct FileCloser {
@@ -223,4 +223,4 @@ long long differing_pixels(const pc::Picture& a, const pc::Picture& b) {
   return count;
 }
 
-}  // namespace console
+}  // namespace picture

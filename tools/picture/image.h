@@ -8,7 +8,7 @@
 
 #include "pc/render.h"
 
-namespace console {
+namespace picture {
 
 struct ReadResult {
   pc::Picture picture;
@@ -41,4 +41,4 @@ pc::Picture cut(const pc::Picture& picture, const Square& square);
 // The number of pixels in which two pictures of the same size differ; -1 when the sizes differ.
 long long differing_pixels(const pc::Picture& a, const pc::Picture& b);
 
-}  // namespace console
+}  // namespace picture

@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace console;
+using namespace picture;
 
 int usage(const std::string& problem) {
   std::fprintf(stderr,

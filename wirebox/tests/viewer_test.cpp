@@ -27,7 +27,7 @@ struct ViewerRun {
 // Runs the viewer with the keys typed the given time apart; all at start by default (those the
 // keyboard buffer cannot hold yet wait their turn).
 ViewerRun run_with_keys(const std::vector<pc::KeyStroke>& keys, std::int64_t spacing_cycles = 0) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     host.press(keys[i], static_cast<std::int64_t>(i) * spacing_cycles);
   }
@@ -181,7 +181,7 @@ TEST(Viewer, EscEndsInTextMode) {
 }
 
 TEST(Viewer, LoadingErrorReportsInTextMode) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   const console::RunResult result = host.run([] { run_viewer("3\r1,2,3,4,5,6\r\x1a"); });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 4);

@@ -23,7 +23,7 @@
 #include "hosts/common/wav_recorder.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,4 +326,4 @@ TEST_F(CaptureFolder, WavHoldsTheSamplesAsGiven) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace host {
 namespace {
 
 using Action = CommandLine::Action;
@@ -209,4 +209,4 @@ TEST(CommandLineVideo, SizesAndFormatsAreCheckedAsTheyAreRead) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

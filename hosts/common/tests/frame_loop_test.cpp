@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -33,7 +33,7 @@ struct Shown {
 };
 class Stepper {
  public:
-  explicit Stepper(Program program)
+  explicit Stepper(console::Program program)
       : program_(std::move(program), kStart), loop_(program_, [this](const pc::Picture& p) {
           shown.push_back({now, p.at(0, 0)});
         }) {}
@@ -55,13 +55,13 @@ class Stepper {
 
 TEST(FrameLoop, AProgramThatWaitsForKeysIsShownAtOnceAndWakesNothingMeanwhile) {
   Stepper s([] {
-    set_screen_mode(12);
+    console::set_screen_mode(12);
     while (true) {
-      const Text key = wait_keys(1);
+      const console::Text key = console::wait_keys(1);
       if (key == "q") {
-        end_program();
+        console::end_program();
       }
-      plot_point(0, 0, key[0] & 15);
+      console::plot_point(0, 0, key[0] & 15);
     }
   });
   EXPECT_EQ(s.step(0), FrameLoop::kNoDeadline);  // waits for a key: no deadline of its own
@@ -96,10 +96,10 @@ TEST(FrameLoop, AProgramThatDrawsAllTheTimeIsShownOnceEveryScan) {
   for (const int mode : {12, 8}) {
     std::uint8_t colour = 0;
     Stepper s([&] {
-      set_screen_mode(mode);
+      console::set_screen_mode(mode);
       while (true) {
-        plot_point(0, 0, ++colour & 15);
-        spend_reference_time(0.001);
+        console::plot_point(0, 0, ++colour & 15);
+        console::spend_reference_time(0.001);
       }
     });
     std::int64_t wakes = 0;
@@ -116,10 +116,10 @@ TEST(FrameLoop, AProgramThatDrawsAllTheTimeIsShownOnceEveryScan) {
 
 TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
   Stepper s([] {
-    set_screen_mode(12);
+    console::set_screen_mode(12);
     for (int i = 1;; ++i) {
-      plot_point(0, 0, i & 15);
-      wait_seconds(0.05);  // to the next tick edge
+      console::plot_point(0, 0, i & 15);
+      console::wait_seconds(0.05);  // to the next tick edge
     }
   });
   const std::int64_t start_cycles = static_cast<std::int64_t>(kStart * pc::kPitHz);
@@ -151,9 +151,9 @@ TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
 
 TEST(FrameLoop, ABlinkingTextScreenIsRedrawnWhenItsBlinkChanges) {
   Stepper s([] {
-    set_color(16 + 7);  // blinking
-    print_text("A");
-    wait_keys(1);
+    console::set_color(16 + 7);  // blinking
+    console::print_text("A");
+    console::wait_keys(1);
   });
   // Blink phases last 8 refreshes of 70 Hz; text blinks every second phase (the cursor, which
   // is off here, every phase).
@@ -169,23 +169,23 @@ TEST(FrameLoop, ABlinkingTextScreenIsRedrawnWhenItsBlinkChanges) {
 }
 
 TEST(FrameLoop, KeysTypedBeforeTheProgramStartsWaitForIt) {
-  Text typed;
+  console::Text typed;
   Stepper s([&] {
-    typed = wait_keys(2);
-    end_program();
+    typed = console::wait_keys(2);
+    console::end_program();
   });
   EXPECT_TRUE(s.loop().push_key(pc::char_key('a'), 0));
   EXPECT_TRUE(s.loop().push_key(pc::extended_key(pc::scan::kUp), 0));
   s.step(0);
   EXPECT_TRUE(s.program().done());
-  EXPECT_EQ(typed, Text({'a', '\0'}));
+  EXPECT_EQ(typed, console::Text({'a', '\0'}));
 }
 
 TEST(FrameLoop, AFloodOfKeysQueuesAtMostFifteen) {
-  Text typed;
+  console::Text typed;
   Stepper s([&] {
-    wait_seconds(1);
-    typed = wait_keys(30);
+    console::wait_seconds(1);
+    typed = console::wait_keys(30);
   });
   const auto flood = [&s](char key, std::int64_t at) {
     int taken = 0;
@@ -213,7 +213,7 @@ TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
         bool& flag;
         ~Guard() { flag = true; }
       } guard{unwound};
-      wait_keys(1);
+      console::wait_keys(1);
     });
     s.step(0);
     EXPECT_FALSE(unwound);
@@ -232,7 +232,7 @@ TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
 }
 
 TEST(FrameLoop, AnErrorStopShowsItsMessageAndGivesItsCode) {
-  Stepper s([] { wait_seconds(-1); });
+  Stepper s([] { console::wait_seconds(-1); });
   s.step(0);
   ASSERT_TRUE(s.program().done());
   EXPECT_EQ(s.program().exit_code(), 5);
@@ -242,8 +242,8 @@ TEST(FrameLoop, AnErrorStopShowsItsMessageAndGivesItsCode) {
 
 TEST(FrameLoop, TonesWaitForTheLoopToTellAboutTheAudioOutput) {
   Stepper s([] {
-    play_tone(440, 1);
-    wait_keys(1);
+    console::play_tone(440, 1);
+    console::wait_keys(1);
   });
   s.step(0);
   EXPECT_TRUE(s.program().wants_audio());
@@ -254,7 +254,7 @@ TEST(FrameLoop, TonesWaitForTheLoopToTellAboutTheAudioOutput) {
 }
 
 TEST(FrameLoop, APictureTakenForAScreenshotIsStillShown) {
-  Stepper s([] { wait_keys(1); });
+  Stepper s([] { console::wait_keys(1); });
   EXPECT_EQ(s.loop().picture_at(0).width, 720);
   s.step(0);
   EXPECT_EQ(s.shown.size(), 1u);
@@ -264,14 +264,14 @@ TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
   // The question, the answer echoed and the program's reaction to a key read after it: the
   // first picture shown is the one after the answer, and a key typed later is the program's.
   Stepper s([] {
-    print_text("Which one?");
-    spend_reference_time(0.1);  // the question stands a while before the answer is read
-    const float answer = input_number(" ");
-    set_screen_mode(12);
-    plot_point(0, 0, static_cast<int>(answer));
-    wait_keys(1);
-    plot_point(0, 0, 4);
-    wait_keys(1);
+    console::print_text("Which one?");
+    console::spend_reference_time(0.1);  // the question stands a while before the answer is read
+    const float answer = console::input_number(" ");
+    console::set_screen_mode(12);
+    console::plot_point(0, 0, static_cast<int>(answer));
+    console::wait_keys(1);
+    console::plot_point(0, 0, 4);
+    console::wait_keys(1);
   });
   s.program().type_answer("2\r");
   std::int64_t next = s.step(0);
@@ -290,8 +290,8 @@ TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
 
 TEST(FrameLoop, WithoutAnAnswerTheQuestionIsShown) {
   Stepper s([] {
-    input_number("Which one? ");
-    set_screen_mode(12);
+    console::input_number("Which one? ");
+    console::set_screen_mode(12);
   });
   s.step(0);
   EXPECT_EQ(s.shown.size(), 1u);
@@ -300,4 +300,4 @@ TEST(FrameLoop, WithoutAnAnswerTheQuestionIsShown) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

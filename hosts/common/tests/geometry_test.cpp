@@ -7,7 +7,7 @@
 
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
@@ -140,4 +140,4 @@ TEST(HostClock, ConversionsRoundTowardsNeverWakingEarly) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -9,7 +9,7 @@
 #include "hosts/common/tests/test_folder.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host {
 namespace {
 
 using testing::read_gif;
@@ -258,4 +258,4 @@ TEST_F(GifRecording, NothingToRecordIsAFailureAndLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

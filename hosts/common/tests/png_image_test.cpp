@@ -10,7 +10,7 @@
 #include "hosts/common/screenshot.h"
 #include "hosts/common/tests/test_folder.h"
 
-namespace console {
+namespace host {
 namespace {
 
 using PngImage = testing::TestFolder;
@@ -38,4 +38,4 @@ TEST_F(PngImage, ReadsBackWhatWasSavedAsBlueGreenRedAlpha) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

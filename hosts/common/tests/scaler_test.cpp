@@ -9,7 +9,7 @@
 #include <random>
 #include <tuple>
 
-namespace console {
+namespace host {
 
 void PrintTo(const IntegerFactors& f, std::ostream* os) { *os << f.x << "x" << f.y; }
 
@@ -414,4 +414,4 @@ TEST(Scaler, EnlargingGivesTheTwoTapRuleAtEverySize) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

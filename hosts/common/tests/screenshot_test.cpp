@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace console {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ TEST_F(ScreenshotFolder, AMissingFolderIsReported) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -10,7 +10,7 @@
 
 #include "hosts/common/tests/test_folder.h"
 
-namespace console {
+namespace host {
 namespace {
 
 struct Read {
@@ -141,4 +141,4 @@ TEST_F(SettingsFileOnDisk, AFolderThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include "hosts/common/scaler.h"
 
-namespace console {
+namespace host {
 namespace {
 
 pc::Picture native(int width, int height) {
@@ -58,4 +58,4 @@ TEST(ShownPicture, PictureIsScaledAsTheSharpModeShowsIt) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

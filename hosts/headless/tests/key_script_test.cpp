@@ -5,7 +5,7 @@
 
 #include "pc/key_codes.h"
 
-namespace console {
+namespace host::headless {
 
 void PrintTo(const ScriptedKey& k, std::ostream* out) {
   *out << "{" << int{k.key.code} << "," << int{k.key.scan} << " at " << k.at_cycles << "}";
@@ -84,4 +84,4 @@ TEST(KeyScript, ErrorsNameWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::headless

@@ -21,7 +21,7 @@
 #include "hosts/common/sample_tap.h"
 #include "testing/sound_runs.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,14 +33,14 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
   const auto clock = [start] {
-    return cycles_from_nanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
+    return host::cycles_from_nanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
   };
-  DisplaySettings settings;
+  host::DisplaySettings settings;
   settings.speaker = pc::SpeakerModel::raw;  // the bare wave: a click is a run of non-zero samples
   std::vector<std::int64_t> queued;
-  SampleTap tap;  // every sample of the callbacks, from the first
+  host::SampleTap tap;  // every sample of the callbacks, from the first
   std::vector<std::int16_t> produced;
   std::int64_t first_sample_cycle = -1;
   std::int64_t latency = 0;
@@ -114,4 +114,4 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::sdl

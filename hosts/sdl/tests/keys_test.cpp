@@ -4,7 +4,7 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 struct KeyCase {
@@ -77,22 +77,22 @@ TEST(SdlKeys, CharacterKeysAndModifiersAloneGiveNoStrokeOnKeyDown) {
 }
 
 TEST(SdlKeys, HostKeysAreAltEnterCtrlF5ToF10AndPause) {
-  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), HostKey::toggle_full_screen);
-  EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), HostKey::toggle_full_screen);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), HostKey::screenshot);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_RCTRL | KMOD_SHIFT), HostKey::screenshot);
-  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_NONE), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_NONE), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LALT), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LCTRL), HostKey::record_sound);
-  EXPECT_EQ(host_key_for(SDLK_F7, KMOD_RCTRL), HostKey::record_video);
-  EXPECT_EQ(host_key_for(SDLK_F8, KMOD_LCTRL), HostKey::mute);
-  EXPECT_EQ(host_key_for(SDLK_F9, KMOD_LCTRL), HostKey::quit);
-  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_NONE), HostKey::pause);
-  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_LALT), HostKey::pause);
-  EXPECT_EQ(host_key_for(SDLK_F4, KMOD_LCTRL), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), HostKey::cycle_scale_mode);
-  EXPECT_EQ(host_key_for(SDLK_F11, KMOD_LCTRL), HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), host::HostKey::toggle_full_screen);
+  EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), host::HostKey::toggle_full_screen);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), host::HostKey::screenshot);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_RCTRL | KMOD_SHIFT), host::HostKey::screenshot);
+  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_NONE), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_NONE), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LALT), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LCTRL), host::HostKey::record_sound);
+  EXPECT_EQ(host_key_for(SDLK_F7, KMOD_RCTRL), host::HostKey::record_video);
+  EXPECT_EQ(host_key_for(SDLK_F8, KMOD_LCTRL), host::HostKey::mute);
+  EXPECT_EQ(host_key_for(SDLK_F9, KMOD_LCTRL), host::HostKey::quit);
+  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_NONE), host::HostKey::pause);
+  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_LALT), host::HostKey::pause);
+  EXPECT_EQ(host_key_for(SDLK_F4, KMOD_LCTRL), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), host::HostKey::cycle_scale_mode);
+  EXPECT_EQ(host_key_for(SDLK_F11, KMOD_LCTRL), host::HostKey::none);
   EXPECT_EQ(key_stroke_for(SDLK_F5, KMOD_NONE), pc::extended_key(63));
   EXPECT_EQ(key_stroke_for(SDLK_F6, KMOD_LALT),
             pc::extended_key(109));  // Alt+F6 reaches the program
@@ -118,4 +118,4 @@ TEST(SdlKeys, TypedTextBecomesCodePage437) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::sdl

@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr CellShape kShapes[] = {CellShape::half, CellShape::quadrants, CellShape::sextants,
@@ -124,4 +124,4 @@ TEST(BlockCells, AKeptPainterPaintsWhatAFreshOneDoesAlsoAfterFramesItOnlyMarked)
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

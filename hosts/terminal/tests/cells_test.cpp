@@ -5,7 +5,7 @@
 
 #include "hosts/terminal/block_cells.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 TEST(TextCells, GlyphsColoursAndBlinkAsTheVgaShowsThem) {
@@ -121,4 +121,4 @@ TEST(HalfBlocks, TheLargest4By3AreaCentredWithTwoPixelsACell) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-namespace console {
+namespace host::term {
 namespace {
 
 TEST(Images, RepliesChooseTheProtocol) {
@@ -162,4 +162,4 @@ TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

@@ -5,7 +5,7 @@
 
 #include "pc/key_codes.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -227,4 +227,4 @@ TEST(KeyParser, TheSuspendByteIsAHostKeyOnlyWhenGivenOne) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
@@ -82,4 +82,4 @@ TEST(TextView, WritesAllOverTheScreenKeepTheViewWhereItIs) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

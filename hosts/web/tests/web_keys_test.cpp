@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace console {
+namespace host::web {
 namespace {
 
 using namespace web_modifier;
@@ -105,4 +105,4 @@ TEST(WebKeys, ModifiersAloneAreKnown) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::web

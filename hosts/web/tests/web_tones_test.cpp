@@ -9,7 +9,7 @@
 
 #include "pc/timing.h"
 
-namespace console {
+namespace host::web {
 
 void PrintTo(const ScheduledTone& tone, std::ostream* out) {
   *out << "{sample " << tone.first_sample << ", cycles " << tone.start_cycles << "-"
@@ -103,4 +103,4 @@ TEST(ToneSchedule, FirstSampleOfACycleIsExact) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::web

@@ -10,7 +10,7 @@
 #include "tools/picture/icon.h"
 #include "tools/picture/image.h"
 
-namespace console {
+namespace picture {
 namespace {
 
 pc::Picture filled(int width, int height, std::uint32_t rgb) {
@@ -135,4 +135,4 @@ TEST(PictureFiles, ReadBackAsWrittenAndCompared) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace picture
