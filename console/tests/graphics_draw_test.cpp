@@ -9,7 +9,6 @@
 #include "console/tests/run_calls.h"
 #include "testing/screen.h"
 
-using namespace console;
 using console::testing::run_calls;
 using ::testing::lit_pixels;
 using ::testing::pixel_picture;
@@ -42,8 +41,8 @@ TEST(DrawLine, PixelsOfTheTableCases) {
   for (const LineCase& c : kLines) {
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
-      set_screen_mode(c.mode);
-      draw_line(c.x1, c.y1, c.x2, c.y2, 7);
+      console::set_screen_mode(c.mode);
+      console::draw_line(c.x1, c.y1, c.x2, c.y2, 7);
     });
     EXPECT_EQ(lit_pixels(d, 200), c.lit) << c.name;
   }
@@ -52,9 +51,9 @@ TEST(DrawLine, PixelsOfTheTableCases) {
 TEST(DrawLine, BottomRowsBelongTo640x480Only) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(12);
-    draw_line(0, 198, 4, 202, 9);
-    draw_line(0, 479, 0, 490, 9);
+    console::set_screen_mode(12);
+    console::draw_line(0, 198, 4, 202, 9);
+    console::draw_line(0, 479, 0, 490, 9);
   });
   EXPECT_EQ(lit_pixels(d, 480), "0,198 1,199 2,200 3,201 4,202 0,479 ");
 }
@@ -62,10 +61,10 @@ TEST(DrawLine, BottomRowsBelongTo640x480Only) {
 TEST(DrawLine, ColourIsTakenAndFifteen) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_line(0, 0, 2, 0, 16 + 12);
-    draw_line(0, 1, 2, 1, 15);
-    draw_line(1, 1, 1, 1, 0);
+    console::set_screen_mode(8);
+    console::draw_line(0, 0, 2, 0, 16 + 12);
+    console::draw_line(0, 1, 2, 1, 15);
+    console::draw_line(1, 1, 1, 1, 0);
   });
   EXPECT_EQ(pixel_picture(d, 0, 0, 4, 2), "CCC.\nF.F.\n");
 }
@@ -74,8 +73,8 @@ TEST(DrawLine, BoxOutlinesFromEitherCorner) {
   for (auto [x1, y1, x2, y2] : {std::array{2, 1, 5, 3}, std::array{5, 3, 2, 1}}) {
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
-      set_screen_mode(8);
-      draw_line(x1, y1, x2, y2, 4, Shape::box);
+      console::set_screen_mode(8);
+      console::draw_line(x1, y1, x2, y2, 4, console::Shape::box);
     });
     EXPECT_EQ(pixel_picture(d, 0, 0, 7, 5),
               ".......\n"
@@ -89,8 +88,8 @@ TEST(DrawLine, BoxOutlinesFromEitherCorner) {
 TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_line(639, 199, 0, 0, 1, Shape::filled_box);
+    console::set_screen_mode(8);
+    console::draw_line(639, 199, 0, 0, 1, console::Shape::filled_box);
   });
   int filled = 0;
   for (int y = 0; y < 200; ++y) {
@@ -105,10 +104,10 @@ TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
 TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_line(-3, -3, 1, 1, 6, Shape::filled_box);
-    draw_line(638, 198, 700, 300, 5, Shape::filled_box);
-    draw_line(-10, 50, -1, 60, 5, Shape::filled_box);
+    console::set_screen_mode(8);
+    console::draw_line(-3, -3, 1, 1, 6, console::Shape::filled_box);
+    console::draw_line(638, 198, 700, 300, 5, console::Shape::filled_box);
+    console::draw_line(-10, 50, -1, 60, 5, console::Shape::filled_box);
   });
   EXPECT_EQ(pixel_picture(d, 0, 0, 3, 3), "66.\n66.\n...\n");
   EXPECT_EQ(pixel_picture(d, 637, 197, 3, 3), "...\n.55\n.55\n");
@@ -118,13 +117,13 @@ TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
 TEST(PlotPoint, RoundsAndSkipsWhatIsOffTheScreen) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    plot_point(1.5, 3.5, 2);       // (2, 4)
-    plot_point(2.5, 0.5, 3);       // (2, 0)
-    plot_point(-0.6, 0, 4);        // off
-    plot_point(640, 0, 4);         // off
-    plot_point(0, 200, 4);         // off in 640x200
-    plot_point(639.4, 199.4, 18);  // (639, 199), colour 2
+    console::set_screen_mode(8);
+    console::plot_point(1.5, 3.5, 2);       // (2, 4)
+    console::plot_point(2.5, 0.5, 3);       // (2, 0)
+    console::plot_point(-0.6, 0, 4);        // off
+    console::plot_point(640, 0, 4);         // off
+    console::plot_point(0, 200, 4);         // off in 640x200
+    console::plot_point(639.4, 199.4, 18);  // (639, 199), colour 2
   });
   EXPECT_EQ(lit_pixels(d, 480), "2,0 2,4 639,199 ");
   EXPECT_EQ(d.pixel(2, 0), 3);
@@ -146,8 +145,8 @@ std::set<std::pair<int, int>> lit_offsets(const pc::Display& d, int cx, int cy, 
 TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(12);
-    draw_circle(100, 100, 2, 9);
+    console::set_screen_mode(12);
+    console::draw_circle(100, 100, 2, 9);
   });
   const std::set<std::pair<int, int>> expected = {{0, 2},  {0, -2},  {1, 2}, {-1, 2},
                                                   {1, -2}, {-1, -2}, {2, 1}, {-2, 1},
@@ -161,8 +160,8 @@ TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
 TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_circle(320, 100, 12, 14);
+    console::set_screen_mode(8);
+    console::draw_circle(320, 100, 12, 14);
   });
   const auto lit = lit_offsets(d, 320, 100, 200);
   int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
@@ -198,9 +197,9 @@ TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
 TEST(DrawCircle, SmallRadiiAndTheScreenBorder) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_circle(10, 10, 1, 5);  // vertical radius 5/12 rounds to 0, taken as 1
-    draw_circle(0, 0, 2, 6);    // three quarters off the screen
+    console::set_screen_mode(8);
+    console::draw_circle(10, 10, 1, 5);  // vertical radius 5/12 rounds to 0, taken as 1
+    console::draw_circle(0, 0, 2, 6);    // three quarters off the screen
   });
   const auto near_first = lit_offsets(d, 10, 10, 20);
   EXPECT_TRUE(near_first.count({0, 1}) && near_first.count({0, -1}) && near_first.count({1, 0}));
@@ -230,8 +229,8 @@ TEST(DrawCircle, RadiiRoundingToZeroAreOneAndNegativeOnesDrawNothing) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&c] {
-      set_screen_mode(c.mode);
-      draw_circle(100, 100, c.radius, 3);
+      console::set_screen_mode(c.mode);
+      console::draw_circle(100, 100, c.radius, 3);
     });
     const std::set<std::pair<int, int>> none;
     EXPECT_EQ(lit_offsets(d, 100, 100, c.mode == 12 ? 480 : 200), c.drawn ? radius_one : none);
@@ -257,11 +256,11 @@ TEST(DrawCircle, RadiiWhoseProductDoesNotFit32BitsDrawNothing) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&c] {
-      set_screen_mode(c.mode);
+      console::set_screen_mode(c.mode);
       const int top = c.mode == 12 ? 240 : 100;
       // The vertical radius in 640x200 is 5/12 of the radius.
       const double vertical = c.mode == 12 ? c.radius : std::nearbyint(c.radius * 5 / 12);
-      draw_circle(320, top + vertical, c.radius, 14);
+      console::draw_circle(320, top + vertical, c.radius, 14);
     });
     const int height = c.mode == 12 ? 480 : 200;
     EXPECT_EQ(d.pixel(320, height / 2) == 14, c.drawn);

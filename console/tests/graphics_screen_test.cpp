@@ -6,7 +6,6 @@
 #include "pc/render.h"
 #include "testing/screen.h"
 
-using namespace console;
 using console::testing::run_calls;
 using ::testing::pixel_picture;
 using ::testing::read_text;
@@ -23,9 +22,9 @@ TEST(GraphicsModes, PictureShowsTheStandardColours) {
   for (int mode : {8, 12}) {
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
-      set_screen_mode(mode);
+      console::set_screen_mode(mode);
       for (int c = 0; c < 16; ++c) {
-        plot_point(c, 0, c);
+        console::plot_point(c, 0, c);
       }
     });
     const pc::Picture p = render(d, 0);
@@ -42,16 +41,17 @@ TEST(GraphicsModes, SwitchClearsOnlyWhenTheModeChanges) {
   bool kept = false;
   bool home_in_white = false;
   const pc::Display d = run_calls(host, [&] {
-    set_screen_mode(12);
-    set_color(4);
-    plot_point(5, 300, 9);
-    locate(30, 80);
-    set_screen_mode(12);
-    kept = machine().display.pixel(5, 300) == 9;
+    console::set_screen_mode(12);
+    console::set_color(4);
+    console::plot_point(5, 300, 9);
+    console::locate(30, 80);
+    console::set_screen_mode(12);
+    kept = console::machine().display.pixel(5, 300) == 9;
     // The same mode again still puts the cursor home and the colour back to white.
-    print_text("\xDB");
-    home_in_white = machine().display.pixel(0, 0) == 15 && machine().display.pixel(7, 15) == 15;
-    set_screen_mode(8);
+    console::print_text("\xDB");
+    home_in_white = console::machine().display.pixel(0, 0) == 15 &&
+                    console::machine().display.pixel(7, 15) == 15;
+    console::set_screen_mode(8);
   });
   EXPECT_TRUE(kept);
   EXPECT_TRUE(home_in_white);
@@ -67,15 +67,15 @@ TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
     pc::Rgb6 shown_after_write{};
     std::uint32_t rendered = 0;
     const pc::Display d = run_calls(host, [&] {
-      set_screen_mode(next_mode == 8 ? 12 : 8);
-      draw_line(0, 0, 9, 9, 2, Shape::filled_box);
-      port_out(0x3C8, 2);
-      port_out(0x3C9, 5);
-      port_out(0x3C9, 30);
-      port_out(0x3C9, 5);
-      shown_after_write = machine().display.colour_of(2);
-      rendered = render(machine().display, 0).at(3, 3);
-      set_screen_mode(next_mode);
+      console::set_screen_mode(next_mode == 8 ? 12 : 8);
+      console::draw_line(0, 0, 9, 9, 2, console::Shape::filled_box);
+      console::port_out(0x3C8, 2);
+      console::port_out(0x3C9, 5);
+      console::port_out(0x3C9, 30);
+      console::port_out(0x3C9, 5);
+      shown_after_write = console::machine().display.colour_of(2);
+      rendered = render(console::machine().display, 0).at(3, 3);
+      console::set_screen_mode(next_mode);
     });
     EXPECT_EQ(shown_after_write, dark_green);
     EXPECT_EQ(rendered, pc::to_rgb(dark_green));
@@ -86,10 +86,10 @@ TEST(GraphicsModes, ColourRegisterWriteRecoloursAndASwitchUndoesIt) {
 TEST(GraphicsModes, RegisterWritesMoveOnToTheNextRegister) {
   host::headless::HeadlessHost host;
   const pc::Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    port_out(0x3C8, 0x104);  // low byte: register 4
+    console::set_screen_mode(8);
+    console::port_out(0x3C8, 0x104);  // low byte: register 4
     for (int v : {1, 2, 3, 4, 5, 64 + 6}) {
-      port_out(0x3C9, v);
+      console::port_out(0x3C9, v);
     }
   });
   EXPECT_EQ(d.dac[4], (pc::Rgb6{1, 2, 3}));
@@ -100,13 +100,13 @@ TEST(GraphicsModes, SetColorAndClearScreen) {
   host::headless::HeadlessHost host;
   int row_after_clear = 0;
   const pc::Display d = run_calls(host, [&] {
-    set_screen_mode(8);
-    draw_line(0, 0, 639, 199, 3, Shape::filled_box);
-    locate(5, 5);
-    clear_screen();
-    row_after_clear = machine().cursor_row * 100 + machine().cursor_column;
-    set_color(16 + 13);
-    print_text("\xDB");  // full block: the whole 8x8 cell in the text colour
+    console::set_screen_mode(8);
+    console::draw_line(0, 0, 639, 199, 3, console::Shape::filled_box);
+    console::locate(5, 5);
+    console::clear_screen();
+    row_after_clear = console::machine().cursor_row * 100 + console::machine().cursor_column;
+    console::set_color(16 + 13);
+    console::print_text("\xDB");  // full block: the whole 8x8 cell in the text colour
   });
   EXPECT_EQ(row_after_clear, 101);
   EXPECT_EQ(pixel_picture(d, 0, 0, 9, 1), "DDDDDDDD.\n");
@@ -117,10 +117,10 @@ TEST(GraphicsModes, LocateRowsFollowTheTextGrid) {
   for (auto [mode, row, code] :
        {std::array{12, 30, 0}, std::array{12, 31, 5}, std::array{8, 25, 0}, std::array{8, 26, 5}}) {
     host::headless::HeadlessHost host;
-    const RunResult r = host.run([&] {
-      set_screen_mode(mode);
-      locate(row, 1);
-      end_program();
+    const console::RunResult r = host.run([&] {
+      console::set_screen_mode(mode);
+      console::locate(row, 1);
+      console::end_program();
     });
     EXPECT_EQ(r.exit_code, code) << "mode " << mode << " row " << row;
   }
@@ -136,11 +136,11 @@ TEST(GraphicsText, OpaqueGlyphCellsInBothFonts) {
   for (const Case& c : {Case{12, 16}, Case{8, 8}}) {
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
-      set_screen_mode(c.mode);
-      draw_line(0, 0, 639, 60, 9, Shape::filled_box);
-      set_color(14);
-      locate(2, 3);
-      print_text("AB");
+      console::set_screen_mode(c.mode);
+      console::draw_line(0, 0, 639, 60, 9, console::Shape::filled_box);
+      console::set_color(14);
+      console::locate(2, 3);
+      console::print_text("AB");
     });
     EXPECT_EQ(read_text(d, 2, 3, 2, 14), "AB") << "mode " << c.mode;
     EXPECT_EQ(d.pixel(15, c.height), 9) << "left of the cells";
@@ -154,11 +154,11 @@ TEST(GraphicsText, ScrollingMovesTheScreenUpByOneTextRow) {
   for (auto [mode, cell, rows] : {std::array{8, 8, 25}, std::array{12, 16, 30}}) {
     host::headless::HeadlessHost host;
     const pc::Display d = run_calls(host, [&] {
-      set_screen_mode(mode);
-      draw_line(0, cell + 2, 639, cell + 2, 5);
-      draw_line(0, rows * cell - 1, 639, rows * cell - 1, 6);
-      locate(rows, 1);
-      print_text("\xDB", LineEnd::yes);  // the line end on the last row scrolls
+      console::set_screen_mode(mode);
+      console::draw_line(0, cell + 2, 639, cell + 2, 5);
+      console::draw_line(0, rows * cell - 1, 639, rows * cell - 1, 6);
+      console::locate(rows, 1);
+      console::print_text("\xDB", console::LineEnd::yes);  // the line end on the last row scrolls
     });
     const int bottom = rows * cell - 1;
     EXPECT_EQ(d.pixel(100, 2), 5) << "mode " << mode;

@@ -10,7 +10,6 @@
 #include "hosts/headless/headless_host.h"
 #include "testing/screen.h"
 
-using namespace console;
 using testing::coloured_text;
 
 namespace {
@@ -19,7 +18,8 @@ using Look = std::function<void(int frame, const pc::Display&, std::int64_t now)
 
 // Runs a program and calls look at every animation frame (numbered from 1), while the frame is
 // shown and the program waits for the next tick.
-RunResult run_frames(void (*program)(), host::headless::HeadlessHost& host, const Look& look) {
+console::RunResult run_frames(void (*program)(), host::headless::HeadlessHost& host,
+                              const Look& look) {
   int frame = 0;
   host.on_wait = [&](const pc::Display& d, std::int64_t now) {
     if (d.mode == pc::DisplayMode::graphics_640x200) {
@@ -87,7 +87,7 @@ TEST(Promo, EveryPageShowsTheTableInBothEditions) {
     host.press(pc::char_key(' '), key_times[1]);
     host.press(pc::char_key(27), key_times[2]);
     std::map<int, Page> shown;  // by the number of keys pressed before the frame
-    const RunResult result =
+    const console::RunResult result =
         run_frames(edition.program, host, [&](int, const pc::Display& d, auto now) {
           shown[static_cast<int>(std::count_if(std::begin(key_times), std::end(key_times),
                                                [&](std::int64_t t) { return t < now; }))] =
@@ -205,7 +205,7 @@ TEST(Promo, KeysTurnPagesAndEveryKeyRedrawsOnce) {
     page[slot] = page_top_shown(d);
     // A mark left in the text box (row 23, column 78, blank on every page) by the previous frame
     // is gone only if the page was redrawn.
-    std::uint8_t& mark = machine().display.pixel(620, 180);
+    std::uint8_t& mark = console::machine().display.pixel(620, 180);
     if (frame > 1 && mark != 5) {
       ++redraws[slot];
     }
@@ -234,7 +234,7 @@ TEST(Promo, EscEndsAfterItsFrameAndTheTickWait) {
       end_time = now;
     }
   };
-  const RunResult result = host.run(promo::run_promo);
+  const console::RunResult result = host.run(promo::run_promo);
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 0);
   ASSERT_EQ(frames_after_esc.size(), 1u) << "the frame that read Esc is drawn";
@@ -261,12 +261,12 @@ TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
   }
   const std::int64_t esc_at = ticks(0.5) + flood_end + pc::kPitHz;
   host.press(pc::char_key(27), esc_at);
-  const RunResult result = host.run(promo::run_promo);
+  const console::RunResult result = host.run(promo::run_promo);
   EXPECT_TRUE(result.ended);
   EXPECT_GT(host.now(), esc_at);
   EXPECT_LE(host.now() - esc_at, pc::kPitHz)
       << "ended " << static_cast<double>(host.now() - esc_at) / pc::kPitHz << " s after Esc";
-  EXPECT_GE(machine().keys.dropped(), static_cast<std::uint64_t>(kFlood - 30));
+  EXPECT_GE(console::machine().keys.dropped(), static_cast<std::uint64_t>(kFlood - 30));
 }
 
 struct FrameFacts {

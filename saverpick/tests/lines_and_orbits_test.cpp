@@ -14,7 +14,6 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
 namespace screen = ::testing;
 
 constexpr std::uint8_t kHorizontal = 0xC4;  // ─
@@ -23,7 +22,7 @@ constexpr std::uint8_t kVertical = 0xB3;    // │
 // The text screen after every frame of saver 1 (each frame ends with a one-tick wait).
 struct Frames {
   std::vector<pc::Display> after;  // after[k] is the screen after frame k + 1
-  RunResult result;
+  console::RunResult result;
 };
 
 Frames run_frames(int count, double start_seconds = 36000) {
@@ -34,7 +33,7 @@ Frames run_frames(int count, double start_seconds = 36000) {
   host.on_wait = [&frames](const pc::Display& d, std::int64_t) { frames.after.push_back(d); };
   host.press(pc::char_key(' '), count * pc::kCyclesPerTick + 1);
   frames.result = host.run([] {
-    seed_random(timer_seconds());
+    console::seed_random(console::timer_seconds());
     lines_and_orbits();
   });
   return frames;
@@ -150,7 +149,7 @@ TEST(LinesAndOrbits, StarsStayOnTheirEllipsesAndNothingEverScrolls) {
   for (int run = 0; run < 30; ++run) {
     const Frames frames = run_frames(400, 1000 + 37.5 * run);
     ASSERT_GE(frames.after.size(), 400u);
-    EXPECT_EQ(machine().scroll_count, 0u) << "run " << run;
+    EXPECT_EQ(console::machine().scroll_count, 0u) << "run " << run;
     for (const pc::Display& d : frames.after) {
       const auto stars = cells_with(d, '*');
       int light_cyan = 0;
@@ -181,11 +180,11 @@ TEST(LinesAndOrbits, KeyWaitingAtTheStartEndsItBeforeAnythingIsDrawn) {
   host::headless::HeadlessHost host;
   host.type("k");
   host.run([] {
-    seed_random(0);
+    console::seed_random(0);
     lines_and_orbits();
-    EXPECT_EQ(machine().attribute, 7);
-    EXPECT_TRUE(machine().keys.empty()) << "the key is consumed";
-    for (const pc::Cell& cell : machine().display.cells) {
+    EXPECT_EQ(console::machine().attribute, 7);
+    EXPECT_TRUE(console::machine().keys.empty()) << "the key is consumed";
+    for (const pc::Cell& cell : console::machine().display.cells) {
       ASSERT_EQ(cell.code, ' ');
     }
   });

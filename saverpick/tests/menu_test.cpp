@@ -13,7 +13,6 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
 namespace screen = ::testing;
 
 int started = 0;
@@ -22,9 +21,9 @@ std::string prompt_row;
 void record(int saver) {
   started = saver;
   // What the saver finds: the prompt is gone, grey on black, cursor hidden.
-  prompt_row = screen::row_text(machine().display, 1);
-  EXPECT_EQ(machine().attribute, 7);
-  EXPECT_FALSE(machine().display.cursor_visible);
+  prompt_row = screen::row_text(console::machine().display, 1);
+  EXPECT_EQ(console::machine().attribute, 7);
+  EXPECT_FALSE(console::machine().display.cursor_visible);
 }
 
 const SaverTable kRecording = {[] { record(1); }, [] { record(2); }, [] { record(3); },
@@ -36,7 +35,7 @@ int saver_for(std::string_view answer) {
   host::headless::HeadlessHost host;
   host.type(answer);
   host.type("\r");
-  const RunResult result = host.run([] { run_menu(kRecording); });
+  const console::RunResult result = host.run([] { run_menu(kRecording); });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 0);
   return started;
@@ -84,12 +83,12 @@ TEST(Menu, EndsOnABlankTextScreenAfterAGraphicsSaver) {
   host.type("3\r");
   const SaverTable graphics = {nullptr, nullptr,
                                [] {
-                                 set_screen_mode(12);
-                                 set_color(4);
-                                 print_text("left behind");
+                                 console::set_screen_mode(12);
+                                 console::set_color(4);
+                                 console::print_text("left behind");
                                },
                                nullptr};
-  const RunResult result = host.run([&graphics] { run_menu(graphics); });
+  const console::RunResult result = host.run([&graphics] { run_menu(graphics); });
   EXPECT_EQ(result.exit_code, 0);
   const pc::Display& d = host.display();
   EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
@@ -104,7 +103,7 @@ TEST(Menu, SeedsTheGeneratorFromTheClock) {
   host.type("9\r");
   host.run([] { run_menu({nullptr, nullptr, nullptr, [] {}}); });
   const float seconds = static_cast<float>(22475 * 0.05492549321979919);
-  EXPECT_EQ(machine().seed, std::bit_cast<std::uint32_t>(seconds));
+  EXPECT_EQ(console::machine().seed, std::bit_cast<std::uint32_t>(seconds));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
 using ::testing::Sounding;
 using ::testing::soundings;
 
@@ -30,7 +29,7 @@ class SynthHost : public host::headless::HeadlessHost {
     return true;
   }
 
-  void sleep_until(std::int64_t cycles, SleepEnd end) override {
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override {
     host::headless::HeadlessHost::sleep_until(cycles, end);
     const std::int64_t target = now() * kRate / pc::kPitHz;
     const auto done = static_cast<std::int64_t>(samples.size());
@@ -51,7 +50,7 @@ void run_comets(host::headless::HeadlessHost& host, int frames) {
   host.time_budget_cycles =
       2 * frames * pc::kPitHz / static_cast<std::int64_t>(kCometFramesPerSecond);
   host.run([] {
-    seed_random(2024.5f);
+    console::seed_random(2024.5f);
     bouncing_comets();
   });
 }

@@ -20,7 +20,6 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
 namespace screen = ::testing;
 using saverpick::testing::sample_pictures;
 using ::testing::GoldenPictures;
@@ -45,10 +44,10 @@ int frame_of(std::int64_t cycles) {
 void run_frames(host::headless::HeadlessHost& host, int frames, float seed) {
   host.press(pc::char_key(' '), frame_time(frames) - 100);
   host.time_budget_cycles = frame_time(frames + 10);
-  const RunResult result = host.run([seed] {
-    seed_random(seed);
-    set_color(7, 0);
-    clear_screen();
+  const console::RunResult result = host.run([seed] {
+    console::seed_random(seed);
+    console::set_color(7, 0);
+    console::clear_screen();
     bouncing_comets();
   });
   ASSERT_TRUE(result.ended);

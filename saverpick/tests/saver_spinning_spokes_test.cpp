@@ -17,7 +17,6 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
 using saverpick::testing::draws_between;
 using saverpick::testing::sample_pictures;
 using ::testing::GoldenPictures;
@@ -46,12 +45,12 @@ SaverRun run_saver(float seed, std::int64_t key_at, GoldenPictures* golden = nul
   }
   host.press(pc::char_key(' '), key_at);
   SaverRun run;
-  const RunResult result = host.run([&] {
-    seed_random(seed);
-    run.seed_before = machine().seed;
+  const console::RunResult result = host.run([&] {
+    console::seed_random(seed);
+    run.seed_before = console::machine().seed;
     spinning_spokes();
-    run.seed_after = machine().seed;
-    run.picture = render(machine().display, 0);
+    run.seed_after = console::machine().seed;
+    run.picture = render(console::machine().display, 0);
   });
   EXPECT_TRUE(result.ended);
   return run;
@@ -91,7 +90,7 @@ TEST(SpinningSpokes, TheLauncherEndsOnABlankTextScreenAfterIt) {
   host::headless::HeadlessHost host;
   host.type("3\r");
   host.press(pc::char_key(27), pc::kPitHz);
-  const RunResult result = host.run(run_saverpick);
+  const console::RunResult result = host.run(run_saverpick);
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 0);
   const pc::Display& d = host.display();

@@ -18,7 +18,6 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
 using saverpick::testing::sample_pictures;
 using ::testing::GoldenPictures;
 
@@ -43,21 +42,21 @@ TEST(StarField, GoldenPicturesOfAPatternedScreen) {
   std::int64_t ended_at = 0;
   bool key_consumed = false;
   host.run([&] {
-    seed_random(4711.25f);
-    set_color(7, 0);
-    clear_screen();
+    console::seed_random(4711.25f);
+    console::set_color(7, 0);
+    console::clear_screen();
     for (int row = 1; row <= 25; ++row) {
       std::string line;
       for (int column = 1; column <= 80; ++column) {
         line.push_back(static_cast<char>(pattern_code(row, column)));
       }
-      locate(row, 1);
-      print_text(line);
+      console::locate(row, 1);
+      console::print_text(line);
     }
-    set_color(7, 0);
+    console::set_color(7, 0);
     star_field();
     ended_at = host.now();
-    key_consumed = machine().keys.empty();
+    key_consumed = console::machine().keys.empty();
   });
   ASSERT_EQ(golden.size(), moments.size());
   EXPECT_EQ(golden.differences(), "");
@@ -72,10 +71,10 @@ TEST(StarField, AKeyWaitingAtTheStartEndsItBeforeAnyDraw) {
   std::uint32_t seed_before = 0;
   std::uint32_t seed_after = 1;
   host.run([&] {
-    seed_random(1.5f);
-    seed_before = machine().seed;
+    console::seed_random(1.5f);
+    seed_before = console::machine().seed;
     star_field();
-    seed_after = machine().seed;
+    seed_after = console::machine().seed;
   });
   EXPECT_EQ(seed_after, seed_before);
 }

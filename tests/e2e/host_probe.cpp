@@ -12,13 +12,13 @@
 
 namespace {
 
-using namespace console;
+using console::operator""_cp;
 
 void probe() {
-  set_color(14, 1);
-  print_text("host probe: keys go to standard output"_cp, LineEnd::yes);
+  console::set_color(14, 1);
+  console::print_text("host probe: keys go to standard output"_cp, console::LineEnd::yes);
   while (true) {
-    const Text key = read_key();
+    const console::Text key = console::read_key();
     if (key.empty()) {
       continue;
     }
@@ -28,10 +28,10 @@ void probe() {
     std::printf("\n");
     std::fflush(stdout);
     if (key == "x") {
-      error_stop(5);
+      console::error_stop(5);
     }
     if (key == "\x1b") {
-      end_program();
+      console::end_program();
     }
   }
 }

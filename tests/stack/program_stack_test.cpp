@@ -11,7 +11,6 @@
 #include "hosts/web/web_programs.h"
 #include "pc/key_codes.h"
 
-namespace console {
 namespace {
 
 struct ProgramRun {
@@ -80,4 +79,3 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
 }
 
 }  // namespace
-}  // namespace console

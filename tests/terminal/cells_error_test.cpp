@@ -12,7 +12,6 @@
 #include "hosts/terminal/block_cells.h"
 #include "promo/promo.h"
 
-namespace console {
 namespace {
 
 // Each cell painted as 2x12 pixels, which every shape divides evenly.
@@ -45,7 +44,7 @@ double cell_error(const pc::Picture& picture, int columns, int rows, host::term:
   return std::sqrt(sum / static_cast<double>(shown.size() * 3));
 }
 
-pc::Picture picture_after(Program program, double seconds) {
+pc::Picture picture_after(console::Program program, double seconds) {
   host::headless::HeadlessHost host;
   host.time_budget_cycles = pc::seconds_to_cycles(seconds);
   host.run(std::move(program));
@@ -80,4 +79,3 @@ TEST(TerminalCells, FinerCellsKeepMoreOfThePictureThanHalfBlocks) {
 }
 
 }  // namespace
-}  // namespace console

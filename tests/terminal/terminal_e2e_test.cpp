@@ -22,7 +22,6 @@
 #include "tests/terminal/tmux.h"
 #include "wirebox/wirebox.h"
 
-namespace console {
 namespace {
 
 using pc::operator""_cp;
@@ -139,7 +138,7 @@ std::string text_difference(const TerminalModel& pane, const pc::Display& d) {
 class RecordingHost : public host::headless::HeadlessHost {
  public:
   std::vector<pc::Display> screens;
-  void present(const pc::Display& display, Presentation presentation) override {
+  void present(const pc::Display& display, console::Presentation presentation) override {
     host::headless::HeadlessHost::present(display, presentation);
     if (display.mode == pc::DisplayMode::text_80x25 &&
         (screens.empty() || screens.back().cells != display.cells)) {
@@ -580,4 +579,3 @@ TEST(Terminal, RefusedWithoutATerminal) {
 }
 
 }  // namespace
-}  // namespace console

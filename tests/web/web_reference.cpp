@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace console;
-
 std::optional<pc::KeyStroke> named_key(std::string_view name) {
   struct Named {
     std::string_view name;
@@ -107,7 +105,7 @@ int main(int argc, char** argv) {
   }
   host.time_budget_cycles = at + 3 * pc::kPitHz;
   // An error stop's message goes to standard error, as the window host gives it.
-  if (const RunResult result = host.run(program->entry); !result.message.empty()) {
+  if (const console::RunResult result = host.run(program->entry); !result.message.empty()) {
     std::fprintf(stderr, "%s\n", result.message.c_str());
   }
   const pc::Picture picture = render(host.display(), refresh);
