@@ -9,20 +9,20 @@
 
 namespace {
 
-using console::kCyclesPerTick;
+using pc::kCyclesPerTick;
 
 // Runs colorpick with the given number of Right-arrow strokes, one per clock tick, rendering the
 // picture every time the program is about to wait, and ends it with Esc.
-int run_with_keys(int keys, console::Picture& picture, bool render) {
-  console::HeadlessHost host;
+int run_with_keys(int keys, pc::Picture& picture, bool render) {
+  host::headless::HeadlessHost host;
   for (int i = 1; i <= keys; ++i) {
-    host.press(console::extended_key(console::scan::kRight), i * kCyclesPerTick);
+    host.press(pc::extended_key(pc::scan::kRight), i * pc::kCyclesPerTick);
   }
-  host.press(console::char_key(27), (keys + 1) * kCyclesPerTick);
-  host.time_budget_cycles = (keys + 2) * kCyclesPerTick;
+  host.press(pc::char_key(27), (keys + 1) * pc::kCyclesPerTick);
+  host.time_budget_cycles = (keys + 2) * pc::kCyclesPerTick;
   if (render) {
-    host.on_wait = [&picture](const console::Display& d, std::int64_t) {
-      console::render_into(d, 0, picture);
+    host.on_wait = [&picture](const pc::Display& d, std::int64_t) {
+      pc::render_into(d, 0, picture);
     };
   }
   const console::RunResult result = host.run(colorpick::run_colorpick);
@@ -34,7 +34,7 @@ int run_with_keys(int keys, console::Picture& picture, bool render) {
 
 // Start-up alone: mode switch, spectrum, title, first redraw, Esc.
 void BM_StartAndEsc(benchmark::State& state) {
-  console::Picture picture;
+  pc::Picture picture;
   for (auto _ : state) {
     run_with_keys(0, picture, state.range(0) != 0);
     benchmark::DoNotOptimize(picture.pixels.data());
@@ -46,7 +46,7 @@ BENCHMARK(BM_StartAndEsc)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 void BM_KeyToPicture(benchmark::State& state) {
   const bool render = state.range(0) != 0;
   constexpr int kKeys = 256;
-  console::Picture picture;
+  pc::Picture picture;
   int presents = 0;
   for (auto _ : state) {
     presents = run_with_keys(kKeys, picture, render);

@@ -14,13 +14,13 @@
 namespace {
 
 // A machine in 640x200, outside any program run, for drawing in a loop.
-void start_640x200(console::HeadlessHost& host) {
+void start_640x200(host::headless::HeadlessHost& host) {
   console::reset_machine(host);
   console::set_screen_mode(8);
 }
 
 void BM_AnimationFrame(benchmark::State& state) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   start_640x200(host);
   promo::Animation animation;
   animation.bar_colours = promo::kBarColours;
@@ -32,7 +32,7 @@ void BM_AnimationFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimationFrame);
 
 void BM_TextPage(benchmark::State& state) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   start_640x200(host);
   const std::vector<console::Text> table = promo::make_text_table();
   std::int16_t page_top = 0;
@@ -45,14 +45,14 @@ void BM_TextPage(benchmark::State& state) {
 BENCHMARK(BM_TextPage);
 
 void BM_Render640x200(benchmark::State& state) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   start_640x200(host);
   promo::Animation animation;
   animation.bar_colours = promo::kBarColours;
   promo::draw_animation_frame(animation);
-  console::Picture picture;
+  pc::Picture picture;
   for (auto _ : state) {
-    console::render_into(console::machine().display, 0, picture);
+    pc::render_into(console::machine().display, 0, picture);
     benchmark::DoNotOptimize(picture.pixels.data());
   }
 }

@@ -29,18 +29,18 @@ double thread_cpu_seconds() {
 class RealTimeHost : public console::Host {
  public:
   explicit RealTimeHost(double key_after_seconds)
-      : key_at_(static_cast<std::int64_t>(key_after_seconds * console::kPitHz)) {}
+      : key_at_(static_cast<std::int64_t>(key_after_seconds * pc::kPitHz)) {}
 
-  void attach(console::KeyBuffer& keys) override {
+  void attach(pc::KeyBuffer& keys) override {
     keys_ = &keys;
     start_ = Clock::now();
   }
   std::int64_t now_cycles() override {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_);
-    const std::int64_t now = elapsed.count() * console::kPitHz / 1'000'000'000;
+    const std::int64_t now = elapsed.count() * pc::kPitHz / 1'000'000'000;
     if (!key_sent_ && now >= key_at_) {
-      keys_->push(console::char_key(' '));
+      keys_->push(pc::char_key(' '));
       key_sent_ = true;
     }
     return now;
@@ -49,12 +49,11 @@ class RealTimeHost : public console::Host {
   void sleep_until(std::int64_t cycles, console::SleepEnd /*end*/) override {
     ++sleeps;
     const std::int64_t target = std::min(cycles, key_sent_ ? cycles : key_at_);
-    std::this_thread::sleep_until(
-        start_ + std::chrono::nanoseconds(target * 1'000'000'000 / console::kPitHz));
+    std::this_thread::sleep_until(start_ +
+                                  std::chrono::nanoseconds(target * 1'000'000'000 / pc::kPitHz));
     now_cycles();
   }
-  void present(const console::Display& /*display*/,
-               console::Presentation /*presentation*/) override {
+  void present(const pc::Display& /*display*/, console::Presentation /*presentation*/) override {
     ++presents;
   }
 
@@ -64,7 +63,7 @@ class RealTimeHost : public console::Host {
  private:
   std::int64_t key_at_;
   bool key_sent_ = false;
-  console::KeyBuffer* keys_ = nullptr;
+  pc::KeyBuffer* keys_ = nullptr;
   Clock::time_point start_;
 };
 
@@ -115,8 +114,8 @@ BENCHMARK(BM_CometFrames)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillis
 // reference PC's work.
 void run_virtual_second(benchmark::State& state, void (*saver)()) {
   for (auto _ : state) {
-    console::HeadlessHost host;
-    host.press(console::char_key(' '), console::kPitHz);
+    host::headless::HeadlessHost host;
+    host.press(pc::char_key(' '), pc::kPitHz);
     host.run([saver] {
       console::seed_random(1.0f);
       saver();

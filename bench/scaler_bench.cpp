@@ -13,7 +13,7 @@ namespace {
 
 void BM_SharpScaling(benchmark::State& state) {
   const auto arg = [&state](int i) { return static_cast<int>(state.range(i)); };
-  console::Picture picture;
+  pc::Picture picture;
   picture.width = arg(0);
   picture.height = arg(1);
   std::uint32_t seed = 1;
@@ -23,9 +23,9 @@ void BM_SharpScaling(benchmark::State& state) {
   }
   const int width = arg(2);
   const int height = arg(3);
-  const console::Rect box{0, 0, width, height};
-  console::Scaler scaler;
-  scaler.configure(console::ScaleMode::sharp, picture.width, picture.height, box);
+  const host::Rect box{0, 0, width, height};
+  host::Scaler scaler;
+  scaler.configure(host::ScaleMode::sharp, picture.width, picture.height, box);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height));
   for (auto _ : state) {
@@ -48,7 +48,7 @@ BENCHMARK(BM_SharpScaling)
 // along a few long lines scaled one by one, as the framebuffer canvas scales them.
 void BM_ChangedTiles(benchmark::State& state) {
   const auto arg = [&state](int i) { return static_cast<int>(state.range(i)); };
-  console::Picture picture;
+  pc::Picture picture;
   picture.width = arg(0);
   picture.height = arg(1);
   picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0x55AA33);
@@ -62,26 +62,25 @@ void BM_ChangedTiles(benchmark::State& state) {
       const int y = picture.height / 2 + static_cast<int>(t * std::sin(angle));
       if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
         picture.pixels[static_cast<std::size_t>(y * picture.width + x)] = 0xFFFFFF;
-        picture.changed_tiles[static_cast<std::size_t>(y / console::Picture::kTileSize *
-                                                           picture.tiles_across() +
-                                                       x / console::Picture::kTileSize)] = 1;
+        picture.changed_tiles[static_cast<std::size_t>(
+            y / pc::Picture::kTileSize * picture.tiles_across() + x / pc::Picture::kTileSize)] = 1;
       }
     }
   }
-  const std::vector<console::Rect> areas = console::changed_tile_areas(picture);
+  const std::vector<host::Rect> areas = host::changed_tile_areas(picture);
   const int width = arg(2);
   const int height = arg(3);
-  console::Scaler scaler;
-  scaler.configure(console::ScaleMode::sharp, picture.width, picture.height, {0, 0, width, height});
+  host::Scaler scaler;
+  scaler.configure(host::ScaleMode::sharp, picture.width, picture.height, {0, 0, width, height});
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height));
   std::int64_t pixels = 0;
-  for (const console::Rect& area : areas) {
-    const console::Rect o = scaler.output_area(area);
+  for (const host::Rect& area : areas) {
+    const host::Rect o = scaler.output_area(area);
     pixels += static_cast<std::int64_t>(o.width) * o.height;
   }
   for (auto _ : state) {
-    for (const console::Rect& area : areas) {
+    for (const host::Rect& area : areas) {
       scaler.scale(picture, scaler.output_area(area), out.data(), width);
     }
     benchmark::DoNotOptimize(out.data());

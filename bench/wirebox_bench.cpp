@@ -13,10 +13,10 @@ namespace {
 void run_cycles(benchmark::State& state) {
   const auto keys = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    console::HeadlessHost host;
+    host::headless::HeadlessHost host;
     // One key a tick: the keyboard buffer holds only 15 strokes at once.
     for (std::size_t i = 0; i < keys; ++i) {
-      host.press(console::char_key('Z'), static_cast<std::int64_t>(i) * console::kCyclesPerTick);
+      host.press(pc::char_key('Z'), static_cast<std::int64_t>(i) * pc::kCyclesPerTick);
     }
     benchmark::DoNotOptimize(host.run(wirebox::run_wirebox));
   }

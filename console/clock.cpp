@@ -13,13 +13,13 @@ constexpr double kSecondsPerTick = 0.05492549321979919;
 // far it may fall behind (after a slow host moment) and still be caught up. Every sleep costs
 // the host a wake-up; 4 ms are well under a display frame, so the picture still moves on at
 // every frame.
-constexpr std::int64_t kAheadLimit = kPitHz / 250;
-constexpr std::int64_t kBehindLimit = kPitHz / 50;
+constexpr std::int64_t kAheadLimit = pc::kPitHz / 250;
+constexpr std::int64_t kBehindLimit = pc::kPitHz / 50;
 
 // Ticks since midnight: the count wraps to 0 at midnight, as the PC's does, so a run that goes
 // past midnight counts the new day from 0.
 std::int64_t tick_count(Machine& m) {
-  return (m.midnight_offset_cycles + m.host->now_cycles()) / kCyclesPerTick % kTicksPerDay;
+  return (m.midnight_offset_cycles + m.host->now_cycles()) / pc::kCyclesPerTick % pc::kTicksPerDay;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void wait_seconds(double seconds) {
   if (!(seconds >= 0 && seconds <= 86400)) {
     error_stop(5);
   }
-  const auto ticks = static_cast<std::int64_t>(round_half_even(seconds * kTicksPerSecond));
+  const auto ticks = static_cast<std::int64_t>(pc::round_half_even(seconds * kTicksPerSecond));
   for (std::int64_t i = 0; i < ticks; ++i) {
     present(m, Presentation::now);
     const std::int64_t start = tick_count(m);
@@ -47,7 +47,7 @@ void wait_seconds(double seconds) {
 void spend_reference_time(double seconds) {
   Machine& m = enter();
   const std::int64_t now = m.host->now_cycles();
-  const auto cost = static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) + 0.5);
+  const auto cost = static_cast<std::int64_t>(seconds * static_cast<double>(pc::kPitHz) + 0.5);
   m.reference_due_cycles = std::max(m.reference_due_cycles, now - kBehindLimit) + cost;
   if (m.reference_due_cycles - now > kAheadLimit) {
     present(m, Presentation::when_due);

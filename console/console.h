@@ -16,6 +16,24 @@
 
 namespace console {
 
+// The PC's key codes, number rules and code page, which the programs use as they are.
+namespace code = pc::code;
+namespace scan = pc::scan;
+using pc::AmpersandForm;
+using pc::digit_value;
+using pc::fits_int16;
+using pc::from_cp437;
+using pc::int_part;
+using pc::kPitHz;
+using pc::NumberReading;
+using pc::operator""_cp;
+using pc::read_number;
+using pc::round_half_even;
+using pc::store_int16;
+using pc::to_cp437;
+using pc::to_int16;
+using pc::to_single;
+
 // A text is a byte string in code page 437; every byte is a character with a glyph.
 using Text = std::string;
 

@@ -18,7 +18,7 @@ struct Aspect {
 };
 
 Aspect aspect_of(const Machine& m) {
-  const ModeGeometry screen = screen_geometry(m);
+  const pc::ModeGeometry screen = screen_geometry(m);
   const int numerator = 4 * screen.height;
   const int denominator = 3 * screen.width;
   const int common = std::gcd(numerator, denominator);

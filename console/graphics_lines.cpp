@@ -17,7 +17,7 @@ struct Segment {
 // end points); the cut ends are rounded back to pixels, ties to even. False when nothing of the
 // segment lies on the screen.
 bool clip_segment(const Machine& m, Segment& s) {
-  const double x_max = kPixelWidth - 1;
+  const double x_max = pc::kPixelWidth - 1;
   const double y_max = graphics_height(m) - 1;
   const double dx = s.x2 - s.x1;
   const double dy = s.y2 - s.y1;
@@ -93,7 +93,7 @@ void draw_segment(Machine& m, Segment s, std::uint8_t colour) {
 
 void fill_box(Machine& m, Segment s, std::uint8_t colour) {
   const int left = std::max(std::min(s.x1, s.x2), 0);
-  const int right = std::min(std::max(s.x1, s.x2), kPixelWidth - 1);
+  const int right = std::min(std::max(s.x1, s.x2), pc::kPixelWidth - 1);
   const int top = std::max(std::min(s.y1, s.y2), 0);
   const int bottom = std::min(std::max(s.y1, s.y2), graphics_height(m) - 1);
   if (left > right) {
@@ -101,7 +101,7 @@ void fill_box(Machine& m, Segment s, std::uint8_t colour) {
   }
   for (int y = top; y <= bottom; ++y) {
     std::fill_n(&m.display.pixel(left, y), right - left + 1, colour);
-    m.display.mark_pixels(static_cast<std::size_t>(y * kPixelWidth + left),
+    m.display.mark_pixels(static_cast<std::size_t>(y * pc::kPixelWidth + left),
                           static_cast<std::size_t>(right - left + 1));
   }
 }

@@ -9,10 +9,12 @@
 #include "pc/keyboard_buffer.h"
 #include "pc/timing.h"
 
-namespace console {
-
+namespace pc {
 class ToneQueue;
 struct PlayedTone;
+}  // namespace pc
+
+namespace console {
 
 // How urgently a picture must be shown: `now` when the program is about to wait, so the picture
 // must be on the screen; `when_due` while a loop runs, which a host may skip when it comes too
@@ -26,7 +28,7 @@ class Host {
   virtual ~Host() = default;
 
   // Called once before the program starts; key strokes go into this buffer.
-  virtual void attach(KeyBuffer& keys) = 0;
+  virtual void attach(pc::KeyBuffer& keys) = 0;
   // Monotonic time since the program started.
   virtual std::int64_t now_cycles() = 0;
   // Seconds since midnight when the program started (the clock tick counts from midnight).
@@ -34,14 +36,14 @@ class Host {
   // Blocks until the given time, or earlier once a key stroke waits if the sleep ends on keys.
   virtual void sleep_until(std::int64_t cycles, SleepEnd end) = 0;
   // The display may have changed.
-  virtual void present(const Display& display, Presentation presentation) = 0;
+  virtual void present(const pc::Display& display, Presentation presentation) = 0;
 
   // Speaker tones. The console hands over its tone queue before the first tone is queued. A host
   // that sounds the tones takes each one off the queue when it has played (from its own thread)
   // and returns true. The default returns false: the console then plays the queue silently by
   // the host's clock and reports every tone as it starts through tone_started.
-  virtual bool attach_tones(ToneQueue& /*tones*/) { return false; }
-  virtual void tone_started(const PlayedTone& /*tone*/) {}
+  virtual bool attach_tones(pc::ToneQueue& /*tones*/) { return false; }
+  virtual void tone_started(const pc::PlayedTone& /*tone*/) {}
 };
 
 // Thrown by a host to stop the program from the inside (window closed, test budget used up).

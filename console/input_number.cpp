@@ -11,7 +11,7 @@
 
 namespace console {
 
-KeyStroke wait_for_key(Machine& m);
+pc::KeyStroke wait_for_key(Machine& m);
 
 namespace {
 
@@ -50,7 +50,7 @@ void unecho(Machine& m, const EchoedChar& echoed) {
 // decimal beyond the single range as the largest finite single of its sign (the real nearest to
 // it), a "&" number beyond the 16-bit word as the largest word, &HFFFF, which reads as -1.
 float answer_of(const Text& line) {
-  const NumberReading reading = read_number(line, AmpersandForm::radix_letter_only);
+  const pc::NumberReading reading = pc::read_number(line, pc::AmpersandForm::radix_letter_only);
   if (reading.overflow) {
     return static_cast<std::int16_t>(0xFFFF);
   }
@@ -69,8 +69,8 @@ float input_number(std::string_view prompt) {
   std::vector<EchoedChar> echoes;
   while (true) {
     show_cursor(m);
-    const KeyStroke key = wait_for_key(m);
-    const bool remove_last = key.code == 8 || (key.code == 0 && key.scan == scan::kLeft);
+    const pc::KeyStroke key = wait_for_key(m);
+    const bool remove_last = key.code == 8 || (key.code == 0 && key.scan == pc::scan::kLeft);
     if (key.code == 13) {
       break;
     }

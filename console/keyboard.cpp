@@ -4,20 +4,20 @@
 
 namespace console {
 
-Text key_text(KeyStroke key) {
+Text key_text(pc::KeyStroke key) {
   if (key.code == 0) {
     return Text{'\0', static_cast<char>(key.scan)};
   }
   return Text(1, static_cast<char>(key.code));
 }
 
-KeyStroke wait_for_key(Machine& m) {
+pc::KeyStroke wait_for_key(Machine& m) {
   present(m, Presentation::now);
   while (true) {
     if (auto key = m.keys.pop()) {
       return *key;
     }
-    m.host->sleep_until(kForever, SleepEnd::deadline_or_key);
+    m.host->sleep_until(pc::kForever, SleepEnd::deadline_or_key);
   }
 }
 

@@ -17,9 +17,9 @@ Machine& enter() {
 void reset_machine(Host& host) {
   current = std::make_unique<Machine>();
   current->host = &host;
-  load_standard_colours(current->display);
+  pc::load_standard_colours(current->display);
   const double start = host.start_seconds_since_midnight();
-  current->midnight_offset_cycles = static_cast<std::int64_t>(std::floor(start * kPitHz));
+  current->midnight_offset_cycles = static_cast<std::int64_t>(std::floor(start * pc::kPitHz));
   host.attach(current->keys);
 }
 
@@ -35,7 +35,7 @@ void present(Machine& m, Presentation presentation) {
 
 std::int64_t next_tick_edge(Machine& m) {
   const std::int64_t since_midnight = m.midnight_offset_cycles + m.host->now_cycles();
-  return (since_midnight / kCyclesPerTick + 1) * kCyclesPerTick - m.midnight_offset_cycles;
+  return (since_midnight / pc::kCyclesPerTick + 1) * pc::kCyclesPerTick - m.midnight_offset_cycles;
 }
 
 }  // namespace console

@@ -20,20 +20,20 @@ namespace console {
 enum class ScreenMode : std::uint8_t { text = 0, graphics_640x200 = 8, graphics_640x480 = 12 };
 
 // The display mode a screen mode sets.
-constexpr DisplayMode display_mode_of(ScreenMode mode) {
+constexpr pc::DisplayMode display_mode_of(ScreenMode mode) {
   switch (mode) {
     case ScreenMode::graphics_640x200:
-      return DisplayMode::graphics_640x200;
+      return pc::DisplayMode::graphics_640x200;
     case ScreenMode::graphics_640x480:
-      return DisplayMode::graphics_640x480;
+      return pc::DisplayMode::graphics_640x480;
     case ScreenMode::text:
       break;
   }
-  return DisplayMode::text_80x25;
+  return pc::DisplayMode::text_80x25;
 }
 
 // The PC and the console's own records of it.
-struct Machine : Pc {
+struct Machine : pc::Pc {
   Host* host = nullptr;
 
   ScreenMode mode = ScreenMode::text;
@@ -63,7 +63,7 @@ struct Machine : Pc {
   // the player that plays it silently by the host's clock otherwise.
   bool tones_attached = false;
   bool host_plays_tones = false;
-  TonePlayer silent_player{tones};
+  pc::TonePlayer silent_player{tones};
 };
 
 // The machine of the program that runs now.
@@ -74,8 +74,8 @@ Machine& enter();
 void reset_machine(Host& host);
 
 // Size, cells and text grid of the console's current mode (inline: pixel loops ask per pixel).
-inline ModeGeometry screen_geometry(const Machine& m) {
-  return mode_geometry(display_mode_of(m.mode));
+inline pc::ModeGeometry screen_geometry(const Machine& m) {
+  return pc::mode_geometry(display_mode_of(m.mode));
 }
 // Text rows of the console's current mode.
 int text_rows(const Machine& m);

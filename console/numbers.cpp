@@ -3,11 +3,11 @@
 namespace console {
 
 std::int16_t int_divide(double dividend, double divisor) {
-  if (!fits_int16(dividend) || !fits_int16(divisor)) {
+  if (!pc::fits_int16(dividend) || !pc::fits_int16(divisor)) {
     error_stop(6);
   }
-  const int a = to_int16(dividend);
-  const int b = to_int16(divisor);
+  const int a = pc::to_int16(dividend);
+  const int b = pc::to_int16(divisor);
   if (b == 0) {
     error_stop(11);
   }

@@ -23,7 +23,7 @@ void port_out(int port, int value) {
   if (port != kDacData) {
     return;
   }
-  Rgb6& reg = m.display.dac[m.dac_write_index];
+  pc::Rgb6& reg = m.display.dac[m.dac_write_index];
   const auto level = static_cast<std::uint8_t>(byte & 63);
   switch (m.dac_write_component) {
     case 0:

@@ -39,7 +39,7 @@ void error_stop(int code) {
   const std::uint64_t place = m.operation_count;
   // The display may show a mode the console was never told of (one set through the video
   // BIOS); the message must be readable, so the display itself decides here.
-  if (m.mode != m.start_mode || m.display.mode != DisplayMode::text_80x25) {
+  if (m.mode != m.start_mode || m.display.mode != pc::DisplayMode::text_80x25) {
     m.mode = m.start_mode;
     switch_display(m, m.start_mode);
     m.cursor_row = 1;

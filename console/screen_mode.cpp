@@ -16,12 +16,12 @@ void home_cursor(Machine& m) {
 }  // namespace
 
 void switch_display(Machine& m, ScreenMode mode) {
-  Display& d = m.display;
+  pc::Display& d = m.display;
   d.mode = display_mode_of(mode);
-  std::fill(d.cells.begin(), d.cells.end(), Cell{' ', 7});
+  std::fill(d.cells.begin(), d.cells.end(), pc::Cell{' ', 7});
   std::fill(d.pixels.begin(), d.pixels.end(), std::uint8_t{0});
   d.mark_pixels(0, d.pixels.size());
-  load_standard_colours(d);
+  pc::load_standard_colours(d);
   m.dac_write_component = 0;
 }
 
@@ -55,11 +55,11 @@ void set_screen_mode(int mode) {
 void clear_screen() {
   Machine& m = enter();
   if (in_graphics(m)) {
-    const ModeGeometry screen = screen_geometry(m);
+    const pc::ModeGeometry screen = screen_geometry(m);
     std::fill_n(m.display.pixels.begin(), screen.width * screen.height, std::uint8_t{0});
     m.display.mark_pixels(0, static_cast<std::size_t>(screen.width * screen.height));
   } else {
-    std::fill(m.display.cells.begin(), m.display.cells.end(), Cell{' ', m.attribute});
+    std::fill(m.display.cells.begin(), m.display.cells.end(), pc::Cell{' ', m.attribute});
   }
   home_cursor(m);
 }
@@ -72,7 +72,8 @@ void set_color(std::optional<int> foreground, std::optional<int> background) {
     }
     if (background) {
       // Colour number 0 shows the colour of the given standard colour from now on.
-      m.display.palette_map[0] = kStandardPaletteMap[static_cast<std::size_t>(*background & 15)];
+      m.display.palette_map[0] =
+          pc::kStandardPaletteMap[static_cast<std::size_t>(*background & 15)];
     }
     return;
   }

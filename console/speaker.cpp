@@ -17,7 +17,7 @@ void attach_tones(Machine& m) {
 void catch_up(Machine& m) {
   if (!m.host_plays_tones) {
     m.silent_player.advance_to(m.host->now_cycles(),
-                               [&m](const PlayedTone& tone) { m.host->tone_started(tone); });
+                               [&m](const pc::PlayedTone& tone) { m.host->tone_started(tone); });
   }
 }
 
@@ -30,7 +30,7 @@ void wait_for_fewer_tones(Machine& m, std::size_t count) {
       return;
     }
     present(m, Presentation::now);
-    const std::int64_t wake = m.host_plays_tones ? m.host->now_cycles() + kCyclesPerToneUnit
+    const std::int64_t wake = m.host_plays_tones ? m.host->now_cycles() + pc::kCyclesPerToneUnit
                                                  : m.silent_player.current_end();
     m.host->sleep_until(wake, SleepEnd::deadline);
   }
@@ -44,8 +44,8 @@ void play_tone(int frequency_hz, double duration_ticks) {
     error_stop(5);
   }
   attach_tones(m);
-  Tone tone = make_tone(frequency_hz, duration_ticks);
-  wait_for_fewer_tones(m, ToneQueue::kCapacity);
+  pc::Tone tone = pc::make_tone(frequency_hz, duration_ticks);
+  wait_for_fewer_tones(m, pc::ToneQueue::kCapacity);
   // The moment it is queued: a host that sounds the tones starts it that long after it starts
   // others, whenever its audio thread comes to it.
   tone.queued_cycles = m.host->now_cycles();

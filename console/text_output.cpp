@@ -15,7 +15,7 @@ int cell_height(const Machine& m) { return screen_geometry(m).cell_height; }
 // Draws a glyph as an opaque cell: glyph pixels in the text colour, the rest colour 0.
 void draw_glyph_cell(Machine& m, int row, int column, std::uint8_t code) {
   const int height = cell_height(m);
-  const std::uint8_t* glyph = height == 8 ? &kFont8x8[code * 8u] : &kFont8x16[code * 16u];
+  const std::uint8_t* glyph = height == 8 ? &pc::kFont8x8[code * 8u] : &pc::kFont8x16[code * 16u];
   const int top = (row - 1) * height;
   const int left = (column - 1) * 8;
   for (int y = 0; y < height; ++y) {
@@ -23,7 +23,7 @@ void draw_glyph_cell(Machine& m, int row, int column, std::uint8_t code) {
     for (int x = 0; x < 8; ++x) {
       line[x] = (glyph[y] & (0x80 >> x)) != 0 ? m.graphics_colour : 0;
     }
-    m.display.mark_pixels(static_cast<std::size_t>((top + y) * kPixelWidth + left), 8);
+    m.display.mark_pixels(static_cast<std::size_t>((top + y) * pc::kPixelWidth + left), 8);
   }
 }
 
@@ -31,14 +31,14 @@ void put_char(Machine& m, std::uint8_t code) {
   if (in_graphics(m)) {
     draw_glyph_cell(m, m.cursor_row, m.cursor_column, code);
   } else {
-    m.display.cell(m.cursor_row - 1, m.cursor_column - 1) = Cell{code, m.attribute};
+    m.display.cell(m.cursor_row - 1, m.cursor_column - 1) = pc::Cell{code, m.attribute};
   }
 }
 
 void scroll_up(Machine& m) {
   ++m.scroll_count;
   if (in_graphics(m)) {
-    const int row_bytes = kPixelWidth * cell_height(m);
+    const int row_bytes = pc::kPixelWidth * cell_height(m);
     const int total = row_bytes * text_rows(m);
     auto& pixels = m.display.pixels;
     std::memmove(pixels.data(), pixels.data() + row_bytes,
@@ -48,12 +48,12 @@ void scroll_up(Machine& m) {
     return;
   }
   auto& cells = m.display.cells;
-  std::copy(cells.begin() + kTextColumns, cells.end(), cells.begin());
-  std::fill(cells.end() - kTextColumns, cells.end(), Cell{' ', m.attribute});
+  std::copy(cells.begin() + pc::kTextColumns, cells.end(), cells.begin());
+  std::fill(cells.end() - pc::kTextColumns, cells.end(), pc::Cell{' ', m.attribute});
 }
 
 void check_position(const Machine& m, int row, int column) {
-  if (row < 1 || row > text_rows(m) || column < 1 || column > kTextColumns) {
+  if (row < 1 || row > text_rows(m) || column < 1 || column > pc::kTextColumns) {
     error_stop(5);
   }
 }
@@ -87,12 +87,12 @@ void print_text(std::string_view text, LineEnd line_end_wanted) {
     line_end(m);
   }
   const auto length = static_cast<int>(text.size());
-  if (length > 0 && length <= kTextColumns && m.cursor_column + length - 1 > kTextColumns) {
+  if (length > 0 && length <= pc::kTextColumns && m.cursor_column + length - 1 > pc::kTextColumns) {
     line_end(m);
   }
   for (int i = 0; i < length; ++i) {
     put_char(m, static_cast<std::uint8_t>(text[i]));
-    if (m.cursor_column < kTextColumns) {
+    if (m.cursor_column < pc::kTextColumns) {
       ++m.cursor_column;
     } else if (m.cursor_row < text_rows(m)) {
       m.cursor_column = 1;
@@ -122,7 +122,7 @@ int read_screen_char(int row, int column) {
   }
   // In graphics the cell is compared with the font: lit pixels against the glyph's bits.
   const int height = cell_height(m);
-  const std::uint8_t* font = height == 8 ? kFont8x8.data() : kFont8x16.data();
+  const std::uint8_t* font = height == 8 ? pc::kFont8x8.data() : pc::kFont8x16.data();
   std::uint8_t bits[16] = {};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < 8; ++x) {

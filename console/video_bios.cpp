@@ -12,7 +12,7 @@ namespace console {
 namespace {
 
 // Mode 13h: 40x25 cells of 8x8 on the 320x200 picture.
-constexpr ModeGeometry kVga = mode_geometry(DisplayMode::vga_320x200);
+constexpr pc::ModeGeometry kVga = pc::mode_geometry(pc::DisplayMode::vga_320x200);
 constexpr int kVgaWidth = kVga.width;
 constexpr int kVgaColumns = kVga.columns;
 constexpr int kVgaRows = kVga.rows;
@@ -21,16 +21,16 @@ std::uint8_t high(std::uint16_t word) { return static_cast<std::uint8_t>(word >>
 std::uint8_t low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
 
 void set_video_mode(Machine& m, std::uint8_t mode) {
-  Display& d = m.display;
+  pc::Display& d = m.display;
   if (mode == 0x13) {
-    d.mode = DisplayMode::vga_320x200;
+    d.mode = pc::DisplayMode::vga_320x200;
     std::fill(d.vga_memory.begin(), d.vga_memory.end(), std::uint8_t{0});
     d.mark_vga(0, d.vga_memory.size());
-    load_default_palette_256(d);
+    pc::load_default_palette_256(d);
   } else if (mode == 0x03) {
-    d.mode = DisplayMode::text_80x25;
-    std::fill(d.cells.begin(), d.cells.end(), Cell{' ', 7});
-    load_standard_colours(d);
+    d.mode = pc::DisplayMode::text_80x25;
+    std::fill(d.cells.begin(), d.cells.end(), pc::Cell{' ', 7});
+    pc::load_standard_colours(d);
   } else {
     return;  // no program sets another mode this way
   }
@@ -42,8 +42,8 @@ void set_video_mode(Machine& m, std::uint8_t mode) {
 }
 
 // Draws one 8x8 glyph as an opaque cell of mode 13h: glyph pixels in the colour, the rest 0.
-void draw_vga_glyph(Display& d, int row, int column, std::uint8_t code, std::uint8_t colour) {
-  const std::uint8_t* glyph = &kFont8x8[code * 8u];
+void draw_vga_glyph(pc::Display& d, int row, int column, std::uint8_t code, std::uint8_t colour) {
+  const std::uint8_t* glyph = &pc::kFont8x8[code * 8u];
   for (int y = 0; y < 8; ++y) {
     std::uint8_t* line =
         &d.vga_memory[static_cast<std::size_t>((row * 8 + y) * kVgaWidth + column * 8)];
@@ -55,7 +55,7 @@ void draw_vga_glyph(Display& d, int row, int column, std::uint8_t code, std::uin
 }
 
 // Moves the 40x25 picture up one cell row; the new bottom row is colour 0.
-void scroll_vga(Display& d) {
+void scroll_vga(pc::Display& d) {
   const std::size_t row_bytes = kVgaWidth * kVga.cell_height;
   const std::size_t total = row_bytes * kVgaRows;
   std::memmove(d.vga_memory.data(), d.vga_memory.data() + row_bytes, total - row_bytes);
@@ -70,8 +70,8 @@ void scroll_vga(Display& d) {
 // 256-colour mode draws here, the one mode whose programs write strings this way.
 void write_string(Machine& m) {
   const auto& r = m.registers;
-  Display& d = m.display;
-  if (d.mode != DisplayMode::vga_320x200) {
+  pc::Display& d = m.display;
+  if (d.mode != pc::DisplayMode::vga_320x200) {
     return;
   }
   int row = high(r[kDx]);
@@ -99,7 +99,7 @@ void write_string(Machine& m) {
 // AX = 1015h: colour register BL; returns red in DH, green in CH, blue in CL.
 void read_colour_register(Machine& m) {
   auto& r = m.registers;
-  const Rgb6 entry = m.display.dac[low(r[kBx])];
+  const pc::Rgb6 entry = m.display.dac[low(r[kBx])];
   r[kDx] = static_cast<std::uint16_t>((entry.red << 8) | low(r[kDx]));
   r[kCx] = static_cast<std::uint16_t>((entry.green << 8) | entry.blue);
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using console::CommandLine;
-using Action = CommandLine::Action;
+using host::CommandLine;
+using Action = host::CommandLine::Action;
 
 // What the input's bytes choose from.
 constexpr const char* kTokens[] = {
@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& a : args) {
     argv.push_back(a.c_str());
   }
-  const CommandLine got = console::parse_command_line(static_cast<int>(argv.size()), argv.data());
+  const host::CommandLine got =
+      host::parse_command_line(static_cast<int>(argv.size()), argv.data());
   const Model want = model(args);
   FUZZ_CHECK(got.action == want.action);
   FUZZ_CHECK((got.action == Action::error) == !got.error.empty());
@@ -156,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.window.volume == want.volume);
   }
   // The same arguments, the same reading.
-  const CommandLine again = console::parse_command_line(static_cast<int>(argv.size()), argv.data());
+  const host::CommandLine again =
+      host::parse_command_line(static_cast<int>(argv.size()), argv.data());
   FUZZ_CHECK(again.action == got.action && again.error == got.error);
   return 0;
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-using namespace console;
-
 // A real: mostly on or near the screen, sometimes anything a double holds, NaN and infinities
 // included.
 double real(FuzzedDataProvider& in) {
@@ -49,103 +47,105 @@ std::optional<int> maybe(FuzzedDataProvider& in, int low, int high) {
   return small(in, low, high);
 }
 
-void one_call(FuzzedDataProvider& in, Picture& picture) {
+void one_call(FuzzedDataProvider& in, pc::Picture& picture) {
   static constexpr int kModes[] = {0, 8, 12};
   switch (in.ConsumeIntegralInRange(0, 22)) {
     case 0:
-      set_screen_mode(in.ConsumeIntegralInRange(0, 15) == 0 ? small(in, -5, 20)
-                                                            : kModes[small(in, 0, 2)]);
+      console::set_screen_mode(in.ConsumeIntegralInRange(0, 15) == 0 ? small(in, -5, 20)
+                                                                     : kModes[small(in, 0, 2)]);
       break;
     case 1:
-      clear_screen();
+      console::clear_screen();
       break;
     case 2:
-      set_color(maybe(in, -3, 40), maybe(in, -3, 20));
+      console::set_color(maybe(in, -3, 40), maybe(in, -3, 20));
       break;
     case 3:
-      locate(maybe(in, -1, 32), maybe(in, -1, 82));
+      console::locate(maybe(in, -1, 32), maybe(in, -1, 82));
       break;
     case 4: {
       const std::string text = in.ConsumeRandomLengthString(200);
-      print_text(text, in.ConsumeBool() ? LineEnd::yes : LineEnd::no);
+      console::print_text(text, in.ConsumeBool() ? console::LineEnd::yes : console::LineEnd::no);
       break;
     }
     case 5:
-      read_screen_char(small(in, -1, 31), small(in, -1, 82));
+      console::read_screen_char(small(in, -1, 31), small(in, -1, 82));
       break;
     case 6:
-      read_key();
+      console::read_key();
       break;
     case 7:
-      wait_keys(small(in, -1, 2));
+      console::wait_keys(small(in, -1, 2));
       break;
     case 8: {
       const double x1 = real(in), y1 = real(in), x2 = real(in), y2 = real(in);
-      draw_line(x1, y1, x2, y2, small(in, -20, 300), static_cast<Shape>(small(in, 0, 2)));
+      console::draw_line(x1, y1, x2, y2, small(in, -20, 300),
+                         static_cast<console::Shape>(small(in, 0, 2)));
       break;
     }
     case 9: {
       const double x = real(in), y = real(in);
-      plot_point(x, y, small(in, -20, 300));
+      console::plot_point(x, y, small(in, -20, 300));
       break;
     }
     case 10: {
       const double x = real(in), y = real(in), r = real(in);
-      draw_circle(x, y, r, small(in, -20, 300));
+      console::draw_circle(x, y, r, small(in, -20, 300));
       break;
     }
     case 11:
-      port_out(in.ConsumeBool() ? 0x3C8 + small(in, 0, 1) : small(in, -1, 0x10000),
-               small(in, -300, 300));
+      console::port_out(in.ConsumeBool() ? 0x3C8 + small(in, 0, 1) : small(in, -1, 0x10000),
+                        small(in, -300, 300));
       break;
     case 12:
-      wait_seconds(in.ConsumeBool() ? in.ConsumeFloatingPointInRange(-0.1, 0.5) : real(in));
+      console::wait_seconds(in.ConsumeBool() ? in.ConsumeFloatingPointInRange(-0.1, 0.5)
+                                             : real(in));
       break;
     case 13:
-      play_tone(small(in, 30, 40000),
-                in.ConsumeBool() ? in.ConsumeFloatingPointInRange(-1.0, 4.0) : real(in));
+      console::play_tone(small(in, 30, 40000),
+                         in.ConsumeBool() ? in.ConsumeFloatingPointInRange(-1.0, 4.0) : real(in));
       break;
     case 14:
-      FUZZ_CHECK(random_number() >= 0 && random_number() < 1);
+      FUZZ_CHECK(console::random_number() >= 0 && console::random_number() < 1);
       break;
     case 15:
-      seed_random(static_cast<float>(in.ConsumeFloatingPointInRange(-1e6, 1e6)));
+      console::seed_random(static_cast<float>(in.ConsumeFloatingPointInRange(-1e6, 1e6)));
       break;
     case 16: {
       const double a = real(in), b = real(in);
-      int_divide(a, b);
+      console::int_divide(a, b);
       break;
     }
     case 17:
-      set_register(small(in, -1, 10), in.ConsumeIntegralInRange(-70000, 70000));
+      console::set_register(small(in, -1, 10), in.ConsumeIntegralInRange(-70000, 70000));
       break;
     case 18: {
       // Mostly the video services that exist: set mode, write string, read a colour register.
       static constexpr int kServices[] = {0x0013, 0x0003, 0x0012, 0x0010, 0x1300, 0x1301, 0x1015};
       if (in.ConsumeBool()) {
-        set_register(kAx, kServices[small(in, 0, 6)]);
+        console::set_register(console::kAx, kServices[small(in, 0, 6)]);
       }
-      call_interrupt(in.ConsumeBool() ? kVideoBiosInterrupt : small(in, -1, 256));
+      console::call_interrupt(in.ConsumeBool() ? console::kVideoBiosInterrupt : small(in, -1, 256));
       break;
     }
     case 19:
-      set_memory_segment(in.ConsumeBool() ? kDisplaySegment
-                                          : in.ConsumeIntegralInRange(-70000, 70000));
+      console::set_memory_segment(in.ConsumeBool() ? console::kDisplaySegment
+                                                   : in.ConsumeIntegralInRange(-70000, 70000));
       break;
     case 20:
-      poke_byte(in.ConsumeIntegralInRange(-1, 70000), small(in, -1, 256));
+      console::poke_byte(in.ConsumeIntegralInRange(-1, 70000), small(in, -1, 256));
       break;
     case 21: {
       const std::string text = in.ConsumeRandomLengthString(300);
-      poke_bytes(in.ConsumeIntegralInRange(-1, 70000), text);
+      console::poke_bytes(in.ConsumeIntegralInRange(-1, 70000), text);
       break;
     }
     default: {
-      const Text text = in.ConsumeRandomLengthString(40);
-      text_segment(text);
-      text_offset(text);
-      get_register(small(in, -1, 10));
-      render_into(machine().display, in.ConsumeIntegral<std::uint8_t>(), picture);
+      const console::Text text = in.ConsumeRandomLengthString(40);
+      console::text_segment(text);
+      console::text_offset(text);
+      console::get_register(small(in, -1, 10));
+      pc::render_into(console::machine().display, in.ConsumeIntegral<std::uint8_t>(), picture);
       break;
     }
   }
@@ -156,24 +156,25 @@ void one_call(FuzzedDataProvider& in, Picture& picture) {
 // The first bytes give up to 15 key strokes, the rest the calls.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  HeadlessHost host;
-  host.time_budget_cycles = 20 * kPitHz;
+  host::headless::HeadlessHost host;
+  host.time_budget_cycles = 20 * pc::kPitHz;
   for (int i = small(in, 0, 15); i > 0; --i) {
     const std::uint8_t code = in.ConsumeIntegral<std::uint8_t>();
-    host.press(code == 0 ? extended_key(in.ConsumeIntegral<std::uint8_t>()) : char_key(code),
-               in.ConsumeIntegralInRange<std::int64_t>(0, 5 * kPitHz));
+    host.press(
+        code == 0 ? pc::extended_key(in.ConsumeIntegral<std::uint8_t>()) : pc::char_key(code),
+        in.ConsumeIntegralInRange<std::int64_t>(0, 5 * pc::kPitHz));
   }
-  Picture picture;
-  const RunResult result = host.run([&] {
+  pc::Picture picture;
+  const console::RunResult result = host.run([&] {
     while (in.remaining_bytes() > 0) {
       one_call(in, picture);
     }
-    render_into(machine().display, 0, picture);
+    pc::render_into(console::machine().display, 0, picture);
   });
   if (result.ended) {
     const int code = result.exit_code;
     FUZZ_CHECK(code == 0 || code == 5 || code == 6 || code == 11);
   }
-  render_into(host.display(), 0, picture);
+  pc::render_into(host.display(), 0, picture);
   return 0;
 }

@@ -16,13 +16,13 @@ namespace {
 
 // Byte 0 (or 0xE0, the grey keys' prefix) and the byte after it make a key without a character;
 // every other byte is a character key.
-std::vector<console::KeyStroke> strokes(const std::uint8_t* data, std::size_t size) {
-  std::vector<console::KeyStroke> keys;
+std::vector<pc::KeyStroke> strokes(const std::uint8_t* data, std::size_t size) {
+  std::vector<pc::KeyStroke> keys;
   for (std::size_t i = 0; i < size; ++i) {
     if ((data[i] == 0 || data[i] == 0xE0) && i + 1 < size) {
-      keys.push_back(console::extended_key(data[++i]));
+      keys.push_back(pc::extended_key(data[++i]));
     } else {
-      keys.push_back(console::char_key(data[i]));
+      keys.push_back(pc::char_key(data[i]));
     }
   }
   return keys;
@@ -38,18 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int mode = kModes[data[0] % 3];
   const int row = 1 + data[1] % 25;
   const int column = 1 + data[1] / 4 % 80;
-  std::vector<console::KeyStroke> keys = strokes(data + 2, size - 2);
-  keys.push_back(console::char_key(13));
+  std::vector<pc::KeyStroke> keys = strokes(data + 2, size - 2);
+  keys.push_back(pc::char_key(13));
 
-  console::HeadlessHost host;
-  host.time_budget_cycles = 10 * console::kPitHz;
+  host::headless::HeadlessHost host;
+  host.time_budget_cycles = 10 * pc::kPitHz;
   // A typist's pace, so the keyboard buffer never overflows.
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    host.press(keys[i], static_cast<std::int64_t>(i) * (console::kCyclesPerTick / 16));
+    host.press(keys[i], static_cast<std::int64_t>(i) * (pc::kCyclesPerTick / 16));
   }
   bool returned = false;
   float value = 0;
-  console::Picture picture;
+  pc::Picture picture;
   const console::RunResult result = host.run([&] {
     console::set_screen_mode(mode);
     console::locate(row, column);
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!m.display.cursor_visible);
     FUZZ_CHECK(m.cursor_row >= 1 && m.cursor_row <= console::text_rows(m));
     FUZZ_CHECK(m.cursor_column >= 1 && m.cursor_column <= 80);
-    console::render_into(m.display, 0, picture);
+    pc::render_into(m.display, 0, picture);
   });
   FUZZ_CHECK(result.ended);
   FUZZ_CHECK(result.exit_code == 0);

@@ -18,22 +18,22 @@
 
 namespace {
 
-using console::char_key;
-using console::extended_key;
-using console::KeyStroke;
-using console::ScriptedKey;
+using host::headless::ScriptedKey;
+using pc::char_key;
+using pc::extended_key;
+using pc::KeyStroke;
 
 struct Named {
   const char* name;
-  KeyStroke key;
+  pc::KeyStroke key;
 };
 
 const Named kNamed[] = {
-    {"Enter", char_key(13)},    {"Esc", char_key(27)},      {"Tab", char_key(9)},
-    {"Backspace", char_key(8)}, {"Space", char_key(' ')},   {"Up", extended_key(72)},
-    {"Down", extended_key(80)}, {"Left", extended_key(75)}, {"Right", extended_key(77)},
-    {"Home", extended_key(71)}, {"End", extended_key(79)},  {"PgUp", extended_key(73)},
-    {"PgDn", extended_key(81)}, {"Ins", extended_key(82)},  {"Del", extended_key(83)},
+    {"Enter", pc::char_key(13)},    {"Esc", pc::char_key(27)},      {"Tab", pc::char_key(9)},
+    {"Backspace", pc::char_key(8)}, {"Space", pc::char_key(' ')},   {"Up", pc::extended_key(72)},
+    {"Down", pc::extended_key(80)}, {"Left", pc::extended_key(75)}, {"Right", pc::extended_key(77)},
+    {"Home", pc::extended_key(71)}, {"End", pc::extended_key(79)},  {"PgUp", pc::extended_key(73)},
+    {"PgDn", pc::extended_key(81)}, {"Ins", pc::extended_key(82)},  {"Del", pc::extended_key(83)},
 };
 
 // The name with its letters' case flipped where the bits of mask say.
@@ -50,7 +50,7 @@ std::string in_case(std::string_view name, std::uint8_t mask) {
 
 void check_model(const std::uint8_t* data, std::size_t size) {
   std::string script;
-  std::vector<ScriptedKey> want;
+  std::vector<host::headless::ScriptedKey> want;
   std::int64_t at = 0;
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     const std::uint8_t kind = data[i];
@@ -64,12 +64,12 @@ void check_model(const std::uint8_t* data, std::size_t size) {
           c = 'x';
         }
         script += c;
-        want.push_back({at, char_key(static_cast<std::uint8_t>(c))});
+        want.push_back({at, pc::char_key(static_cast<std::uint8_t>(c))});
         break;
       }
       case 2:
         script += "{{";
-        want.push_back({at, char_key('{')});
+        want.push_back({at, pc::char_key('{')});
         break;
       case 3: {
         const Named& named = kNamed[arg % std::size(kNamed)];
@@ -81,13 +81,13 @@ void check_model(const std::uint8_t* data, std::size_t size) {
         if (arg % 2 == 0) {
           const int number = arg / 2 % 12 + 1;
           script += (kind & 8 ? "{f" : "{F") + std::to_string(number) + "}";
-          want.push_back({at, extended_key(console::function_key_scan(
-                                  number, console::FunctionKeySet::plain))});
+          want.push_back(
+              {at, pc::extended_key(pc::function_key_scan(number, pc::FunctionKeySet::plain))});
         } else {
           const char letter = static_cast<char>('a' + arg / 2 % 26);
           script += std::string(kind & 8 ? "{ctrl+" : "{Ctrl+") +
                     (kind & 16 ? static_cast<char>(letter - 'a' + 'A') : letter) + "}";
-          want.push_back({at, char_key(static_cast<std::uint8_t>(letter - 'a' + 1))});
+          want.push_back({at, pc::char_key(static_cast<std::uint8_t>(letter - 'a' + 1))});
         }
         break;
       }
@@ -96,19 +96,19 @@ void check_model(const std::uint8_t* data, std::size_t size) {
         const double seconds = arg / 10.0;
         script += (kind & 8 ? "{WAIT " : "{wait ") + std::to_string(arg / 10) + "." +
                   std::to_string(arg % 10) + "}";
-        at += console::seconds_to_cycles(seconds);
+        at += pc::seconds_to_cycles(seconds);
         break;
       }
     }
   }
-  const console::KeyScript got = console::parse_key_script(script);
+  const host::headless::KeyScript got = host::headless::parse_key_script(script);
   FUZZ_CHECK(got.error.empty());
   FUZZ_CHECK(got.keys == want);
 }
 
 void check_raw(const std::uint8_t* data, std::size_t size) {
-  const console::KeyScript got =
-      console::parse_key_script({reinterpret_cast<const char*>(data), size});
+  const host::headless::KeyScript got =
+      host::headless::parse_key_script({reinterpret_cast<const char*>(data), size});
   FUZZ_CHECK(got.error.find('\n') == std::string::npos);
   if (!got.error.empty()) {
     return;

@@ -19,25 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t pos = 1;
   const std::size_t key_count = data[0] % 16;
-  console::HeadlessHost host;
-  host.time_budget_cycles = 30 * console::kPitHz;
+  host::headless::HeadlessHost host;
+  host.time_budget_cycles = 30 * pc::kPitHz;
   bool esc = false;
   for (std::size_t i = 0; i < key_count && pos < size; ++i, ++pos) {
     static constexpr std::uint8_t kKeys[] = {'z', 'Z', 'Z', 'z', 27, 'a'};
     const std::uint8_t key = kKeys[data[pos] % sizeof kKeys];
     esc = esc || key == 27;
-    host.press(console::char_key(key), static_cast<std::int64_t>(i + 1) * console::kCyclesPerTick);
+    host.press(pc::char_key(key), static_cast<std::int64_t>(i + 1) * pc::kCyclesPerTick);
   }
   const std::string text(reinterpret_cast<const char*>(data + pos), size - pos);
-  console::Picture picture;
-  host.on_wait = [&picture](const console::Display& d, std::int64_t) {
-    console::render_into(d, 0, picture);
-  };
+  pc::Picture picture;
+  host.on_wait = [&picture](const pc::Display& d, std::int64_t) { pc::render_into(d, 0, picture); };
   const console::RunResult result = host.run([&text] { wirebox::run_viewer(text); });
   if (result.ended) {
     const int code = result.exit_code;
     FUZZ_CHECK(code == 2 || code == 4 || code == 6 || code == 9 || (code == 0 && esc));
   }
-  console::render_into(host.display(), 0, picture);
+  pc::render_into(host.display(), 0, picture);
   return 0;
 }

@@ -29,8 +29,8 @@ bool single_matches(float single, double value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const auto form :
-       {console::AmpersandForm::radix_letter_only, console::AmpersandForm::octal_fallback}) {
-    const console::NumberReading whole = console::read_number(text, form);
+       {pc::AmpersandForm::radix_letter_only, pc::AmpersandForm::octal_fallback}) {
+    const pc::NumberReading whole = pc::read_number(text, form);
     FUZZ_CHECK(whole.length <= text.size());
     FUZZ_CHECK(!std::isnan(whole.value) && !std::isnan(whole.single));
     if (!whole.has_digit || whole.overflow) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(whole.has_digit);
     }
     FUZZ_CHECK(single_matches(whole.single, whole.value));
-    const console::NumberReading cut = console::read_number(text.substr(0, whole.length), form);
+    const pc::NumberReading cut = pc::read_number(text.substr(0, whole.length), form);
     FUZZ_CHECK(cut.value == whole.value && cut.single == whole.single);
     FUZZ_CHECK(cut.has_digit == whole.has_digit && cut.overflow == whole.overflow);
     FUZZ_CHECK(cut.length == whole.length);

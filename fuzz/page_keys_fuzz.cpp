@@ -16,10 +16,10 @@
 
 namespace {
 
-using console::WebKey;
-using console::WebKeyAction;
-using console::WebKeyEvent;
-namespace mod = console::web_modifier;
+using host::web::WebKey;
+using host::web::WebKeyAction;
+using host::web::WebKeyEvent;
+namespace mod = host::web::web_modifier;
 
 constexpr const char* kKeys[] = {"Enter",        "Escape", "ArrowUp",      "F5",   "Shift",
                                  "Control",      "Alt",    "Meta",         "Dead", "\xc3\xa4",
@@ -38,8 +38,8 @@ bool pc_extended_scan(std::uint8_t scan) {
          (scan >= 133 && scan <= 140);
 }
 
-bool is_stroke(const WebKey& got, const console::KeyStroke& want) {
-  return got.action == WebKeyAction::stroke && got.stroke == want;
+bool is_stroke(const host::web::WebKey& got, const pc::KeyStroke& want) {
+  return got.action == host::web::WebKeyAction::stroke && got.stroke == want;
 }
 
 }  // namespace
@@ -58,52 +58,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     key.assign(reinterpret_cast<const char*>(data + 3), size - 3);  // any bytes at all
   }
-  const WebKey got = console::web_key({key, code, modifiers});
+  const host::web::WebKey got = host::web::web_key({key, code, modifiers});
 
   const bool shift = (modifiers & mod::kShift) != 0;
   const bool graph = (modifiers & mod::kAltGraph) != 0;
   const bool ctrl = (modifiers & mod::kCtrl) != 0 && !graph;
   const bool alt = (modifiers & mod::kAlt) != 0 && !graph;
   const bool meta = (modifiers & mod::kMeta) != 0;
-  if (got.action == WebKeyAction::stroke) {
+  if (got.action == host::web::WebKeyAction::stroke) {
     FUZZ_CHECK(got.stroke.code != 0 || pc_extended_scan(got.stroke.scan));
   }
   if (alt && (code == "Enter" || code == "NumpadEnter")) {
-    FUZZ_CHECK(got.action == WebKeyAction::toggle_full_screen);
+    FUZZ_CHECK(got.action == host::web::WebKeyAction::toggle_full_screen);
     return 0;
   }
-  FUZZ_CHECK(got.action != WebKeyAction::toggle_full_screen);
+  FUZZ_CHECK(got.action != host::web::WebKeyAction::toggle_full_screen);
   if (ctrl && code == "F5") {
-    FUZZ_CHECK(got.action == WebKeyAction::screenshot);
+    FUZZ_CHECK(got.action == host::web::WebKeyAction::screenshot);
     return 0;
   }
-  FUZZ_CHECK(got.action != WebKeyAction::screenshot);
-  if (meta || (console::is_web_modifier_key(key) && code == "ShiftLeft")) {
-    FUZZ_CHECK(got.action == WebKeyAction::none);
+  FUZZ_CHECK(got.action != host::web::WebKeyAction::screenshot);
+  if (meta || (host::web::is_web_modifier_key(key) && code == "ShiftLeft")) {
+    FUZZ_CHECK(got.action == host::web::WebKeyAction::none);
     return 0;
   }
   const bool plain = !ctrl && !alt && !graph;
   const bool character_code = code == "Backquote" || code == "Digit1" || code == "Space" ||
                               code == "Slash" || code == "" || (code.starts_with("Key") && !ctrl);
   if (plain && key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F && character_code) {
-    FUZZ_CHECK(is_stroke(got, console::char_key(static_cast<std::uint8_t>(key[0]))));
+    FUZZ_CHECK(is_stroke(got, pc::char_key(static_cast<std::uint8_t>(key[0]))));
   }
   if (ctrl && !alt && code.starts_with("Key") && key.size() != 1) {
     const char letter = static_cast<char>(code[3] - 'A' + 'a');
     if (std::string_view("lnqrtw").find(letter) == std::string_view::npos) {
-      FUZZ_CHECK(is_stroke(got, console::char_key(static_cast<std::uint8_t>(letter - 'a' + 1))));
+      FUZZ_CHECK(is_stroke(got, pc::char_key(static_cast<std::uint8_t>(letter - 'a' + 1))));
     } else {
-      FUZZ_CHECK(got.action == WebKeyAction::none);
+      FUZZ_CHECK(got.action == host::web::WebKeyAction::none);
     }
   }
   if (plain && code == "ArrowUp") {
-    FUZZ_CHECK(is_stroke(got, console::extended_key(72)));
+    FUZZ_CHECK(is_stroke(got, pc::extended_key(72)));
   }
   if (plain && code == "Escape") {
-    FUZZ_CHECK(is_stroke(got, console::char_key(27)));
+    FUZZ_CHECK(is_stroke(got, pc::char_key(27)));
   }
   if (code == "Tab" && !ctrl && !alt) {
-    FUZZ_CHECK(is_stroke(got, shift ? console::extended_key(15) : console::char_key(9)));
+    FUZZ_CHECK(is_stroke(got, shift ? pc::extended_key(15) : pc::char_key(9)));
   }
   return 0;
 }

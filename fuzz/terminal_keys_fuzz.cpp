@@ -16,10 +16,10 @@
 
 namespace {
 
-using console::KeyParser;
-using console::KeyStroke;
-using console::TerminalHostKey;
-using console::TerminalInput;
+using host::term::KeyParser;
+using host::term::TerminalHostKey;
+using host::term::TerminalInput;
+using pc::KeyStroke;
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kLater = 3'600'000 * kMs;
@@ -34,9 +34,9 @@ bool pc_extended_scan(std::uint8_t scan) {
          (scan >= 133 && scan <= 140);
 }
 
-std::vector<TerminalInput> in_one_piece(int suspend, std::string_view bytes) {
-  KeyParser parser(suspend);
-  std::vector<TerminalInput> out;
+std::vector<host::term::TerminalInput> in_one_piece(int suspend, std::string_view bytes) {
+  host::term::KeyParser parser(suspend);
+  std::vector<host::term::TerminalInput> out;
   parser.feed(bytes, 0, out);
   parser.expire(kLater, out);
   FUZZ_CHECK(parser.deadline() == -1);
@@ -45,9 +45,10 @@ std::vector<TerminalInput> in_one_piece(int suspend, std::string_view bytes) {
 
 // Pieces cut where the xorshift stream seeded by cuts says, arriving one millisecond apart, at
 // most 32 of them: all within the Esc timeout of the first.
-std::vector<TerminalInput> in_pieces(int suspend, std::uint8_t cuts, std::string_view bytes) {
-  KeyParser parser(suspend);
-  std::vector<TerminalInput> out;
+std::vector<host::term::TerminalInput> in_pieces(int suspend, std::uint8_t cuts,
+                                                 std::string_view bytes) {
+  host::term::KeyParser parser(suspend);
+  std::vector<host::term::TerminalInput> out;
   std::uint32_t state = 0x9E3779B9u ^ cuts;
   std::int64_t now = 0;
   int pieces = 0;
@@ -68,9 +69,9 @@ std::vector<TerminalInput> in_pieces(int suspend, std::uint8_t cuts, std::string
   return out;
 }
 
-std::vector<TerminalInput> byte_by_byte(int suspend, std::string_view bytes) {
-  KeyParser parser(suspend);
-  std::vector<TerminalInput> out;
+std::vector<host::term::TerminalInput> byte_by_byte(int suspend, std::string_view bytes) {
+  host::term::KeyParser parser(suspend);
+  std::vector<host::term::TerminalInput> out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     parser.feed(bytes.substr(i, 1), 0, out);
   }
@@ -86,10 +87,11 @@ std::size_t count(std::string_view bytes, int byte) {
   return n;
 }
 
-std::size_t host_key_count(const std::vector<TerminalInput>& inputs, TerminalHostKey which) {
+std::size_t host_key_count(const std::vector<host::term::TerminalInput>& inputs,
+                           host::term::TerminalHostKey which) {
   std::size_t n = 0;
-  for (const TerminalInput& input : inputs) {
-    n += input.kind == TerminalInput::Kind::host_key && input.host_key == which ? 1 : 0;
+  for (const host::term::TerminalInput& input : inputs) {
+    n += input.kind == host::term::TerminalInput::Kind::host_key && input.host_key == which ? 1 : 0;
   }
   return n;
 }
@@ -99,44 +101,49 @@ std::size_t host_bytes(std::string_view bytes, int byte, int suspend) {
   return byte == suspend ? 0 : count(bytes, byte);
 }
 
-void check_inputs(const std::vector<TerminalInput>& inputs, int suspend, std::string_view bytes) {
+void check_inputs(const std::vector<host::term::TerminalInput>& inputs, int suspend,
+                  std::string_view bytes) {
   FUZZ_CHECK(inputs.size() <= bytes.size());
-  for (const TerminalInput& input : inputs) {
+  for (const host::term::TerminalInput& input : inputs) {
     switch (input.kind) {
-      case TerminalInput::Kind::key:
+      case host::term::TerminalInput::Kind::key:
         if (input.key.code != 0) {
           FUZZ_CHECK(input.key.scan == 0);
         } else {
           FUZZ_CHECK(pc_extended_scan(input.key.scan));
         }
         break;
-      case TerminalInput::Kind::host_key:
-        FUZZ_CHECK(
-            input.host_key == TerminalHostKey::quit || input.host_key == TerminalHostKey::pause ||
-            input.host_key == TerminalHostKey::mute || input.host_key == TerminalHostKey::suspend);
+      case host::term::TerminalInput::Kind::host_key:
+        FUZZ_CHECK(input.host_key == host::term::TerminalHostKey::quit ||
+                   input.host_key == host::term::TerminalHostKey::pause ||
+                   input.host_key == host::term::TerminalHostKey::mute ||
+                   input.host_key == host::term::TerminalHostKey::suspend);
         break;
-      case TerminalInput::Kind::device_attributes:
-      case TerminalInput::Kind::graphics_reply:
-      case TerminalInput::Kind::window_report:
-      case TerminalInput::Kind::terminal_name:
+      case host::term::TerminalInput::Kind::device_attributes:
+      case host::term::TerminalInput::Kind::graphics_reply:
+      case host::term::TerminalInput::Kind::window_report:
+      case host::term::TerminalInput::Kind::terminal_name:
         FUZZ_CHECK(input.text.size() < bytes.size());
         break;
-      case TerminalInput::Kind::status_report:
+      case host::term::TerminalInput::Kind::status_report:
         FUZZ_CHECK(input.text.empty());
         break;
     }
   }
   // A host key comes only from its byte (inside a sequence the byte is no key at all).
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::quit) <= host_bytes(bytes, 0x1D, suspend));
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::pause) <= host_bytes(bytes, 0x1C, suspend));
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::mute) <= host_bytes(bytes, 0x1E, suspend));
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::suspend) <=
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::quit) <=
+             host_bytes(bytes, 0x1D, suspend));
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::pause) <=
+             host_bytes(bytes, 0x1C, suspend));
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::mute) <=
+             host_bytes(bytes, 0x1E, suspend));
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::suspend) <=
              (suspend < 0 ? 0 : count(bytes, suspend)));
 }
 
 // Bytes below 0x80 without an Esc: each one is one input, and each host byte is its host key,
 // never a key for the program.
-void check_plain_bytes(const std::vector<TerminalInput>& inputs, int suspend,
+void check_plain_bytes(const std::vector<host::term::TerminalInput>& inputs, int suspend,
                        std::string_view bytes) {
   for (const char c : bytes) {
     if (c == 0x1B || static_cast<std::uint8_t>(c) >= 0x80) {
@@ -144,10 +151,13 @@ void check_plain_bytes(const std::vector<TerminalInput>& inputs, int suspend,
     }
   }
   FUZZ_CHECK(inputs.size() == bytes.size());
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::quit) == host_bytes(bytes, 0x1D, suspend));
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::pause) == host_bytes(bytes, 0x1C, suspend));
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::mute) == host_bytes(bytes, 0x1E, suspend));
-  FUZZ_CHECK(host_key_count(inputs, TerminalHostKey::suspend) ==
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::quit) ==
+             host_bytes(bytes, 0x1D, suspend));
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::pause) ==
+             host_bytes(bytes, 0x1C, suspend));
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::mute) ==
+             host_bytes(bytes, 0x1E, suspend));
+  FUZZ_CHECK(host_key_count(inputs, host::term::TerminalHostKey::suspend) ==
              (suspend < 0 ? 0 : count(bytes, suspend)));
 }
 
@@ -162,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t cuts = data[1];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  const std::vector<TerminalInput> whole = in_one_piece(suspend, bytes);
+  const std::vector<host::term::TerminalInput> whole = in_one_piece(suspend, bytes);
   check_inputs(whole, suspend, bytes);
   check_plain_bytes(whole, suspend, bytes);
   FUZZ_CHECK(in_pieces(suspend, cuts, bytes) == whole);

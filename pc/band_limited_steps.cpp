@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-namespace console {
+namespace pc {
 namespace {
 
 constexpr int kHalf = BandLimitedSteps::kTaps / 2;
@@ -121,4 +121,4 @@ double BandLimitedSteps::next() {
   return out;
 }
 
-}  // namespace console
+}  // namespace pc

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace console {
+namespace pc {
 
 class BandLimitedSteps {
  public:
@@ -33,4 +33,4 @@ class BandLimitedSteps {
   std::int64_t next_ = 0;
 };
 
-}  // namespace console
+}  // namespace pc

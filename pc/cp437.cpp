@@ -1,6 +1,6 @@
 #include "pc/cp437.h"
 
-namespace console {
+namespace pc {
 
 int cp437_byte(char32_t code_point) { return cp437_from_code_point(code_point); }
 
@@ -33,4 +33,4 @@ std::string from_cp437(std::string_view cp437) {
   return out;
 }
 
-}  // namespace console
+}  // namespace pc

@@ -11,7 +11,7 @@
 
 #include "pc/utf8.h"
 
-namespace console {
+namespace pc {
 
 // Unicode code point of the glyph that each code page 437 byte shows, control codes included.
 // clang-format off
@@ -64,7 +64,7 @@ namespace detail {
 // Decodes one UTF-8 character starting at text[i]; advances i. Malformed input gives U+FFFD, which
 // no code page 437 glyph uses (the rule of pc/utf8.h).
 constexpr char32_t decode_utf8(std::string_view text, std::size_t& i) {
-  return console::decode_utf8(text, i);
+  return pc::decode_utf8(text, i);
 }
 
 constexpr std::size_t cp437_length(std::string_view utf8) {
@@ -120,8 +120,8 @@ std::string from_cp437(std::string_view cp437);
 // The code page 437 byte for a typed code point, or -1.
 int cp437_byte(char32_t code_point);
 
-}  // namespace console
+}  // namespace pc
 
-static_assert(console::kCp437Glyphs[0xFF] == U'\u00A0' && console::kCp437Glyphs[0xB0] == U'░' &&
-                  console::kCp437Glyphs[0xF8] == U'°' && console::kCp437Glyphs[0x7F] == U'⌂',
+static_assert(pc::kCp437Glyphs[0xFF] == U'\u00A0' && pc::kCp437Glyphs[0xB0] == U'░' &&
+                  pc::kCp437Glyphs[0xF8] == U'°' && pc::kCp437Glyphs[0x7F] == U'⌂',
               "code page 437 table out of step");

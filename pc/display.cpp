@@ -4,7 +4,7 @@
 
 #include "pc/vga_data.h"
 
-namespace console {
+namespace pc {
 
 void load_standard_colours(Display& display) {
   // EGA colour set: bits 0-2 add two thirds of blue, green, red; bits 3-5 one third.
@@ -31,4 +31,4 @@ void load_default_palette_256(Display& display) {
   }
 }
 
-}  // namespace console
+}  // namespace pc

@@ -9,7 +9,7 @@
 
 #include "pc/modes.h"
 
-namespace console {
+namespace pc {
 
 struct Rgb6 {
   std::uint8_t red = 0;
@@ -84,4 +84,4 @@ void load_standard_colours(Display& display);
 // The DAC loaded with the 256-colour mode: the default palette, mapped one to one.
 void load_default_palette_256(Display& display);
 
-}  // namespace console
+}  // namespace pc

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace pc {
 
 namespace code {
 inline constexpr std::uint8_t kBackspace = 8;
@@ -46,4 +46,4 @@ constexpr std::uint8_t function_key_scan(int number, FunctionKeySet set) {
   return static_cast<std::uint8_t>(kFirst[s] + number - 11);
 }
 
-}  // namespace console
+}  // namespace pc

@@ -12,7 +12,7 @@
 
 #include "pc/key_codes.h"
 
-namespace console {
+namespace pc {
 
 // One key stroke as the PC keyboard reports it: a character code, or code 0 and a scan code for
 // keys without a character (key_codes.h names them).
@@ -67,4 +67,4 @@ class KeyBuffer {
   std::uint64_t dropped_ = 0;
 };
 
-}  // namespace console
+}  // namespace pc

@@ -7,7 +7,7 @@
 
 #include "pc/timing.h"
 
-namespace console {
+namespace pc {
 
 // What the display adapter is set to (which may differ from the console's own record of the mode
 // after a mode switch through the video BIOS).
@@ -46,4 +46,4 @@ constexpr ModeGeometry mode_geometry(DisplayMode mode) {
 // The number of lines a mode's native picture is shown with in a 4:3 frame.
 constexpr int line_repeat(DisplayMode mode) { return mode_geometry(mode).line_repeat; }
 
-}  // namespace console
+}  // namespace pc

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace console {
+namespace pc {
 
 int digit_value(char c) {
   if (c >= '0' && c <= '9') {
@@ -131,4 +131,4 @@ NumberReading read_number(std::string_view text, AmpersandForm ampersand) {
   return read_decimal(text, pos);
 }
 
-}  // namespace console
+}  // namespace pc

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console {
+namespace pc {
 
 enum class AmpersandForm : unsigned char {
   radix_letter_only,  // "&" needs H, O, Q or B; anything else ends the number before it
@@ -33,4 +33,4 @@ int digit_value(char c);
 // whatever the count of leading zeros; a larger one is an overflow.
 NumberReading read_number(std::string_view text, AmpersandForm ampersand);
 
-}  // namespace console
+}  // namespace pc

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace console {
+namespace pc {
 
 // Nearest integer, ties to the even one (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 // Relies on the default floating-point rounding mode, which the programs never change.
@@ -40,4 +40,4 @@ inline float to_single(double value) { return static_cast<float>(value); }
 // needed, it is stored by the rules above.
 inline double int_part(double value) { return std::trunc(value); }
 
-}  // namespace console
+}  // namespace pc

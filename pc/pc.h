@@ -11,7 +11,7 @@
 #include "pc/keyboard_buffer.h"
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace pc {
 
 struct Pc {
   Display display;
@@ -32,4 +32,4 @@ struct Pc {
   int bios_cursor_column = 0;
 };
 
-}  // namespace console
+}  // namespace pc

@@ -6,7 +6,7 @@
 
 #include "pc/vga_data.h"
 
-namespace console {
+namespace pc {
 namespace {
 
 constexpr ModeGeometry kText = mode_geometry(DisplayMode::text_80x25);
@@ -250,4 +250,4 @@ Picture render(const Display& display, std::uint64_t refresh_count) {
   return picture;
 }
 
-}  // namespace console
+}  // namespace pc

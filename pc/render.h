@@ -9,7 +9,7 @@
 
 #include "pc/display.h"
 
-namespace console {
+namespace pc {
 
 struct Picture {
   int width = 0;
@@ -67,4 +67,4 @@ Picture render(const Display& display, std::uint64_t refresh_count);
 void render_into(const Display& display, std::uint64_t refresh_count, Picture& picture,
                  const std::vector<std::uint8_t>* changed_blocks = nullptr);
 
-}  // namespace console
+}  // namespace pc

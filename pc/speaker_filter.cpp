@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace console {
+namespace pc {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -36,4 +36,4 @@ double SpeakerFilter::next(double x) {
   return out;
 }
 
-}  // namespace console
+}  // namespace pc

@@ -4,7 +4,7 @@
 // bilinear transform with their corners exact.
 #pragma once
 
-namespace console {
+namespace pc {
 
 class SpeakerFilter {
  public:
@@ -31,4 +31,4 @@ class SpeakerFilter {
   double lp_s2_ = 0;
 };
 
-}  // namespace console
+}  // namespace pc

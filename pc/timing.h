@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace console {
+namespace pc {
 
 inline constexpr std::int64_t kPitHz = 1193182;
 inline constexpr std::int64_t kCyclesPerTick = 65536;
@@ -26,4 +26,4 @@ constexpr std::int64_t seconds_to_cycles(double seconds) {
   return static_cast<std::int64_t>(seconds * static_cast<double>(kPitHz) + 0.5);
 }
 
-}  // namespace console
+}  // namespace pc

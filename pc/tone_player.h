@@ -11,7 +11,7 @@
 
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace pc {
 
 // A tone as it was played: when it started, its divisor and its length.
 struct PlayedTone {
@@ -93,4 +93,4 @@ void TonePlayer::advance_to(std::int64_t now, OnStart&& on_start) {
   played_until_ = std::max(played_until_, now);
 }
 
-}  // namespace console
+}  // namespace pc

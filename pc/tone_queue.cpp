@@ -5,7 +5,7 @@
 
 #include "pc/numbers.h"
 
-namespace console {
+namespace pc {
 
 Tone make_tone(int frequency_hz, double duration_ticks, std::int64_t queued_cycles) {
   Tone tone;
@@ -55,4 +55,4 @@ std::size_t ToneQueue::size() const {
   return static_cast<std::size_t>(std::min<std::uint64_t>(tail - head, kCapacity));
 }
 
-}  // namespace console
+}  // namespace pc

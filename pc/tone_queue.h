@@ -11,7 +11,7 @@
 
 #include "pc/timing.h"
 
-namespace console {
+namespace pc {
 
 struct Tone {
   std::uint32_t divisor = 0;  // timer clock / frequency, truncated: the speaker's counter value
@@ -54,4 +54,4 @@ class ToneQueue {
   std::atomic<std::uint64_t> tail_{0};
 };
 
-}  // namespace console
+}  // namespace pc

@@ -5,7 +5,7 @@
 
 #include "pc/timing.h"
 
-namespace console {
+namespace pc {
 namespace {
 
 // floor(a / b) for b > 0.
@@ -142,4 +142,4 @@ void ToneSynth::render(std::int16_t* out, std::size_t count) {
   }
 }
 
-}  // namespace console
+}  // namespace pc

@@ -25,7 +25,7 @@
 #include "pc/tone_player.h"
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace pc {
 
 // How the speaker sounds: through a model of a PC speaker's response (filtered), or as the bare
 // square wave the timer gives (raw).
@@ -111,4 +111,4 @@ class ToneSynth {
   std::int64_t beep_end_cycles_ = 0;  // no beep sounds from here on
 };
 
-}  // namespace console
+}  // namespace pc

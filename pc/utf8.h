@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace console {
+namespace pc {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
@@ -104,4 +104,4 @@ constexpr char32_t decode_utf8(std::string_view text, std::size_t& i, bool* vali
   return kReplacementCharacter;
 }
 
-}  // namespace console
+}  // namespace pc

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace console {
+namespace pc {
 
 // 256 glyphs of 16 rows, one byte a row, bit 7 the leftmost pixel.
 extern const std::array<std::uint8_t, 4096> kFont8x16;
@@ -14,4 +14,4 @@ extern const std::array<std::uint8_t, 2048> kFont8x8;
 // 256 entries of red, green, blue, 6-bit values.
 extern const std::array<std::uint8_t, 768> kDefaultPalette256;
 
-}  // namespace console
+}  // namespace pc

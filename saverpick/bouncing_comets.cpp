@@ -10,8 +10,6 @@
 
 namespace saverpick {
 
-using namespace console;
-
 namespace {
 
 constexpr int kTrailLength = 30;
@@ -34,13 +32,14 @@ struct Comet {
 int sign(float value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
 void write_at(const Comet& comet, int position, std::uint8_t code) {
-  locate(to_int16(comet.trail_row[position]), to_int16(comet.trail_col[position]));
-  print_text(std::string(1, static_cast<char>(code)));
+  console::locate(console::to_int16(comet.trail_row[position]),
+                  console::to_int16(comet.trail_col[position]));
+  console::print_text(std::string(1, static_cast<char>(code)));
 }
 
 void click(const Comet& comet, int frequency_hz, double duration_ticks) {
   if (comet.clicks) {
-    play_tone(frequency_hz, duration_ticks);
+    console::play_tone(frequency_hz, duration_ticks);
   }
 }
 
@@ -50,13 +49,13 @@ void bounce(Comet& comet) {
   float& col = comet.trail_col[0];
   if (row > 25) {
     row = 25;
-    comet.fall = to_single(-random_number());
-    comet.drift = to_single(random_number() * sign(comet.drift) * 2);
+    comet.fall = console::to_single(-console::random_number());
+    comet.drift = console::to_single(console::random_number() * sign(comet.drift) * 2);
     click(comet, 100, 0.03);
   }
   if (col > 80) {
     col = 80;
-    comet.drift = to_single(-random_number() * 2);
+    comet.drift = console::to_single(-console::random_number() * 2);
     click(comet, 37, 0.01);
   }
   if (row < 1) {
@@ -65,15 +64,15 @@ void bounce(Comet& comet) {
   }
   if (col < 1) {
     col = 1;
-    comet.drift = to_single(2 * random_number());
+    comet.drift = console::to_single(2 * console::random_number());
     click(comet, 37, 0.01);
   }
 }
 
 void move(Comet& comet) {
-  comet.fall = to_single(comet.fall + kGravity);
-  comet.trail_row[0] = to_single(comet.trail_row[0] + static_cast<double>(comet.fall));
-  comet.trail_col[0] = to_single(comet.trail_col[0] + static_cast<double>(comet.drift));
+  comet.fall = console::to_single(comet.fall + kGravity);
+  comet.trail_row[0] = console::to_single(comet.trail_row[0] + static_cast<double>(comet.fall));
+  comet.trail_col[0] = console::to_single(comet.trail_col[0] + static_cast<double>(comet.drift));
 }
 
 void shift_trail(Comet& comet) {
@@ -84,11 +83,11 @@ void shift_trail(Comet& comet) {
 }
 
 void draw_field() {
-  set_color(8);
+  console::set_color(8);
   const std::string shade_row(80, static_cast<char>(kShade));
   for (int step = 1; step <= 25; ++step) {
-    locate(step, 1);
-    print_text(shade_row);
+    console::locate(step, 1);
+    console::print_text(shade_row);
   }
 }
 
@@ -106,25 +105,25 @@ void bouncing_comets() {
   comet_a.clicks = true;
   draw_field();
   ReferencePace pace(kCometFramesPerSecond);
-  while (read_key().empty()) {
+  while (console::read_key().empty()) {
     // The busy count of 5001 empty iterations: one frame's time on the reference PC.
     pace.step();
-    set_color(8);
+    console::set_color(8);
     write_at(comet_a, kTrailLength - 1, kShade);
     write_at(comet_b, kTrailLength - 1, kShade);
     move(comet_a);
     move(comet_b);
     bounce(comet_a);
     bounce(comet_b);
-    set_color(4);
+    console::set_color(4);
     write_at(comet_a, 10, kBullet);
     write_at(comet_a, 20, kSmallDot);
-    set_color(2);
+    console::set_color(2);
     write_at(comet_b, 10, kBullet);
     write_at(comet_b, 20, kSmallDot);
-    set_color(12);
+    console::set_color(12);
     write_at(comet_a, 0, '*');
-    set_color(10);
+    console::set_color(10);
     write_at(comet_b, 0, '*');
     shift_trail(comet_a);
     shift_trail(comet_b);

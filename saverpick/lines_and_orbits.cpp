@@ -9,7 +9,7 @@
 
 namespace saverpick {
 
-using namespace console;
+using console::operator""_cp;
 
 namespace {
 
@@ -25,21 +25,25 @@ constexpr double kStarBTurn = 6.28f;
 
 Cell star_a(float angle) {
   const double a = angle;
-  return {to_int16(13 + 11 * std::cos(a)), to_int16(40 - 11 * 2 * std::sin(a))};
+  return {console::to_int16(13 + 11 * std::cos(a)), console::to_int16(40 - 11 * 2 * std::sin(a))};
 }
 
 Cell star_b(float angle) {
   const double a = kStarBTurn - static_cast<double>(angle);
-  return {to_int16(13 + 8 * std::cos(a)), to_int16(40 - 8 * 4 * std::sin(a))};
+  return {console::to_int16(13 + 8 * std::cos(a)), console::to_int16(40 - 8 * 4 * std::sin(a))};
 }
 
 void write_at(int row, int column, std::string_view text) {
-  locate(row, column);
-  print_text(text);
+  console::locate(row, column);
+  console::print_text(text);
 }
 
-std::int16_t random_row() { return to_int16(1 + int_part(25 * random_number())); }
-std::int16_t random_column() { return to_int16(1 + int_part(80 * random_number())); }
+std::int16_t random_row() {
+  return console::to_int16(1 + console::int_part(25 * console::random_number()));
+}
+std::int16_t random_column() {
+  return console::to_int16(1 + console::int_part(80 * console::random_number()));
+}
 
 std::string repeated(int count, std::string_view glyph) {
   std::string text;
@@ -51,22 +55,22 @@ std::string repeated(int count, std::string_view glyph) {
 
 void draw_horizontal(std::int16_t& line_row, std::int16_t& line_phase) {
   if (line_phase > 0) {
-    set_color(7);
+    console::set_color(7);
     write_at(line_row, 1 + line_phase, repeated(79 - 2 * line_phase, "─"_cp));
     return;
   }
   switch (line_phase) {
     case 0:
     case -2:
-      set_color(15);
+      console::set_color(15);
       write_at(line_row, 1, repeated(80, "─"_cp));
       break;
     case -4:
-      set_color(7);
+      console::set_color(7);
       write_at(line_row, 1, repeated(80, "-"));
       break;
     case -6:
-      set_color(8);
+      console::set_color(8);
       write_at(line_row, 1, repeated(80, "∙"_cp));
       break;
     default:  // -8
@@ -85,7 +89,7 @@ void write_column(std::int16_t line_column, std::string_view glyph) {
 
 void draw_vertical(std::int16_t& line_column, std::int16_t& column_phase) {
   if (column_phase > 0) {
-    set_color(7);
+    console::set_color(7);
     write_at(column_phase, line_column, "│"_cp);
     write_at(26 - column_phase, line_column, "│"_cp);
     return;
@@ -93,15 +97,15 @@ void draw_vertical(std::int16_t& line_column, std::int16_t& column_phase) {
   switch (column_phase) {
     case 0:
     case -1:
-      set_color(15);
+      console::set_color(15);
       write_column(line_column, "│"_cp);
       break;
     case -2:
-      set_color(7);
+      console::set_color(7);
       write_column(line_column, "|");
       break;
     case -3:
-      set_color(8);
+      console::set_color(8);
       write_column(line_column, ":");
       break;
     default:  // -4
@@ -117,14 +121,14 @@ void move_stars(float& orbit_angle) {
   write_at(old_a.row, old_a.column, " ");
   const Cell old_b = star_b(orbit_angle);
   write_at(old_b.row, old_b.column, " ");
-  orbit_angle = to_single(orbit_angle + kStep);
+  orbit_angle = console::to_single(orbit_angle + kStep);
   if (orbit_angle > kFullTurn) {
-    orbit_angle = to_single(orbit_angle - kFullTurn);
+    orbit_angle = console::to_single(orbit_angle - kFullTurn);
   }
-  set_color(11);
+  console::set_color(11);
   const Cell new_a = star_a(orbit_angle);
   write_at(new_a.row, new_a.column, "*");
-  set_color(12);
+  console::set_color(12);
   const Cell new_b = star_b(orbit_angle);
   write_at(new_b.row, new_b.column, "*");
 }
@@ -137,13 +141,13 @@ void lines_and_orbits() {
   std::int16_t line_column = random_column();
   std::int16_t column_phase = 14;
   float orbit_angle = 0;
-  while (read_key().empty()) {
+  while (console::read_key().empty()) {
     line_phase = static_cast<std::int16_t>(line_phase - 2);
     column_phase = static_cast<std::int16_t>(column_phase - 1);
     draw_horizontal(line_row, line_phase);
     draw_vertical(line_column, column_phase);
     move_stars(orbit_angle);
-    wait_seconds(0.05);
+    console::wait_seconds(0.05);
   }
 }
 

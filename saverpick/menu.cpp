@@ -6,18 +6,19 @@
 
 namespace saverpick {
 
-using namespace console;
+using console::operator""_cp;
 
 void run_saverpick() { run_menu({lines_and_orbits, star_field, spinning_spokes, bouncing_comets}); }
 
 void run_menu(const SaverTable& savers) {
   std::int16_t choice = 0;
-  seed_random(timer_seconds());
-  set_color(7, 0);
-  clear_screen();
-  store_int16(choice, input_number("Welchen Bildschirmschoner starten? (1 bis 4): "_cp));
-  set_color(7, 0);
-  clear_screen();
+  console::seed_random(console::timer_seconds());
+  console::set_color(7, 0);
+  console::clear_screen();
+  console::store_int16(choice,
+                       console::input_number("Welchen Bildschirmschoner starten? (1 bis 4): "_cp));
+  console::set_color(7, 0);
+  console::clear_screen();
   if (choice == 1) {
     savers.first();
   } else if (choice == 2) {
@@ -27,10 +28,10 @@ void run_menu(const SaverTable& savers) {
   } else {
     savers.other();
   }
-  set_screen_mode(0);
-  set_color(7, 0);
-  clear_screen();
-  end_program();
+  console::set_screen_mode(0);
+  console::set_color(7, 0);
+  console::clear_screen();
+  console::end_program();
 }
 
 }  // namespace saverpick

@@ -10,8 +10,6 @@
 
 namespace saverpick {
 
-using namespace console;
-
 namespace {
 
 // Constants of the saver are single-precision values, used in extended-precision arithmetic.
@@ -41,17 +39,17 @@ struct Spokes {
 
 void step_spoke(Spokes& s, int i) {
   const Point old_end = circle_point(s.spoke_angle[i]);
-  draw_line(s.start_x[i], s.start_y[i], old_end.x, old_end.y, 0);
-  plot_point(old_end.x, old_end.y, 8);
-  s.start_x[i] = to_int16(int_part(640 * random_number()));
-  s.start_y[i] = to_int16(int_part(480 * random_number()));
-  s.spoke_angle[i] = to_single(s.spoke_angle[i] + kTurnStep);
+  console::draw_line(s.start_x[i], s.start_y[i], old_end.x, old_end.y, 0);
+  console::plot_point(old_end.x, old_end.y, 8);
+  s.start_x[i] = console::to_int16(console::int_part(640 * console::random_number()));
+  s.start_y[i] = console::to_int16(console::int_part(480 * console::random_number()));
+  s.spoke_angle[i] = console::to_single(s.spoke_angle[i] + kTurnStep);
   if (s.spoke_angle[i] > kFullTurn) {
-    s.spoke_angle[i] = to_single(s.spoke_angle[i] - kFullTurn);
+    s.spoke_angle[i] = console::to_single(s.spoke_angle[i] - kFullTurn);
   }
   const Point new_end = circle_point(s.spoke_angle[i]);
-  draw_line(s.start_x[i], s.start_y[i], new_end.x, new_end.y,
-            to_int16(int_part(16 * random_number())));
+  console::draw_line(s.start_x[i], s.start_y[i], new_end.x, new_end.y,
+                     console::to_int16(console::int_part(16 * console::random_number())));
 }
 
 }  // namespace
@@ -60,13 +58,13 @@ void spinning_spokes() {
   const std::int16_t spoke_count = 10;
   Spokes spokes(spoke_count);
   for (std::int16_t spoke = 1; spoke <= spoke_count; ++spoke) {
-    spokes.spoke_angle[spoke] = to_single(kAngleSpacing * spoke);
+    spokes.spoke_angle[spoke] = console::to_single(kAngleSpacing * spoke);
   }
-  set_screen_mode(12);
-  clear_screen();
+  console::set_screen_mode(12);
+  console::clear_screen();
   // Each spoke step takes a tenth of a pass on the reference PC.
   ReferencePace pace(kSpokePassesPerSecond * spoke_count);
-  while (read_key().empty()) {
+  while (console::read_key().empty()) {
     const std::int16_t last = spoke_count;
     for (std::int16_t spoke = 1; spoke <= last; ++spoke) {
       step_spoke(spokes, spoke);

@@ -9,8 +9,6 @@
 
 namespace saverpick {
 
-using namespace console;
-
 namespace {
 
 // The glyph that replaces a star glyph, or 0 for a code that is no star (a space is handled
@@ -34,7 +32,7 @@ int next_star_glyph(int code) {
   }
 }
 
-void print_code(int code) { print_text(std::string(1, static_cast<char>(code))); }
+void print_code(int code) { console::print_text(std::string(1, static_cast<char>(code))); }
 
 }  // namespace
 
@@ -43,15 +41,15 @@ void star_field() {
   std::int16_t cell_column = 0;
   std::int16_t cell_char = 0;
   ReferencePace pace(kStarFieldStepsPerSecond);
-  while (read_key().empty()) {
-    cell_row = to_int16(1 + int_part(25 * random_number()));
-    cell_column = to_int16(1 + int_part(80 * random_number()));
-    locate(cell_row, cell_column);
-    cell_char = static_cast<std::int16_t>(read_screen_char(cell_row, cell_column));
+  while (console::read_key().empty()) {
+    cell_row = console::to_int16(1 + console::int_part(25 * console::random_number()));
+    cell_column = console::to_int16(1 + console::int_part(80 * console::random_number()));
+    console::locate(cell_row, cell_column);
+    cell_char = static_cast<std::int16_t>(console::read_screen_char(cell_row, cell_column));
     // The colour is drawn on every step, also when nothing is written.
-    set_color(to_int16(1 + int_part(15 * random_number())));
+    console::set_color(console::to_int16(1 + console::int_part(15 * console::random_number())));
     if (cell_char == 32) {
-      if (int_part(1000 * random_number()) == 1) {
+      if (console::int_part(1000 * console::random_number()) == 1) {
         print_code(250);
       }
     } else if (const int next = next_star_glyph(cell_char); next != 0) {

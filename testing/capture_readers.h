@@ -14,7 +14,7 @@
 
 #include "pc/render.h"
 
-namespace console::testing {
+namespace testing {
 
 struct GifFrame {
   int left = 0;
@@ -42,8 +42,8 @@ struct GifMovie {
     return sum;
   }
   // The top-left width x height of a frame's screen, as a picture to compare with a rendering.
-  Picture picture(std::size_t frame, int w, int h) const {
-    Picture p;
+  pc::Picture picture(std::size_t frame, int w, int h) const {
+    pc::Picture p;
     p.width = w;
     p.height = h;
     for (int y = 0; y < h; ++y) {
@@ -154,4 +154,4 @@ inline Wav read_wav(const std::filesystem::path& path) {
   return wav;
 }
 
-}  // namespace console::testing
+}  // namespace testing

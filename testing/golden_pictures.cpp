@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-namespace console::testing {
+namespace testing {
 
 namespace {
 
@@ -32,7 +32,7 @@ std::map<std::string, std::string> read_golden(const std::filesystem::path& file
 }
 
 // The picture as a binary PPM in the temporary folder, for a person to look at.
-std::string write_ppm(const std::string& name, const Picture& picture) {
+std::string write_ppm(const std::string& name, const pc::Picture& picture) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / (name + ".ppm");
   std::ofstream out(file, std::ios::binary);
   out << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
@@ -46,7 +46,7 @@ std::string write_ppm(const std::string& name, const Picture& picture) {
 
 }  // namespace
 
-std::string picture_digest(const Picture& picture) {
+std::string picture_digest(const pc::Picture& picture) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const std::uint32_t pixel : picture.pixels) {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -60,7 +60,7 @@ std::string picture_digest(const Picture& picture) {
 
 GoldenPictures::GoldenPictures(std::string path) : path_(std::move(path)) {}
 
-void GoldenPictures::add_picture(const std::string& moment, const Picture& picture) {
+void GoldenPictures::add_picture(const std::string& moment, const pc::Picture& picture) {
   lines_.emplace_back(moment, picture_digest(picture));
   pictures_.emplace_back(moment, picture);
 }
@@ -118,4 +118,4 @@ std::string GoldenPictures::differences() const {
   return report.str();
 }
 
-}  // namespace console::testing
+}  // namespace testing

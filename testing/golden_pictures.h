@@ -15,17 +15,17 @@
 
 #include "pc/render.h"
 
-namespace console::testing {
+namespace testing {
 
 // "WIDTHxHEIGHT DIGEST": the picture's size and the FNV-1a digest of its 0xRRGGBB pixels.
-std::string picture_digest(const Picture& picture);
+std::string picture_digest(const pc::Picture& picture);
 
 class GoldenPictures {
  public:
   // path: the golden file, relative to the source tree ("saverpick/tests/golden/comets.txt").
   explicit GoldenPictures(std::string path);
 
-  void add_picture(const std::string& moment, const Picture& picture);
+  void add_picture(const std::string& moment, const pc::Picture& picture);
   void add_line(const std::string& name, const std::string& text);
   std::size_t size() const { return lines_.size(); }
 
@@ -35,8 +35,8 @@ class GoldenPictures {
 
  private:
   std::string path_;
-  std::vector<std::pair<std::string, std::string>> lines_;  // name, text
-  std::vector<std::pair<std::string, Picture>> pictures_;   // kept to be written on a difference
+  std::vector<std::pair<std::string, std::string>> lines_;     // name, text
+  std::vector<std::pair<std::string, pc::Picture>> pictures_;  // kept to be written on a difference
 };
 
-}  // namespace console::testing
+}  // namespace testing

@@ -7,7 +7,7 @@
 #include "pc/cp437.h"
 #include "pc/vga_data.h"
 
-namespace console::testing {
+namespace testing {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -27,8 +27,8 @@ const std::map<GlyphBits, std::uint8_t>& glyph_codes(int height) {
     }
     return codes;
   };
-  static const auto codes8 = build(kFont8x8.data(), 8);
-  static const auto codes16 = build(kFont8x16.data(), 16);
+  static const auto codes8 = build(pc::kFont8x8.data(), 8);
+  static const auto codes16 = build(pc::kFont8x16.data(), 16);
   return height == 8 ? codes8 : codes16;
 }
 
@@ -72,7 +72,7 @@ std::string cell_text(const CellRead& cell, std::optional<std::uint32_t> colour)
   if (cell.kind != CellRead::Kind::glyph || (colour && *colour != cell.colour)) {
     return kNotText;
   }
-  return from_cp437(std::string(1, static_cast<char>(cell.code)));
+  return pc::from_cp437(std::string(1, static_cast<char>(cell.code)));
 }
 
 template <class Screen>
@@ -98,12 +98,12 @@ bool blank_glyph(std::uint8_t code) { return code == 0 || code == ' ' || code ==
 
 }  // namespace
 
-std::string row_text(const Display& d, int row) {
+std::string row_text(const pc::Display& d, int row) {
   std::string bytes;
-  for (int column = 0; column < kTextColumns; ++column) {
+  for (int column = 0; column < pc::kTextColumns; ++column) {
     bytes.push_back(static_cast<char>(d.cell(row - 1, column).code));
   }
-  return from_cp437(bytes);
+  return pc::from_cp437(bytes);
 }
 
 std::string padded(std::string_view text, std::size_t width) {
@@ -112,7 +112,7 @@ std::string padded(std::string_view text, std::size_t width) {
   return row;
 }
 
-std::string pixel_picture(const Display& d, int left, int top, int width, int height) {
+std::string pixel_picture(const pc::Display& d, int left, int top, int width, int height) {
   std::string out;
   for (int y = top; y < top + height; ++y) {
     for (int x = left; x < left + width; ++x) {
@@ -124,10 +124,10 @@ std::string pixel_picture(const Display& d, int left, int top, int width, int he
   return out;
 }
 
-std::string lit_pixels(const Display& d, int height) {
+std::string lit_pixels(const pc::Display& d, int height) {
   std::string out;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < kPixelWidth; ++x) {
+    for (int x = 0; x < pc::kPixelWidth; ++x) {
       if (d.pixel(x, y) != 0) {
         out += std::to_string(x) + "," + std::to_string(y) + " ";
       }
@@ -142,7 +142,7 @@ std::ostream& operator<<(std::ostream& out, const CellRead& cell) {
       return out << "blank";
     case CellRead::Kind::glyph:
       return out << "glyph " << static_cast<int>(cell.code) << " '"
-                 << from_cp437(std::string(1, static_cast<char>(cell.code))) << "' in colour "
+                 << pc::from_cp437(std::string(1, static_cast<char>(cell.code))) << "' in colour "
                  << hex(cell.colour);
     case CellRead::Kind::no_glyph:
       return out << "no glyph, colour " << hex(cell.colour);
@@ -152,23 +152,23 @@ std::ostream& operator<<(std::ostream& out, const CellRead& cell) {
   return out;
 }
 
-CellRead read_cell(const Display& d, int row, int column) {
-  const ModeGeometry mode = mode_geometry(d.mode);
+CellRead read_cell(const pc::Display& d, int row, int column) {
+  const pc::ModeGeometry mode = pc::mode_geometry(d.mode);
   const int left = (column - 1) * mode.cell_width;
   const int top = (row - 1) * mode.cell_height;
   switch (d.mode) {
-    case DisplayMode::text_80x25: {
-      const Cell& cell = d.cell(row - 1, column - 1);
+    case pc::DisplayMode::text_80x25: {
+      const pc::Cell& cell = d.cell(row - 1, column - 1);
       if (blank_glyph(cell.code)) {
         return {};
       }
       return {CellRead::Kind::glyph, cell.code, static_cast<std::uint32_t>(cell.attribute & 15)};
     }
-    case DisplayMode::graphics_640x200:
-    case DisplayMode::graphics_640x480:
+    case pc::DisplayMode::graphics_640x200:
+    case pc::DisplayMode::graphics_640x480:
       return read_pixels(mode.cell_height,
                          [&](int x, int y) { return std::uint32_t{d.pixel(left + x, top + y)}; });
-    case DisplayMode::vga_320x200:
+    case pc::DisplayMode::vga_320x200:
       return read_pixels(mode.cell_height, [&](int x, int y) {
         return std::uint32_t{
             d.vga_memory[static_cast<std::size_t>((top + y) * mode.width + left + x)]};
@@ -177,10 +177,11 @@ CellRead read_cell(const Display& d, int row, int column) {
   return {};
 }
 
-CellRead read_cell(const Picture& p, int row, int column) {
-  for (const DisplayMode mode : {DisplayMode::text_80x25, DisplayMode::graphics_640x200,
-                                 DisplayMode::graphics_640x480, DisplayMode::vga_320x200}) {
-    const ModeGeometry geometry = mode_geometry(mode);
+CellRead read_cell(const pc::Picture& p, int row, int column) {
+  for (const pc::DisplayMode mode :
+       {pc::DisplayMode::text_80x25, pc::DisplayMode::graphics_640x200,
+        pc::DisplayMode::graphics_640x480, pc::DisplayMode::vga_320x200}) {
+    const pc::ModeGeometry geometry = pc::mode_geometry(mode);
     if (geometry.width == p.width && geometry.height == p.height) {
       const int left = (column - 1) * geometry.cell_width;
       const int top = (row - 1) * geometry.cell_height;
@@ -191,17 +192,17 @@ CellRead read_cell(const Picture& p, int row, int column) {
   return {CellRead::Kind::no_glyph, 0, 0};
 }
 
-std::string read_text(const Display& d, int row, int column, int count,
+std::string read_text(const pc::Display& d, int row, int column, int count,
                       std::optional<std::uint32_t> colour) {
   return text_of(d, row, column, count, colour);
 }
 
-std::string read_text(const Picture& p, int row, int column, int count,
+std::string read_text(const pc::Picture& p, int row, int column, int count,
                       std::optional<std::uint32_t> colour) {
   return text_of(p, row, column, count, colour);
 }
 
-std::string coloured_text(const Display& d, int row, int first, int last) {
+std::string coloured_text(const pc::Display& d, int row, int first, int last) {
   std::string out;
   std::string pending_blanks;
   std::optional<std::uint32_t> colour;
@@ -222,8 +223,8 @@ std::string coloured_text(const Display& d, int row, int first, int last) {
   return out;
 }
 
-std::string screen_text(const Display& d) {
-  const ModeGeometry mode = mode_geometry(d.mode);
+std::string screen_text(const pc::Display& d) {
+  const pc::ModeGeometry mode = pc::mode_geometry(d.mode);
   std::string out;
   for (int row = 1; row <= mode.rows; ++row) {
     std::string text = read_text(d, row, 1, mode.columns);
@@ -233,4 +234,4 @@ std::string screen_text(const Display& d) {
   return out;
 }
 
-}  // namespace console::testing
+}  // namespace testing

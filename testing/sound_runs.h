@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace console::testing {
+namespace testing {
 
 struct Sounding {
   std::int64_t first = 0;   // index of the first sample that is not silent
@@ -25,4 +25,4 @@ inline std::vector<Sounding> soundings(const std::vector<std::int16_t>& samples)
   return runs;
 }
 
-}  // namespace console::testing
+}  // namespace testing

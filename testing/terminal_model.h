@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console::testing {
+namespace testing {
 
 // A cell colour that no escape has set: the terminal's own.
 inline constexpr std::uint32_t kDefaultColour = 0xFF000000;
@@ -252,4 +252,4 @@ class TerminalModel {
   std::vector<std::string> unknown_;
 };
 
-}  // namespace console::testing
+}  // namespace testing

@@ -14,37 +14,37 @@
 namespace colorpick {
 namespace {
 
-using console::KeyStroke;
-using console::Picture;
-using console::testing::kNotText;
+using pc::KeyStroke;
+using pc::Picture;
+using testing::kNotText;
 
 // The white text of count cells of a row of the 40x25 grid, row and column counted from 0 as the
 // video BIOS writes them; a cell that shows anything but a white glyph on black reads as kNotText.
-std::string row_text(const Picture& p, int row, int column = 0, int count = 40) {
-  return console::testing::read_text(p, row + 1, column + 1, count, 0xFFFFFF);
+std::string row_text(const pc::Picture& p, int row, int column = 0, int count = 40) {
+  return testing::read_text(p, row + 1, column + 1, count, 0xFFFFFF);
 }
 
 // The colour a palette entry shows in the default palette of the 256-colour mode.
 std::uint32_t default_colour(int entry) {
-  const auto* rgb = &console::kDefaultPalette256[static_cast<std::size_t>(entry * 3)];
-  return console::to_rgb({rgb[0], rgb[1], rgb[2]});
+  const auto* rgb = &pc::kDefaultPalette256[static_cast<std::size_t>(entry * 3)];
+  return pc::to_rgb({rgb[0], rgb[1], rgb[2]});
 }
 
-constexpr std::int64_t kKeySpacing = 2 * console::kCyclesPerTick;
+constexpr std::int64_t kKeySpacing = 2 * pc::kCyclesPerTick;
 
-const KeyStroke kLeft = console::extended_key(console::scan::kLeft);
-const KeyStroke kRight = console::extended_key(console::scan::kRight);
-const KeyStroke kHome = console::extended_key(console::scan::kHome);
-const KeyStroke kEnd = console::extended_key(console::scan::kEnd);
-const KeyStroke kPageUp = console::extended_key(console::scan::kPageUp);
-const KeyStroke kPageDown = console::extended_key(console::scan::kPageDown);
-const KeyStroke kTab = console::char_key(9);
-const KeyStroke kBackspace = console::char_key(8);
-const KeyStroke kEsc = console::char_key(27);
+const pc::KeyStroke kLeft = pc::extended_key(pc::scan::kLeft);
+const pc::KeyStroke kRight = pc::extended_key(pc::scan::kRight);
+const pc::KeyStroke kHome = pc::extended_key(pc::scan::kHome);
+const pc::KeyStroke kEnd = pc::extended_key(pc::scan::kEnd);
+const pc::KeyStroke kPageUp = pc::extended_key(pc::scan::kPageUp);
+const pc::KeyStroke kPageDown = pc::extended_key(pc::scan::kPageDown);
+const pc::KeyStroke kTab = pc::char_key(9);
+const pc::KeyStroke kBackspace = pc::char_key(8);
+const pc::KeyStroke kEsc = pc::char_key(27);
 
 // Keys that bring the marker from the start to an entry without wrapping.
-std::vector<KeyStroke> keys_to(int entry) {
-  std::vector<KeyStroke> keys{kHome};
+std::vector<pc::KeyStroke> keys_to(int entry) {
+  std::vector<pc::KeyStroke> keys{kHome};
   keys.insert(keys.end(), static_cast<std::size_t>(entry / 72), kPageUp);
   keys.insert(keys.end(), static_cast<std::size_t>(entry % 72), kRight);
   return keys;
@@ -52,16 +52,17 @@ std::vector<KeyStroke> keys_to(int entry) {
 
 struct Session {
   // What the picker shows while it waits: [0] after the setup keys, [i] after keys[i - 1].
-  std::vector<Picture> pictures;
+  std::vector<pc::Picture> pictures;
   console::RunResult result;
 };
 
 // Runs the picker with the setup keys typed quickly at start (more than the keyboard buffer
 // holds at once, so one every 1/64 tick) and the other keys one every two ticks. It runs until
 // Esc or until the time after the last key is used up.
-Session run_picker(const std::vector<KeyStroke>& setup, const std::vector<KeyStroke>& keys = {}) {
-  constexpr std::int64_t kSetupSpacing = console::kCyclesPerTick / 64;
-  console::HeadlessHost host;
+Session run_picker(const std::vector<pc::KeyStroke>& setup,
+                   const std::vector<pc::KeyStroke>& keys = {}) {
+  constexpr std::int64_t kSetupSpacing = pc::kCyclesPerTick / 64;
+  host::headless::HeadlessHost host;
   for (std::size_t i = 0; i < setup.size(); ++i) {
     host.press(setup[i], static_cast<std::int64_t>(i) * kSetupSpacing);
   }
@@ -71,28 +72,28 @@ Session run_picker(const std::vector<KeyStroke>& setup, const std::vector<KeyStr
   }
   host.time_budget_cycles = static_cast<std::int64_t>(keys.size() + 1) * kKeySpacing;
   Session session;
-  host.on_wait = [&session](const console::Display& d, std::int64_t now) {
+  host.on_wait = [&session](const pc::Display& d, std::int64_t now) {
     // The last wait before the next key shows the state after the keys before it.
     const auto window = static_cast<std::size_t>(now / kKeySpacing);
     if (window >= session.pictures.size()) {
-      session.pictures.push_back(console::render(d, 0));
+      session.pictures.push_back(pc::render(d, 0));
     } else {
-      session.pictures.back() = console::render(d, 0);
+      session.pictures.back() = pc::render(d, 0);
     }
   };
   session.result = host.run(run_colorpick);
   return session;
 }
 
-Picture picture_after(const std::vector<KeyStroke>& setup) {
+pc::Picture picture_after(const std::vector<pc::KeyStroke>& setup) {
   Session session = run_picker(setup);
   EXPECT_FALSE(session.result.ended);
   EXPECT_EQ(session.pictures.size(), 1u);
-  return session.pictures.empty() ? Picture{} : session.pictures.back();
+  return session.pictures.empty() ? pc::Picture{} : session.pictures.back();
 }
 
 // The entry the white marker pixel of a pixel row points at; -1 unless exactly one is lit.
-int marker_entry(const Picture& p, int y) {
+int marker_entry(const pc::Picture& p, int y) {
   int entry = -1;
   for (int x = 1; x <= 256; ++x) {
     if (p.at(x, y) == 0xFFFFFF) {
@@ -118,7 +119,7 @@ std::string band_label(int entry) {
   return label;
 }
 
-bool band_is_black(const Picture& p, int top) {
+bool band_is_black(const pc::Picture& p, int top) {
   for (int y = top; y < top + 24; ++y) {
     for (int x = 0; x < 320; ++x) {
       if (p.at(x, y) != 0) {
@@ -129,7 +130,7 @@ bool band_is_black(const Picture& p, int top) {
   return true;
 }
 
-void expect_band(const Picture& p, int band, int entry) {
+void expect_band(const pc::Picture& p, int band, int entry) {
   const int top = 96 + 24 * band;
   EXPECT_EQ(p.at(0, top), default_colour(entry)) << "band " << band;
   EXPECT_EQ(p.at(319, top + 23), default_colour(entry)) << "band " << band;
@@ -137,7 +138,7 @@ void expect_band(const Picture& p, int band, int entry) {
   EXPECT_EQ(row_text(p, 13 + 3 * band, 0, 6), band_label(entry)) << "band " << band;
 }
 
-void expect_current(const Picture& p, int entry) {
+void expect_current(const pc::Picture& p, int entry) {
   EXPECT_EQ(marker_entry(p, 1), entry);
   EXPECT_EQ(marker_entry(p, 30), entry);
   expect_band(p, 1, entry);
@@ -153,7 +154,7 @@ std::string value_line(int green, int blue, int red) {
 }
 
 TEST(Colorpick, StartPictureShowsSpectrumMarkerAtEntryZeroAndTheTitle) {
-  const Picture p = picture_after({});
+  const pc::Picture p = picture_after({});
   ASSERT_EQ(p.width, 320);
   for (const auto& [x, y] : {std::pair{0, 0}, {257, 0}, {0, 31}, {257, 31}, {0, 15}, {257, 15}}) {
     EXPECT_EQ(p.at(x, y), default_colour(7)) << x << "," << y;
@@ -175,7 +176,7 @@ TEST(Colorpick, StartPictureShowsSpectrumMarkerAtEntryZeroAndTheTitle) {
 TEST(Colorpick, KeysMoveTheMarkerAndWrapBy255) {
   const struct {
     int from;
-    KeyStroke key;
+    pc::KeyStroke key;
     int to;
   } cases[] = {
       {255, kRight, 0},     {0, kLeft, 255},      {100, kHome, 0},       {3, kEnd, 255},
@@ -193,8 +194,8 @@ TEST(Colorpick, KeysMoveTheMarkerAndWrapBy255) {
 }
 
 TEST(Colorpick, MarkedBandsKeepTheirEntryWhileTheMarkerMoves) {
-  const Session s = run_picker(
-      keys_to(40), {console::char_key('1'), kRight, console::char_key('2'), kRight, kRight});
+  const Session s =
+      run_picker(keys_to(40), {pc::char_key('1'), kRight, pc::char_key('2'), kRight, kRight});
   ASSERT_EQ(s.pictures.size(), 6u);
   EXPECT_TRUE(band_is_black(s.pictures[0], 96));
   expect_band(s.pictures[1], 0, 40);
@@ -202,21 +203,20 @@ TEST(Colorpick, MarkedBandsKeepTheirEntryWhileTheMarkerMoves) {
   expect_band(s.pictures[2], 0, 40);
   expect_current(s.pictures[2], 41);
   EXPECT_TRUE(band_is_black(s.pictures[2], 144));
-  const Picture& last = s.pictures[5];
+  const pc::Picture& last = s.pictures[5];
   expect_band(last, 0, 40);
   expect_band(last, 2, 41);
   expect_current(last, 43);
   // The picker only reads the palette.
-  console::Display expected;
-  console::load_default_palette_256(expected);
+  pc::Display expected;
+  pc::load_default_palette_256(expected);
   EXPECT_EQ(console::machine().display.dac, expected.dac);
 }
 
 TEST(Colorpick, KeysOutsideTheTableChangeNothing) {
   const Session s =
-      run_picker(keys_to(77), {console::char_key('x'), console::extended_key(console::scan::kF1),
-                               console::extended_key(console::scan::kUp), console::char_key(13),
-                               console::char_key(0)});
+      run_picker(keys_to(77), {pc::char_key('x'), pc::extended_key(pc::scan::kF1),
+                               pc::extended_key(pc::scan::kUp), pc::char_key(13), pc::char_key(0)});
   ASSERT_EQ(s.pictures.size(), 6u);
   expect_current(s.pictures[0], 77);
   for (std::size_t i = 1; i < s.pictures.size(); ++i) {
@@ -239,29 +239,29 @@ TEST(Colorpick, ShorterNumbersLeaveNoStaleDigits) {
 
 TEST(Colorpick, ValuesAreThoseOfTheDefaultPalette) {
   for (const int entry : {7, 42, 57, 100, 130, 200, 247, 250}) {
-    const Picture p = picture_after(keys_to(entry));
-    const auto* rgb = &console::kDefaultPalette256[static_cast<std::size_t>(entry * 3)];
+    const pc::Picture p = picture_after(keys_to(entry));
+    const auto* rgb = &pc::kDefaultPalette256[static_cast<std::size_t>(entry * 3)];
     EXPECT_EQ(row_text(p, 6), value_line(rgb[1], rgb[2], rgb[0])) << entry;
     expect_current(p, entry);
   }
 }
 
 TEST(Colorpick, EscLeavesAClearedTextScreen) {
-  for (const auto& before : {std::vector<KeyStroke>{}, {console::char_key('1'), kTab, kEnd}}) {
-    console::HeadlessHost host;
-    for (const KeyStroke key : before) {
+  for (const auto& before : {std::vector<pc::KeyStroke>{}, {pc::char_key('1'), kTab, kEnd}}) {
+    host::headless::HeadlessHost host;
+    for (const pc::KeyStroke key : before) {
       host.press(key);
     }
     host.press(kEsc);
     const console::RunResult result = host.run(run_colorpick);
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 0);
-    const console::Display& d = host.display();
-    EXPECT_EQ(d.mode, console::DisplayMode::text_80x25);
-    for (const console::Cell& cell : d.cells) {
-      ASSERT_EQ(cell, (console::Cell{' ', 7}));
+    const pc::Display& d = host.display();
+    EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
+    for (const pc::Cell& cell : d.cells) {
+      ASSERT_EQ(cell, (pc::Cell{' ', 7}));
     }
-    const Picture p = console::render(d, 0);
+    const pc::Picture p = pc::render(d, 0);
     EXPECT_EQ(p.width, 720);
     EXPECT_EQ(std::count(p.pixels.begin(), p.pixels.end(), 0u),
               static_cast<std::ptrdiff_t>(p.pixels.size()));

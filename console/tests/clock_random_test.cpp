@@ -12,25 +12,25 @@ namespace console {
 namespace {
 
 TEST(Clock, WaitSecondsEndsOnTickEdges) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 0;
   host.run([&host] {
     wait_seconds(0);
     EXPECT_EQ(host.now(), 0);
     wait_seconds(0.054);  // rounds to one tick: at a tick edge the next edge is a whole tick away
-    EXPECT_EQ(host.now(), kCyclesPerTick);
+    EXPECT_EQ(host.now(), pc::kCyclesPerTick);
     spend_reference_time(0.01);  // now between two edges
     wait_seconds(0.05);
-    EXPECT_EQ(host.now(), 2 * kCyclesPerTick);
+    EXPECT_EQ(host.now(), 2 * pc::kCyclesPerTick);
     wait_seconds(0.08);  // 1.46 ticks round to 1
-    EXPECT_EQ(host.now(), 3 * kCyclesPerTick);
+    EXPECT_EQ(host.now(), 3 * pc::kCyclesPerTick);
     wait_seconds(1);  // 18.2 ticks round to 18
-    EXPECT_EQ(host.now(), 21 * kCyclesPerTick);
+    EXPECT_EQ(host.now(), 21 * pc::kCyclesPerTick);
   });
 }
 
 TEST(Clock, TimerSecondsCountsTicksSinceMidnight) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 3600;
   host.type("k");
   host.run([] {
@@ -57,7 +57,7 @@ TEST(Clock, TimerSecondsWrapsAtMidnight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "start " << c.start << " wait " << c.wait);
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.start_seconds = c.start;
     float shown = -1;
     host.run([&] {
@@ -66,13 +66,13 @@ TEST(Clock, TimerSecondsWrapsAtMidnight) {
     });
     EXPECT_NEAR(shown, c.shown, 0.01);
     const auto ticks = static_cast<std::int64_t>(std::nearbyint(c.wait * 18.20648193359375));
-    EXPECT_GT(host.now(), (ticks - 1) * kCyclesPerTick);
-    EXPECT_LE(host.now(), ticks * kCyclesPerTick);
+    EXPECT_GT(host.now(), (ticks - 1) * pc::kCyclesPerTick);
+    EXPECT_LE(host.now(), ticks * pc::kCyclesPerTick);
   }
 }
 
 TEST(Random, SequenceFromSeedZero) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([] {
     seed_random(0.0f);
     EXPECT_EQ(random_number(), 0.0);
@@ -99,11 +99,11 @@ TEST(Numbers, StoringRealsIntoIntegers) {
                {-32768.4, -32768}, {40000, 0}, {32767.5, 0}, {-32768.6, 0}};
   for (const auto& c : cases) {
     std::int16_t variable = 0;
-    store_int16(variable, c.value);
+    pc::store_int16(variable, c.value);
     EXPECT_EQ(variable, c.stored) << c.value;
   }
   std::int16_t kept = 123;
-  store_int16(kept, 1e9);
+  pc::store_int16(kept, 1e9);
   EXPECT_EQ(kept, 123) << "overflow leaves the old value";
 }
 
@@ -125,17 +125,17 @@ TEST(Numbers, IntegerPartTruncatesAnyReal) {
       {-1e300, -1e300},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(int_part(c.value), c.part) << c.value;
+    EXPECT_EQ(pc::int_part(c.value), c.part) << c.value;
   }
   // Stored into a 16-bit integer by the usual rule: beyond its range the variable keeps its value.
   std::int16_t kept = 7;
-  store_int16(kept, int_part(3e9));
+  pc::store_int16(kept, pc::int_part(3e9));
   EXPECT_EQ(kept, 7);
-  EXPECT_EQ(to_int16(1 + int_part(24.999)), 25);
+  EXPECT_EQ(pc::to_int16(1 + pc::int_part(24.999)), 25);
 }
 
 TEST(Numbers, IntegerDivisionRoundsOperandsAndTruncates) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([] {
     EXPECT_EQ(int_divide(-2, 5), 0);
     EXPECT_EQ(int_divide(-7, 2), -3);
@@ -147,7 +147,7 @@ TEST(Numbers, IntegerDivisionRoundsOperandsAndTruncates) {
 }
 
 TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_screen_mode(12);
     locate(31);
@@ -155,7 +155,7 @@ TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(result.message, "Error 5 at pgm-ctr: 2");
-  EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
+  EXPECT_EQ(host.display().mode, pc::DisplayMode::text_80x25);
   EXPECT_EQ(machine().mode, ScreenMode::text);
   // The switch back blanked the screen, and the message stands on the second row.
   EXPECT_EQ(testing::screen_text(host.display()),
@@ -163,20 +163,20 @@ TEST(ProgramEnd, ErrorStopReturnsToTheStartModeAndReportsThePlace) {
 }
 
 TEST(ProgramEnd, ErrorStopInAModeSetThroughTheVideoBiosStillShowsItsMessage) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_register(1, 0x13);
     call_interrupt(16);
     locate(0);
   });
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
+  EXPECT_EQ(host.display().mode, pc::DisplayMode::text_80x25);
   EXPECT_EQ(testing::screen_text(host.display()),
             "\nError 5 at pgm-ctr: 3\n" + std::string(23, '\n'));
 }
 
 TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_screen_mode(8);
     set_screen_mode(0);
@@ -189,17 +189,17 @@ TEST(ProgramEnd, EndProgramAfterReturningToTextModeSwitchesNothing) {
 }
 
 TEST(ProgramEnd, EndProgramInGraphicsRestoresTextMode) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([] {
     set_screen_mode(12);
     end_program();
   });
-  EXPECT_EQ(host.display().mode, DisplayMode::text_80x25);
+  EXPECT_EQ(host.display().mode, pc::DisplayMode::text_80x25);
 }
 
 TEST(ProgramEnd, TimeBudgetStopsAProgramThatWaitsForever) {
-  HeadlessHost host;
-  host.time_budget_cycles = 10 * kCyclesPerTick;
+  host::headless::HeadlessHost host;
+  host.time_budget_cycles = 10 * pc::kCyclesPerTick;
   const RunResult result = host.run([] { wait_keys(1); });
   EXPECT_FALSE(result.ended);
 }

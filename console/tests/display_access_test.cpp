@@ -32,7 +32,7 @@ void write_string(int row, int column, int colour, const Text& text) {
 }
 
 RunResult run(const std::function<void()>& program) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   return host.run(program);
 }
 
@@ -50,9 +50,9 @@ TEST(DirectAccess, Mode13hShowsABlackPictureAndAPokeLightsOnePixel) {
     video_call(0x13);
     poke_byte(321, 15);
     const Machine& m = machine();
-    EXPECT_EQ(m.display.mode, DisplayMode::vga_320x200);
+    EXPECT_EQ(m.display.mode, pc::DisplayMode::vga_320x200);
     EXPECT_EQ(m.mode, ScreenMode::text);  // the console's record is not told
-    const Picture p = render(m.display, 0);
+    const pc::Picture p = render(m.display, 0);
     ASSERT_EQ(p.width, 320);
     ASSERT_EQ(p.height, 200);
     int lit = 0;
@@ -134,7 +134,7 @@ TEST(DirectAccess, ReadingAColourRegisterGivesRedInDhGreenInChBlueInCl) {
       video_call(0x1015);
       const auto cx = static_cast<std::uint16_t>(get_register(kCx));
       const auto dx = static_cast<std::uint16_t>(get_register(kDx));
-      const auto* rgb = &kDefaultPalette256[3u * static_cast<unsigned>(entry)];
+      const auto* rgb = &pc::kDefaultPalette256[3u * static_cast<unsigned>(entry)];
       EXPECT_EQ(dx >> 8, rgb[0]) << entry;
       EXPECT_EQ(cx >> 8, rgb[1]) << entry;
       EXPECT_EQ(cx & 0xFF, rgb[2]) << entry;
@@ -150,7 +150,7 @@ TEST(DirectAccess, ReadingAColourRegisterGivesRedInDhGreenInChBlueInCl) {
 // Cells of mode 13h read back as text, row and column counted from 0 as the video BIOS writes
 // them: a glyph in the colour with every other pixel of its cell at colour 0 reads as its
 // character, an all-0 cell as a space, anything else as testing::kNotText.
-std::string vga_text(const Display& d, int row, int column, int count, int colour) {
+std::string vga_text(const pc::Display& d, int row, int column, int count, int colour) {
   return testing::read_text(d, row + 1, column + 1, count, static_cast<std::uint32_t>(colour));
 }
 
@@ -205,7 +205,7 @@ TEST(DirectAccess, TextAddressesStayRightAfterTheTextAreaFillsUp) {
 }
 
 TEST(DirectAccess, Mode03hClearsTheTextScreenWithoutTellingTheConsole) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const RunResult result = host.run([] {
     set_screen_mode(0);
     print_text("left over");
@@ -215,11 +215,11 @@ TEST(DirectAccess, Mode03hClearsTheTextScreenWithoutTellingTheConsole) {
   });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.message, "");
-  const Display& d = host.display();
-  EXPECT_EQ(d.mode, DisplayMode::text_80x25);
-  EXPECT_EQ(d.cell(0, 0), (Cell{' ', 7}));
-  Display standard;
-  load_standard_colours(standard);
+  const pc::Display& d = host.display();
+  EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
+  EXPECT_EQ(d.cell(0, 0), (pc::Cell{' ', 7}));
+  pc::Display standard;
+  pc::load_standard_colours(standard);
   EXPECT_EQ(d.dac, standard.dac);
   EXPECT_EQ(d.palette_map, standard.palette_map);
 }

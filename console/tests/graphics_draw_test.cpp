@@ -9,10 +9,9 @@
 #include "console/tests/run_calls.h"
 #include "testing/screen.h"
 
-using namespace console;
-using console::testing::lit_pixels;
-using console::testing::pixel_picture;
 using console::testing::run_calls;
+using ::testing::lit_pixels;
+using ::testing::pixel_picture;
 
 namespace {
 
@@ -40,42 +39,42 @@ const LineCase kLines[] = {
 
 TEST(DrawLine, PixelsOfTheTableCases) {
   for (const LineCase& c : kLines) {
-    HeadlessHost host;
-    const Display d = run_calls(host, [&] {
-      set_screen_mode(c.mode);
-      draw_line(c.x1, c.y1, c.x2, c.y2, 7);
+    host::headless::HeadlessHost host;
+    const pc::Display d = run_calls(host, [&] {
+      console::set_screen_mode(c.mode);
+      console::draw_line(c.x1, c.y1, c.x2, c.y2, 7);
     });
     EXPECT_EQ(lit_pixels(d, 200), c.lit) << c.name;
   }
 }
 
 TEST(DrawLine, BottomRowsBelongTo640x480Only) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(12);
-    draw_line(0, 198, 4, 202, 9);
-    draw_line(0, 479, 0, 490, 9);
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(12);
+    console::draw_line(0, 198, 4, 202, 9);
+    console::draw_line(0, 479, 0, 490, 9);
   });
   EXPECT_EQ(lit_pixels(d, 480), "0,198 1,199 2,200 3,201 4,202 0,479 ");
 }
 
 TEST(DrawLine, ColourIsTakenAndFifteen) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_line(0, 0, 2, 0, 16 + 12);
-    draw_line(0, 1, 2, 1, 15);
-    draw_line(1, 1, 1, 1, 0);
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(8);
+    console::draw_line(0, 0, 2, 0, 16 + 12);
+    console::draw_line(0, 1, 2, 1, 15);
+    console::draw_line(1, 1, 1, 1, 0);
   });
   EXPECT_EQ(pixel_picture(d, 0, 0, 4, 2), "CCC.\nF.F.\n");
 }
 
 TEST(DrawLine, BoxOutlinesFromEitherCorner) {
   for (auto [x1, y1, x2, y2] : {std::array{2, 1, 5, 3}, std::array{5, 3, 2, 1}}) {
-    HeadlessHost host;
-    const Display d = run_calls(host, [&] {
-      set_screen_mode(8);
-      draw_line(x1, y1, x2, y2, 4, Shape::box);
+    host::headless::HeadlessHost host;
+    const pc::Display d = run_calls(host, [&] {
+      console::set_screen_mode(8);
+      console::draw_line(x1, y1, x2, y2, 4, console::Shape::box);
     });
     EXPECT_EQ(pixel_picture(d, 0, 0, 7, 5),
               ".......\n"
@@ -87,10 +86,10 @@ TEST(DrawLine, BoxOutlinesFromEitherCorner) {
 }
 
 TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_line(639, 199, 0, 0, 1, Shape::filled_box);
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(8);
+    console::draw_line(639, 199, 0, 0, 1, console::Shape::filled_box);
   });
   int filled = 0;
   for (int y = 0; y < 200; ++y) {
@@ -103,12 +102,12 @@ TEST(DrawLine, FilledBoxGivenCornerLastFillsTheWholeScreen) {
 }
 
 TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_line(-3, -3, 1, 1, 6, Shape::filled_box);
-    draw_line(638, 198, 700, 300, 5, Shape::filled_box);
-    draw_line(-10, 50, -1, 60, 5, Shape::filled_box);
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(8);
+    console::draw_line(-3, -3, 1, 1, 6, console::Shape::filled_box);
+    console::draw_line(638, 198, 700, 300, 5, console::Shape::filled_box);
+    console::draw_line(-10, 50, -1, 60, 5, console::Shape::filled_box);
   });
   EXPECT_EQ(pixel_picture(d, 0, 0, 3, 3), "66.\n66.\n...\n");
   EXPECT_EQ(pixel_picture(d, 637, 197, 3, 3), "...\n.55\n.55\n");
@@ -116,25 +115,25 @@ TEST(DrawLine, FilledBoxIsClampedToTheScreen) {
 }
 
 TEST(PlotPoint, RoundsAndSkipsWhatIsOffTheScreen) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    plot_point(1.5, 3.5, 2);       // (2, 4)
-    plot_point(2.5, 0.5, 3);       // (2, 0)
-    plot_point(-0.6, 0, 4);        // off
-    plot_point(640, 0, 4);         // off
-    plot_point(0, 200, 4);         // off in 640x200
-    plot_point(639.4, 199.4, 18);  // (639, 199), colour 2
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(8);
+    console::plot_point(1.5, 3.5, 2);       // (2, 4)
+    console::plot_point(2.5, 0.5, 3);       // (2, 0)
+    console::plot_point(-0.6, 0, 4);        // off
+    console::plot_point(640, 0, 4);         // off
+    console::plot_point(0, 200, 4);         // off in 640x200
+    console::plot_point(639.4, 199.4, 18);  // (639, 199), colour 2
   });
   EXPECT_EQ(lit_pixels(d, 480), "2,0 2,4 639,199 ");
   EXPECT_EQ(d.pixel(2, 0), 3);
   EXPECT_EQ(d.pixel(639, 199), 2);
 }
 
-std::set<std::pair<int, int>> lit_offsets(const Display& d, int cx, int cy, int height) {
+std::set<std::pair<int, int>> lit_offsets(const pc::Display& d, int cx, int cy, int height) {
   std::set<std::pair<int, int>> out;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < kPixelWidth; ++x) {
+    for (int x = 0; x < pc::kPixelWidth; ++x) {
       if (d.pixel(x, y) != 0) {
         out.insert({x - cx, y - cy});
       }
@@ -144,10 +143,10 @@ std::set<std::pair<int, int>> lit_offsets(const Display& d, int cx, int cy, int 
 }
 
 TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(12);
-    draw_circle(100, 100, 2, 9);
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(12);
+    console::draw_circle(100, 100, 2, 9);
   });
   const std::set<std::pair<int, int>> expected = {{0, 2},  {0, -2},  {1, 2}, {-1, 2},
                                                   {1, -2}, {-1, -2}, {2, 1}, {-2, 1},
@@ -159,10 +158,10 @@ TEST(DrawCircle, RadiusTwoIn640x480IsTwelvePixels) {
 // In 640x200 a circle is 12/5 times as wide as it is high: radius 12 spans 25 by 11 pixels. The
 // outline is symmetric, reaches its four extremes and is one connected ring.
 TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_circle(320, 100, 12, 14);
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(8);
+    console::draw_circle(320, 100, 12, 14);
   });
   const auto lit = lit_offsets(d, 320, 100, 200);
   int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
@@ -196,11 +195,11 @@ TEST(DrawCircle, In640x200IsFlattenedByTheAspect) {
 }
 
 TEST(DrawCircle, SmallRadiiAndTheScreenBorder) {
-  HeadlessHost host;
-  const Display d = run_calls(host, [] {
-    set_screen_mode(8);
-    draw_circle(10, 10, 1, 5);  // vertical radius 5/12 rounds to 0, taken as 1
-    draw_circle(0, 0, 2, 6);    // three quarters off the screen
+  host::headless::HeadlessHost host;
+  const pc::Display d = run_calls(host, [] {
+    console::set_screen_mode(8);
+    console::draw_circle(10, 10, 1, 5);  // vertical radius 5/12 rounds to 0, taken as 1
+    console::draw_circle(0, 0, 2, 6);    // three quarters off the screen
   });
   const auto near_first = lit_offsets(d, 10, 10, 20);
   EXPECT_TRUE(near_first.count({0, 1}) && near_first.count({0, -1}) && near_first.count({1, 0}));
@@ -228,10 +227,10 @@ TEST(DrawCircle, RadiiRoundingToZeroAreOneAndNegativeOnesDrawNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
-    HeadlessHost host;
-    const Display d = run_calls(host, [&c] {
-      set_screen_mode(c.mode);
-      draw_circle(100, 100, c.radius, 3);
+    host::headless::HeadlessHost host;
+    const pc::Display d = run_calls(host, [&c] {
+      console::set_screen_mode(c.mode);
+      console::draw_circle(100, 100, c.radius, 3);
     });
     const std::set<std::pair<int, int>> none;
     EXPECT_EQ(lit_offsets(d, 100, 100, c.mode == 12 ? 480 : 200), c.drawn ? radius_one : none);
@@ -255,13 +254,13 @@ TEST(DrawCircle, RadiiWhoseProductDoesNotFit32BitsDrawNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " radius " << c.radius);
-    HeadlessHost host;
-    const Display d = run_calls(host, [&c] {
-      set_screen_mode(c.mode);
+    host::headless::HeadlessHost host;
+    const pc::Display d = run_calls(host, [&c] {
+      console::set_screen_mode(c.mode);
       const int top = c.mode == 12 ? 240 : 100;
       // The vertical radius in 640x200 is 5/12 of the radius.
       const double vertical = c.mode == 12 ? c.radius : std::nearbyint(c.radius * 5 / 12);
-      draw_circle(320, top + vertical, c.radius, 14);
+      console::draw_circle(320, top + vertical, c.radius, 14);
     });
     const int height = c.mode == 12 ? 480 : 200;
     EXPECT_EQ(d.pixel(320, height / 2) == 14, c.drawn);

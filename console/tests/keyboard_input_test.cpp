@@ -13,8 +13,8 @@ namespace console {
 namespace {
 
 TEST(Keyboard, ReadKeyGivesOneStrokeAtATimeInOrder) {
-  HeadlessHost host;
-  host.press(extended_key(scan::kUp));
+  host::headless::HeadlessHost host;
+  host.press(pc::extended_key(pc::scan::kUp));
   host.type("a\x1b");
   host.run([] {
     EXPECT_EQ(read_key(), std::string("\0\x48", 2));
@@ -25,40 +25,40 @@ TEST(Keyboard, ReadKeyGivesOneStrokeAtATimeInOrder) {
 }
 
 TEST(Keyboard, WaitKeysDropsScanCodesAndBlocksUntilStrokesCome) {
-  HeadlessHost host;
-  host.press(extended_key(scan::kUp), 5 * kCyclesPerTick);
-  host.type("xy", 9 * kCyclesPerTick);
+  host::headless::HeadlessHost host;
+  host.press(pc::extended_key(pc::scan::kUp), 5 * pc::kCyclesPerTick);
+  host.type("xy", 9 * pc::kCyclesPerTick);
   host.run([] {
     EXPECT_EQ(wait_keys(1), std::string(1, '\0'));
     EXPECT_EQ(wait_keys(2), "xy");
     EXPECT_EQ(wait_keys(0), "");
   });
-  EXPECT_EQ(host.now(), 9 * kCyclesPerTick);
+  EXPECT_EQ(host.now(), 9 * pc::kCyclesPerTick);
 }
 
 // Types the keys, one every 1/16 tick (more of them at once would overflow the keyboard buffer),
 // then Enter.
-void type_line(HeadlessHost& host, const std::vector<KeyStroke>& keys) {
-  constexpr std::int64_t kSpacing = kCyclesPerTick / 16;
+void type_line(host::headless::HeadlessHost& host, const std::vector<pc::KeyStroke>& keys) {
+  constexpr std::int64_t kSpacing = pc::kCyclesPerTick / 16;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     host.press(keys[i], static_cast<std::int64_t>(i) * kSpacing);
   }
-  host.press(char_key(13), static_cast<std::int64_t>(keys.size()) * kSpacing);
+  host.press(pc::char_key(13), static_cast<std::int64_t>(keys.size()) * kSpacing);
 }
 
 // Types the line and reads one number; returns what input_number gave.
-double typed_number(const std::vector<KeyStroke>& keys) {
-  HeadlessHost host;
+double typed_number(const std::vector<pc::KeyStroke>& keys) {
+  host::headless::HeadlessHost host;
   type_line(host, keys);
   double value = -12345;
   host.run([&value] { value = input_number("? "); });
   return value;
 }
 
-std::vector<KeyStroke> chars(std::string_view text) {
-  std::vector<KeyStroke> keys;
+std::vector<pc::KeyStroke> chars(std::string_view text) {
+  std::vector<pc::KeyStroke> keys;
   for (const char c : text) {
-    keys.push_back(char_key(static_cast<std::uint8_t>(c)));
+    keys.push_back(pc::char_key(static_cast<std::uint8_t>(c)));
   }
   return keys;
 }
@@ -96,13 +96,13 @@ TEST(InputNumber, TheAnswerIsASingleRealStoredByTheNumberModel) {
       {"&H8000", -32768, -32768},
   };
   for (const auto& c : cases) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     type_line(host, chars(c.typed));
     float value = -12345;
     std::int16_t variable = 99;
     host.run([&] {
       value = input_number("? ");
-      store_int16(variable, value);
+      pc::store_int16(variable, value);
     });
     EXPECT_EQ(value, c.value) << c.typed;
     EXPECT_EQ(variable, c.stored) << c.typed;
@@ -139,7 +139,7 @@ TEST(InputNumber, NumbersBeyondTheSingleRangeOrTheWordReadAsTheLargestOfTheirKin
       {"&B10000000000000001", -1},
   };
   for (const auto& c : cases) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     type_line(host, chars(c.typed));
     float value = 0;
     bool returned = false;
@@ -155,19 +155,19 @@ TEST(InputNumber, NumbersBeyondTheSingleRangeOrTheWordReadAsTheLargestOfTheirKin
 
 TEST(InputNumber, BackspaceLeftAndEscEditTheLine) {
   auto keys = chars("12");
-  keys.push_back(char_key(8));
-  keys.push_back(char_key('3'));
-  keys.push_back(extended_key(scan::kLeft));
-  keys.push_back(char_key('4'));
+  keys.push_back(pc::char_key(8));
+  keys.push_back(pc::char_key('3'));
+  keys.push_back(pc::extended_key(pc::scan::kLeft));
+  keys.push_back(pc::char_key('4'));
   EXPECT_EQ(typed_number(keys), 14);
 
   keys = chars("99");
-  keys.push_back(char_key(27));
-  keys.push_back(char_key('5'));
+  keys.push_back(pc::char_key(27));
+  keys.push_back(pc::char_key('5'));
   EXPECT_EQ(typed_number(keys), 5);
 
-  keys = {char_key(8)};  // backspace on an empty line does nothing
-  keys.push_back(char_key('6'));
+  keys = {pc::char_key(8)};  // backspace on an empty line does nothing
+  keys.push_back(pc::char_key('6'));
   EXPECT_EQ(typed_number(keys), 6);
 }
 
@@ -178,12 +178,12 @@ TEST(InputNumber, KeepsAtMost255Characters) {
 }
 
 TEST(InputNumber, EchoesAfterThePromptShowsTheCursorOnlyWhileReading) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("4x");
-  host.press(char_key(8));
-  host.press(char_key(13), 3 * kCyclesPerTick);
+  host.press(pc::char_key(8));
+  host.press(pc::char_key(13), 3 * pc::kCyclesPerTick);
   bool cursor_seen = false;
-  host.on_wait = [&cursor_seen](const Display& d, std::int64_t) {
+  host.on_wait = [&cursor_seen](const pc::Display& d, std::int64_t) {
     cursor_seen = cursor_seen || d.cursor_visible;
   };
   host.run([] {

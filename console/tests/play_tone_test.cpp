@@ -13,7 +13,7 @@
 
 namespace console {
 
-void PrintTo(const PlayedTone& tone, std::ostream* out) {
+void PrintTo(const pc::PlayedTone& tone, std::ostream* out) {
   *out << "{start " << tone.start_cycles << ", divisor " << tone.divisor << ", " << tone.units
        << " units}";
 }
@@ -21,7 +21,7 @@ void PrintTo(const PlayedTone& tone, std::ostream* out) {
 namespace {
 
 TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 0;  // tick edges at whole multiples of 65536 cycles
   std::int64_t returned_at = -1;
   const RunResult result = host.run([&] {
@@ -34,8 +34,8 @@ TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
   });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(returned_at, 0);  // play_tone never waited for the speaker
-  const std::int64_t second_call = kCyclesPerTick;
-  const std::vector<PlayedTone> expected = {
+  const std::int64_t second_call = pc::kCyclesPerTick;
+  const std::vector<pc::PlayedTone> expected = {
       {0, 11931, 1},
       {2048, 32248, 1},         // follows the first click at once
       {second_call, 2711, 32},  // queued to a silent speaker: starts when queued
@@ -47,7 +47,7 @@ TEST(PlayTone, ClicksPlayBesideTheProgramAndBeforeItEnds) {
 }
 
 TEST(PlayTone, TheThirtyThirdToneWaitsForTheFirstToFinish) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   std::vector<std::int64_t> returns;
   host.run([&] {
     for (int i = 0; i < 34; ++i) {
@@ -62,12 +62,12 @@ TEST(PlayTone, TheThirtyThirdToneWaitsForTheFirstToFinish) {
   ASSERT_EQ(host.played_tones().size(), 34u);
   for (int i = 0; i < 34; ++i) {
     EXPECT_EQ(host.played_tones()[i].start_cycles, i * 3 * 2048);
-    EXPECT_EQ(host.played_tones()[i].divisor, static_cast<std::uint32_t>(kPitHz / (200 + i)));
+    EXPECT_EQ(host.played_tones()[i].divisor, static_cast<std::uint32_t>(pc::kPitHz / (200 + i)));
   }
 }
 
 TEST(PlayTone, BelowThirtySevenHertzStopsWithCodeFive) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   bool returned = false;
   const RunResult result = host.run([&] {
     play_tone(36, 1);

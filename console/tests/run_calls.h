@@ -10,8 +10,8 @@ namespace console::testing {
 // Runs the calls as a program's main sequence and returns the display as they left it (before
 // the program's end puts the start mode back).
 template <class Calls>
-Display run_calls(HeadlessHost& host, Calls calls) {
-  Display shown;
+pc::Display run_calls(host::headless::HeadlessHost& host, Calls calls) {
+  pc::Display shown;
   host.run([&] {
     calls();
     shown = machine().display;

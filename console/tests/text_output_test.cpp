@@ -11,25 +11,25 @@
 namespace console {
 namespace {
 
-using testing::cell_at;
-using testing::row_text;
+using ::testing::cell_at;
+using ::testing::row_text;
 
 std::string blank_row() { return std::string(80, ' '); }
 
 class TextOutput : public ::testing::Test {
  protected:
   // Runs body as a program and returns the display it left.
-  const Display& run(const std::function<void()>& body) {
+  const pc::Display& run(const std::function<void()>& body) {
     result_ = host_.run(body);
     return host_.display();
   }
-  HeadlessHost host_;
+  host::headless::HeadlessHost host_;
   RunResult result_;
 };
 
 TEST_F(TextOutput, TextEndingInBottomRightCellDoesNotScrollUntilNextPrint) {
   for (const int length : {80, 1}) {
-    const Display& d = run([length] {
+    const pc::Display& d = run([length] {
       locate(1, 1);
       print_text("top");
       locate(25, 81 - length);
@@ -48,7 +48,7 @@ TEST_F(TextOutput, TextEndingInBottomRightCellDoesNotScrollUntilNextPrint) {
 }
 
 TEST_F(TextOutput, LocateClearsThePendingLineEnd) {
-  const Display& d = run([] {
+  const pc::Display& d = run([] {
     locate(25, 80);
     print_text("x");
     locate(25, 1);
@@ -58,7 +58,7 @@ TEST_F(TextOutput, LocateClearsThePendingLineEnd) {
 }
 
 TEST_F(TextOutput, TextThatDoesNotFitStartsOnAFreshRowUnlessLongerThanARow) {
-  const Display& d = run([] {
+  const pc::Display& d = run([] {
     locate(1, 78);
     print_text("abcde");
     locate(5, 78);
@@ -71,7 +71,7 @@ TEST_F(TextOutput, TextThatDoesNotFitStartsOnAFreshRowUnlessLongerThanARow) {
 }
 
 TEST_F(TextOutput, WrapOnTheLastRowScrollsMidText) {
-  const Display& d = run([] {
+  const pc::Display& d = run([] {
     locate(25, 79);
     print_text("abcd");  // fits no row start rule: 4 > 2 columns left, so a line end comes first
     locate(25, 80);
@@ -84,7 +84,7 @@ TEST_F(TextOutput, WrapOnTheLastRowScrollsMidText) {
 }
 
 TEST_F(TextOutput, ControlCodesShowGlyphsAndMoveNothing) {
-  const Display& d = run([] {
+  const pc::Display& d = run([] {
     locate(3, 10);
     print_text("\x07\x0A\x0D!");
   });
@@ -95,7 +95,7 @@ TEST_F(TextOutput, ControlCodesShowGlyphsAndMoveNothing) {
 }
 
 TEST_F(TextOutput, LineEndMovesDownAndScrollsOnTheLastRow) {
-  const Display& d = run([] {
+  const pc::Display& d = run([] {
     locate(24, 5);
     print_text("a", LineEnd::yes);
     print_text("b", LineEnd::yes);
@@ -116,12 +116,12 @@ TEST_F(TextOutput, SetColorBlinkAndBackgroundBits) {
     set_color(7, 9);
     EXPECT_EQ(machine().attribute, 0x17) << "light grey on blue";
     clear_screen();
-    EXPECT_EQ(cell_at(machine().display, 12, 40), (Cell{' ', 0x17}));
+    EXPECT_EQ(cell_at(machine().display, 12, 40), (pc::Cell{' ', 0x17}));
   });
 }
 
 TEST_F(TextOutput, ModeZeroWhenAlreadyOnKeepsTheScreenAndHomesTheCursor) {
-  const Display& d = run([] {
+  const pc::Display& d = run([] {
     set_color(14);
     locate(10, 10);
     print_text("keep");
@@ -130,7 +130,7 @@ TEST_F(TextOutput, ModeZeroWhenAlreadyOnKeepsTheScreenAndHomesTheCursor) {
     print_text("@");
   });
   EXPECT_EQ(row_text(d, 10).substr(9, 4), "keep");
-  EXPECT_EQ(cell_at(d, 1, 1), (Cell{'@', 7}));
+  EXPECT_EQ(cell_at(d, 1, 1), (pc::Cell{'@', 7}));
 }
 
 TEST_F(TextOutput, ReadScreenCharDoesNotMoveTheCursor) {
@@ -166,7 +166,7 @@ TEST_F(TextOutput, OutOfRangeArgumentsStopWithCodeFive) {
       {"set_screen_mode 3", [] { set_screen_mode(3); }},
   };
   for (const BadCall& bad : cases) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const RunResult result = host.run(bad.call);
     EXPECT_TRUE(result.ended) << bad.name;
     EXPECT_EQ(result.exit_code, 5) << bad.name;

@@ -7,13 +7,13 @@
 #include "hosts/common/sample_tap.h"
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace host {
 
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
   // Takes over the tone queue and plays it; false when there is nothing to play on.
-  virtual bool attach(ToneQueue& tones) = 0;
+  virtual bool attach(pc::ToneQueue& tones) = 0;
   // The program's clock in timer cycles, which the output starts tones by (read on its audio
   // thread); the host sets it when it takes the output.
   virtual void set_clock(std::function<std::int64_t()> clock) = 0;
@@ -28,4 +28,4 @@ class AudioOutput {
   virtual int record_into(SampleTap* tap) = 0;
 };
 
-}  // namespace console
+}  // namespace host

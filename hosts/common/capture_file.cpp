@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-namespace console {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -281,4 +281,4 @@ void CaptureFile::abandon() {
   }
 }
 
-}  // namespace console
+}  // namespace host

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace host {
 
 struct CaptureResult {
   std::filesystem::path path;  // the file written, empty on failure
@@ -80,4 +80,4 @@ class CaptureFile {
   std::string error_;
 };
 
-}  // namespace console
+}  // namespace host

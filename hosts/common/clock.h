@@ -10,37 +10,38 @@
 #include "pc/display.h"
 #include "pc/timing.h"
 
-namespace console {
+namespace host {
 
 inline constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 // Cycles that have fully passed after ns nanoseconds (rounded down).
 constexpr std::int64_t cycles_from_nanos(std::int64_t ns) {
-  return ns / kNanosPerSecond * kPitHz + ns % kNanosPerSecond * kPitHz / kNanosPerSecond;
+  return ns / kNanosPerSecond * pc::kPitHz + ns % kNanosPerSecond * pc::kPitHz / kNanosPerSecond;
 }
 
 // The first nanosecond at which the given cycle count has passed (rounded up), so that a sleep
 // until then never wakes a moment too early.
 constexpr std::int64_t nanos_from_cycles(std::int64_t cycles) {
-  const std::int64_t remainder = cycles % kPitHz * kNanosPerSecond;
-  return cycles / kPitHz * kNanosPerSecond + (remainder + kPitHz - 1) / kPitHz;
+  const std::int64_t remainder = cycles % pc::kPitHz * kNanosPerSecond;
+  return cycles / pc::kPitHz * kNanosPerSecond + (remainder + pc::kPitHz - 1) / pc::kPitHz;
 }
 
 // Display refreshes at the VGA's 70 Hz since start.
 constexpr std::uint64_t refreshes_from_nanos(std::int64_t ns) {
-  return static_cast<std::uint64_t>(ns / kNanosPerSecond * kRefreshHz +
-                                    ns % kNanosPerSecond * kRefreshHz / kNanosPerSecond);
+  return static_cast<std::uint64_t>(ns / kNanosPerSecond * pc::kRefreshHz +
+                                    ns % kNanosPerSecond * pc::kRefreshHz / kNanosPerSecond);
 }
 
 // Display refreshes at 70 Hz in a clock counted in timer cycles (the headless host's), and the
 // first cycle at which a refresh count is reached.
 constexpr std::uint64_t refreshes_from_cycles(std::int64_t cycles) {
-  return static_cast<std::uint64_t>(cycles / kPitHz * kRefreshHz +
-                                    cycles % kPitHz * kRefreshHz / kPitHz);
+  return static_cast<std::uint64_t>(cycles / pc::kPitHz * pc::kRefreshHz +
+                                    cycles % pc::kPitHz * pc::kRefreshHz / pc::kPitHz);
 }
 constexpr std::int64_t cycles_from_refreshes(std::uint64_t refreshes) {
   const auto r = static_cast<std::int64_t>(refreshes);
-  return r / kRefreshHz * kPitHz + (r % kRefreshHz * kPitHz + kRefreshHz - 1) / kRefreshHz;
+  return r / pc::kRefreshHz * pc::kPitHz +
+         (r % pc::kRefreshHz * pc::kPitHz + pc::kRefreshHz - 1) / pc::kRefreshHz;
 }
 
 // Text blink and the cursor blink change only every 8 refreshes, and only a text screen with the
@@ -58,22 +59,22 @@ inline double local_seconds_since_midnight() {
 }
 
 // The time between two scans of the VGA in a mode (60 Hz in 640x480, 70 Hz otherwise).
-constexpr std::int64_t frame_nanos(DisplayMode mode) {
-  return kNanosPerSecond / mode_geometry(mode).refresh_hz;
+constexpr std::int64_t frame_nanos(pc::DisplayMode mode) {
+  return kNanosPerSecond / pc::mode_geometry(mode).refresh_hz;
 }
 
 // The first nanosecond after now (since start) at which the blink phases change.
 constexpr std::int64_t next_blink_change(std::int64_t now_nanos) {
   const std::uint64_t next_phase = refreshes_from_nanos(now_nanos) / kRefreshesPerBlinkPhase + 1;
   return static_cast<std::int64_t>(next_phase * kRefreshesPerBlinkPhase) * kNanosPerSecond /
-             kRefreshHz +
+             pc::kRefreshHz +
          1;
 }
-inline bool shows_blinking(const Display& d) {
-  return d.mode == DisplayMode::text_80x25 &&
-         (d.cursor_visible || std::any_of(d.cells.begin(), d.cells.end(), [](const Cell& cell) {
+inline bool shows_blinking(const pc::Display& d) {
+  return d.mode == pc::DisplayMode::text_80x25 &&
+         (d.cursor_visible || std::any_of(d.cells.begin(), d.cells.end(), [](const pc::Cell& cell) {
             return (cell.attribute & 0x80) != 0;
           }));
 }
 
-}  // namespace console
+}  // namespace host

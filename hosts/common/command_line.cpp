@@ -7,7 +7,7 @@
 
 #include "hosts/common/host_keys.h"
 
-namespace console {
+namespace host {
 namespace {
 
 enum class Kind { flag, value };
@@ -422,4 +422,4 @@ std::string help_text(std::string_view program, std::string_view program_help) {
   return text;
 }
 
-}  // namespace console
+}  // namespace host

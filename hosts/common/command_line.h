@@ -12,7 +12,7 @@
 #include "hosts/common/shown_picture.h"
 #include "hosts/common/video_recorder.h"
 
-namespace console {
+namespace host {
 
 // The display settings (scaling, window size, full screen, speaker, volume, verbose, renderer),
 // and what else a window or terminal takes.
@@ -42,8 +42,8 @@ struct HeadlessOptions {
   std::filesystem::path video;  // its format by its extension
   int video_width = kDefaultVideoWidth;
   int video_height = kDefaultVideoHeight;
-  ScaleMode scale = ScaleMode::sharp;             // how the video's frames are scaled
-  SpeakerModel speaker = SpeakerModel::filtered;  // the WAV's speaker, as in the window
+  ScaleMode scale = ScaleMode::sharp;                     // how the video's frames are scaled
+  pc::SpeakerModel speaker = pc::SpeakerModel::filtered;  // the WAV's speaker, as in the window
 };
 
 struct CommandLine {
@@ -80,4 +80,4 @@ std::string usage_error(std::string_view program, std::string_view error);
 // The exit status for a bad command line or key script.
 inline constexpr int kUsageExitStatus = 2;
 
-}  // namespace console
+}  // namespace host

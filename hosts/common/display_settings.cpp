@@ -1,6 +1,6 @@
 #include "hosts/common/display_settings.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr std::string_view kScaleNames[] = {"sharp", "integer", "nearest"};
@@ -22,18 +22,18 @@ ScaleMode next_scale_mode(ScaleMode mode) {
   return static_cast<ScaleMode>((static_cast<int>(mode) + 1) % 3);
 }
 
-std::optional<SpeakerModel> parse_speaker_model(std::string_view name) {
+std::optional<pc::SpeakerModel> parse_speaker_model(std::string_view name) {
   if (name == "filtered") {
-    return SpeakerModel::filtered;
+    return pc::SpeakerModel::filtered;
   }
   if (name == "raw") {
-    return SpeakerModel::raw;
+    return pc::SpeakerModel::raw;
   }
   return std::nullopt;
 }
 
-std::string_view speaker_model_name(SpeakerModel model) {
-  return model == SpeakerModel::raw ? "raw" : "filtered";
+std::string_view speaker_model_name(pc::SpeakerModel model) {
+  return model == pc::SpeakerModel::raw ? "raw" : "filtered";
 }
 
-}  // namespace console
+}  // namespace host

@@ -9,7 +9,7 @@
 
 #include "pc/tone_synth.h"
 
-namespace console {
+namespace host {
 
 // How the picture is scaled to the screen (the 4:3 shape holds in every mode):
 // sharp     every picture pixel covers the same area; only screen pixels on the boundary of two
@@ -24,8 +24,8 @@ std::string_view scale_mode_name(ScaleMode mode);
 // The mode after this one when the host key cycles through them.
 ScaleMode next_scale_mode(ScaleMode mode);
 
-std::optional<SpeakerModel> parse_speaker_model(std::string_view name);
-std::string_view speaker_model_name(SpeakerModel model);
+std::optional<pc::SpeakerModel> parse_speaker_model(std::string_view name);
+std::string_view speaker_model_name(pc::SpeakerModel model);
 
 // What the window uses to draw: the GPU when it has one that is not a software rasteriser
 // (automatic), the window's framebuffer always (software), or a renderer whatever it turns out
@@ -38,10 +38,10 @@ struct DisplaySettings {
   int window_width = 0;
   int window_height = 0;
   bool full_screen = false;
-  SpeakerModel speaker = SpeakerModel::filtered;
+  pc::SpeakerModel speaker = pc::SpeakerModel::filtered;
   int volume = 100;      // 0-100, a share of the speaker's full level
   bool verbose = false;  // one line on standard error for each choice the host makes
   RendererChoiceMode renderer = RendererChoiceMode::automatic;
 };
 
-}  // namespace console
+}  // namespace host

@@ -74,7 +74,7 @@ fendrak_fiber_start:
 )");
 #endif
 
-namespace console {
+namespace host {
 namespace {
 
 // AddressSanitizer keeps its own record of which stack the thread runs on: it must be told just
@@ -219,4 +219,4 @@ FENDRAK_NO_ASAN std::size_t Fiber::stack_used() const {
   return stack_bytes_ - untouched;
 }
 
-}  // namespace console
+}  // namespace host

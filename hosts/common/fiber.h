@@ -16,7 +16,7 @@
 #include <exception>
 #include <functional>
 
-namespace console {
+namespace host {
 
 class Fiber {
  public:
@@ -79,4 +79,4 @@ class Fiber {
   std::size_t caller_stack_bytes_ = 0;
 };
 
-}  // namespace console
+}  // namespace host

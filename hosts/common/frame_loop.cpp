@@ -4,47 +4,47 @@
 
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 namespace {
 
-const Display& blank_display() {
-  static const Display blank = [] {
-    Display display;
-    load_standard_colours(display);
+const pc::Display& blank_display() {
+  static const pc::Display blank = [] {
+    pc::Display display;
+    pc::load_standard_colours(display);
     return display;
   }();
   return blank;
 }
 
-bool any_changed(const Picture& picture) {
+bool any_changed(const pc::Picture& picture) {
   return std::any_of(picture.changed_tiles.begin(), picture.changed_tiles.end(),
                      [](std::uint8_t mark) { return mark != 0; });
 }
 
 }  // namespace
 
-std::int64_t scan_at(DisplayMode mode, std::int64_t now) {
-  const std::int64_t rate = mode_geometry(mode).refresh_hz;
+std::int64_t scan_at(pc::DisplayMode mode, std::int64_t now) {
+  const std::int64_t rate = pc::mode_geometry(mode).refresh_hz;
   return now / kNanosPerSecond * rate + now % kNanosPerSecond * rate / kNanosPerSecond;
 }
 
-std::int64_t scan_start(DisplayMode mode, std::int64_t scan) {
-  const std::int64_t rate = mode_geometry(mode).refresh_hz;
+std::int64_t scan_start(pc::DisplayMode mode, std::int64_t scan) {
+  const std::int64_t rate = pc::mode_geometry(mode).refresh_hz;
   return scan / rate * kNanosPerSecond + (scan % rate * kNanosPerSecond + rate - 1) / rate;
 }
 
-FrameLoop::FrameLoop(ProgramFiber& program, std::function<void(const Picture&)> show)
+FrameLoop::FrameLoop(ProgramFiber& program, std::function<void(const pc::Picture&)> show)
     : program_(program), show_(std::move(show)) {}
 
-DisplayMode FrameLoop::mode() const { return shown().mode; }
+pc::DisplayMode FrameLoop::mode() const { return shown().mode; }
 
-const Display& FrameLoop::shown() const {
-  const Display* display = program_.display();
+const pc::Display& FrameLoop::shown() const {
+  const pc::Display* display = program_.display();
   return display != nullptr ? *display : blank_display();
 }
 
 std::int64_t FrameLoop::next_scan(std::int64_t now) const {
-  const DisplayMode shown_mode = mode();
+  const pc::DisplayMode shown_mode = mode();
   return scan_start(shown_mode, scan_at(shown_mode, now) + 1);
 }
 
@@ -57,7 +57,7 @@ std::int64_t FrameLoop::step(std::int64_t now) {
   return next_round(now);
 }
 
-bool FrameLoop::push_key(KeyStroke key, std::int64_t now) {
+bool FrameLoop::push_key(pc::KeyStroke key, std::int64_t now) {
   if (program_.started()) {
     run_program(now, now);
   }
@@ -74,7 +74,7 @@ void FrameLoop::run_program(std::int64_t horizon_nanos, std::int64_t now_nanos) 
 }
 
 void FrameLoop::show_if_due(std::int64_t now) {
-  Display* display = program_.display();
+  pc::Display* display = program_.display();
   if (display == nullptr || !program_.answer_read()) {
     return;  // nothing to show yet, or the answer typed at start still shows its question
   }
@@ -87,9 +87,10 @@ void FrameLoop::show_if_due(std::int64_t now) {
     return;  // one picture a scan: this one waits for the next
   }
   // Only the memory written since the last rendering is looked at.
-  std::vector<std::uint8_t>& written =
-      display->mode == DisplayMode::vga_320x200 ? display->vga_written : display->pixels_written;
-  render_into(*display, refresh, picture_, &written);
+  std::vector<std::uint8_t>& written = display->mode == pc::DisplayMode::vga_320x200
+                                           ? display->vga_written
+                                           : display->pixels_written;
+  pc::render_into(*display, refresh, picture_, &written);
   std::fill(written.begin(), written.end(), std::uint8_t{0});
   ran_ = false;
   blinking_ = shows_blinking(*display);
@@ -111,7 +112,7 @@ std::int64_t FrameLoop::next_round(std::int64_t now) const {
   if (program_.display() != nullptr && (ran_ || need_render_)) {
     consider(next_scan(now));  // a picture waits to be shown
   }
-  if (const std::int64_t wake = program_.wake_cycles(); wake != kForever && !program_.done()) {
+  if (const std::int64_t wake = program_.wake_cycles(); wake != pc::kForever && !program_.done()) {
     consider(std::max(now, nanos_from_cycles(wake)));
   }
   if (blinking_) {
@@ -120,10 +121,10 @@ std::int64_t FrameLoop::next_round(std::int64_t now) const {
   return next;
 }
 
-Picture FrameLoop::picture_at(std::int64_t now) const {
-  Picture picture;
-  render_into(shown(), refreshes_from_nanos(now), picture);
+pc::Picture FrameLoop::picture_at(std::int64_t now) const {
+  pc::Picture picture;
+  pc::render_into(shown(), refreshes_from_nanos(now), picture);
   return picture;
 }
 
-}  // namespace console
+}  // namespace host

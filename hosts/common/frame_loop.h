@@ -17,18 +17,18 @@
 #include "hosts/common/program_fiber.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 // The scans of a mode since start: the number of the scan under way at now, and the first
 // nanosecond of scan n.
-std::int64_t scan_at(DisplayMode mode, std::int64_t now_nanos);
-std::int64_t scan_start(DisplayMode mode, std::int64_t scan);
+std::int64_t scan_at(pc::DisplayMode mode, std::int64_t now_nanos);
+std::int64_t scan_start(pc::DisplayMode mode, std::int64_t scan);
 
 class FrameLoop {
  public:
   // show puts a rendered picture on the screen; its change marks say what changed since the
   // picture shown before.
-  FrameLoop(ProgramFiber& program, std::function<void(const Picture&)> show);
+  FrameLoop(ProgramFiber& program, std::function<void(const pc::Picture&)> show);
 
   // Does the round due at now (nanoseconds on the program's clock since start) and returns the
   // time of the next round, or kNoDeadline when only an event (a key) needs one.
@@ -38,17 +38,17 @@ class FrameLoop {
   // A stroke for the program, typed at now (false when its keyboard buffer is full and the stroke
   // is lost). The program first catches up to now, so that it cannot see the stroke earlier; one
   // that waits for it goes on at the next step, which should come at once.
-  bool push_key(KeyStroke key, std::int64_t now_nanos);
+  bool push_key(pc::KeyStroke key, std::int64_t now_nanos);
   // The whole picture must be shown again at the next step (the screen was resized or uncovered).
   void redraw() { need_render_ = frames_ > 0; }
   // The mode of the display (text before the program has started).
-  DisplayMode mode() const;
+  pc::DisplayMode mode() const;
   bool has_picture() const { return frames_ > 0; }
   // The program's display as it is now.
-  const Display& shown() const;
+  const pc::Display& shown() const;
   std::uint64_t frames() const { return frames_; }
   // The picture as it looks at now, rendered apart from what the screen shows (for screenshots).
-  Picture picture_at(std::int64_t now_nanos) const;
+  pc::Picture picture_at(std::int64_t now_nanos) const;
   ProgramFiber& program() { return program_; }
 
  private:
@@ -60,8 +60,8 @@ class FrameLoop {
   std::int64_t next_round(std::int64_t now_nanos) const;
 
   ProgramFiber& program_;
-  std::function<void(const Picture&)> show_;
-  Picture picture_;
+  std::function<void(const pc::Picture&)> show_;
+  pc::Picture picture_;
   bool ran_ = false;  // the program ran since the picture was last rendered
   bool blinking_ = false;
   bool need_render_ = false;
@@ -70,4 +70,4 @@ class FrameLoop {
   std::uint64_t frames_ = 0;
 };
 
-}  // namespace console
+}  // namespace host

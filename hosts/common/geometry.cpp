@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace console {
+namespace host {
 namespace {
 
 // The first frame coordinate whose sample lies at or after picture coordinate a.
@@ -39,7 +39,7 @@ Rect fit_4_by_3(int area_width, int area_height) {
   return r;
 }
 
-std::vector<Rect> changed_areas(const Picture& picture, int band_height) {
+std::vector<Rect> changed_areas(const pc::Picture& picture, int band_height) {
   if (picture.changed.size() != static_cast<std::size_t>(picture.height)) {
     return {{0, 0, picture.width, picture.height}};
   }
@@ -49,7 +49,7 @@ std::vector<Rect> changed_areas(const Picture& picture, int band_height) {
     int left = picture.width;
     int right = -1;
     for (int y = top; y < bottom; ++y) {
-      const Picture::Span span = picture.changed[static_cast<std::size_t>(y)];
+      const pc::Picture::Span span = picture.changed[static_cast<std::size_t>(y)];
       if (span.left <= span.right) {
         left = std::min(left, span.left);
         right = std::max(right, span.right);
@@ -62,13 +62,13 @@ std::vector<Rect> changed_areas(const Picture& picture, int band_height) {
   return areas;
 }
 
-std::vector<Rect> changed_tile_areas(const Picture& picture) {
+std::vector<Rect> changed_tile_areas(const pc::Picture& picture) {
   const int across = picture.tiles_across();
   const int down = picture.tiles_down();
   if (picture.changed_tiles.size() != static_cast<std::size_t>(across * down)) {
     return {{0, 0, picture.width, picture.height}};
   }
-  constexpr int kTile = Picture::kTileSize;
+  constexpr int kTile = pc::Picture::kTileSize;
   std::vector<Rect> areas;
   std::vector<Rect> row_runs;  // the runs of the tile row above, still open for joining
   std::vector<Rect> runs;      // those of this row (both reused, so that rows allocate nothing)
@@ -177,4 +177,4 @@ Rect scaled_area(const Rect& area, int picture_width, int picture_height, const 
   return {frame.x + x0, frame.y + y0, x1 - x0, y1 - y0};
 }
 
-}  // namespace console
+}  // namespace host

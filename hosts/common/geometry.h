@@ -6,7 +6,7 @@
 
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 struct Rect {
   int x = 0;
@@ -22,12 +22,12 @@ Rect fit_4_by_3(int area_width, int area_height);
 // The parts of a picture that its last rendering changed: per band of band_height rows, the
 // columns from the first to the last changed pixel (no rect for an unchanged band). A picture
 // without change marks counts as changed everywhere.
-std::vector<Rect> changed_areas(const Picture& picture, int band_height);
+std::vector<Rect> changed_areas(const pc::Picture& picture, int band_height);
 
 // The parts of a picture that its last rendering changed, from its tile marks: runs of changed
 // tiles side by side as one rect, and runs with the same columns in consecutive tile rows joined.
 // A picture without tile marks counts as changed everywhere.
-std::vector<Rect> changed_tile_areas(const Picture& picture);
+std::vector<Rect> changed_tile_areas(const pc::Picture& picture);
 
 // Fewer, larger rects that cover all the given ones, for a display server that takes them one
 // request each: two are joined into their bounding rect wherever the pixels that adds (beyond
@@ -55,4 +55,4 @@ int nearest_source(int d, int picture_size, int frame_size);
 // frame pixels whose centres fall into that area.
 Rect scaled_area(const Rect& area, int picture_width, int picture_height, const Rect& frame);
 
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-namespace console {
+namespace host {
 namespace {
 
 // A GIF delay is a 16-bit count of centiseconds; a longer still picture is written as the frame
@@ -41,10 +41,10 @@ std::size_t slot_of(std::uint32_t rgb, std::size_t slots) {
 
 }  // namespace
 
-Palette palette_of(const Display& display) {
+Palette palette_of(const pc::Display& display) {
   Palette palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = to_rgb(display.dac[i]);
+    palette[i] = pc::to_rgb(display.dac[i]);
   }
   return palette;
 }
@@ -163,7 +163,7 @@ void GifRecorder::fail(const std::string& what, int gif_error) {
   file_.abandon();
 }
 
-void GifRecorder::add(const Picture& picture, const Palette& palette, std::int64_t cycles) {
+void GifRecorder::add(const pc::Picture& picture, const Palette& palette, std::int64_t cycles) {
   if (failed() || picture.width <= 0 || picture.height <= 0) {
     return;
   }
@@ -179,26 +179,26 @@ void GifRecorder::add(const Picture& picture, const Palette& palette, std::int64
   palette_ = palette;
 }
 
-void GifRecorder::mirror(const Picture& picture) {
+void GifRecorder::mirror(const pc::Picture& picture) {
   const auto height = static_cast<std::size_t>(picture.height);
   const bool same_size = picture.width == picture_width_ && picture.height == picture_height_;
   if (!same_size || picture.changed.size() != height) {
     picture_width_ = picture.width;
     picture_height_ = picture.height;
     picture_ = picture.pixels;
-    dirty_.assign(height, Picture::Span{0, picture.width - 1});
+    dirty_.assign(height, pc::Picture::Span{0, picture.width - 1});
     return;
   }
   const auto width = static_cast<std::size_t>(picture.width);
   for (std::size_t y = 0; y < height; ++y) {
-    const Picture::Span span = picture.changed[y];
+    const pc::Picture::Span span = picture.changed[y];
     if (span.left > span.right) {
       continue;
     }
     const std::size_t from = y * width + static_cast<std::size_t>(span.left);
     std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(from),
                 span.right - span.left + 1, picture_.begin() + static_cast<std::ptrdiff_t>(from));
-    Picture::Span& dirty = dirty_[y];
+    pc::Picture::Span& dirty = dirty_[y];
     if (dirty.left > dirty.right) {
       dirty = span;
     } else {
@@ -217,7 +217,7 @@ bool GifRecorder::find_changes(int& left, int& top, int& right, int& bottom) {
   const auto picture_width = static_cast<std::size_t>(picture_width_);
   const auto canvas_width = static_cast<std::size_t>(canvas_width_);
   for (int y = 0; y < picture_height_; ++y) {
-    Picture::Span& span = dirty_[static_cast<std::size_t>(y)];
+    pc::Picture::Span& span = dirty_[static_cast<std::size_t>(y)];
     if (span.left > span.right) {
       continue;
     }
@@ -268,7 +268,7 @@ void GifRecorder::settle() {
     frame.height = bottom - top + 1;
     encode_change(frame);
   }
-  std::fill(dirty_.begin(), dirty_.end(), Picture::Span{});
+  std::fill(dirty_.begin(), dirty_.end(), pc::Picture::Span{});
   if (have_held_) {
     write_frame(held_, 2 * (frame.slot - held_.slot));
   }
@@ -311,7 +311,7 @@ void GifRecorder::encode_change(Frame& frame) {
     std::uint32_t* to = &canvas_[static_cast<std::size_t>(row * canvas_width_)];
     std::uint8_t* out =
         &frame.indices[static_cast<std::size_t>(y - frame.top) * width] - frame.left;
-    const Picture::Span span = dirty_[static_cast<std::size_t>(y)];
+    const pc::Picture::Span span = dirty_[static_cast<std::size_t>(y)];
     if (frame.transparent < 0) {
       for (int x = frame.left; x < frame.left + frame.width; ++x) {
         out[x] = colour_index_(from[x]);
@@ -452,4 +452,4 @@ CaptureResult GifRecorder::finish(std::int64_t end_cycles) {
   return file_.commit();
 }
 
-}  // namespace console
+}  // namespace host

@@ -18,17 +18,17 @@
 
 struct GifFileType;
 
-namespace console {
+namespace host {
 
 // The colours of the 256 DAC entries as 0x00RRGGBB, in the form the pictures hold them.
 using Palette = std::array<std::uint32_t, 256>;
-Palette palette_of(const Display& display);
+Palette palette_of(const pc::Display& display);
 
 // The 2-centisecond slot (of 50 a second) that a time since the start of a recording falls in.
-constexpr std::int64_t gif_slot(std::int64_t cycles) { return cycles * 50 / kPitHz; }
+constexpr std::int64_t gif_slot(std::int64_t cycles) { return cycles * 50 / pc::kPitHz; }
 // A time in whole centiseconds, rounded to the nearest.
 constexpr std::int64_t centiseconds(std::int64_t cycles) {
-  return (cycles * 100 + kPitHz / 2) / kPitHz;
+  return (cycles * 100 + pc::kPitHz / 2) / pc::kPitHz;
 }
 
 // The size of the largest picture of any display mode (720x400 text, 640x480 graphics).
@@ -49,7 +49,7 @@ class GifRecorder {
   // The picture shown from the given time on (never earlier than the previous one). Its change
   // marks must cover every change since the picture given last (as render_into leaves them when
   // every rendering is given here); a picture without marks is compared in full.
-  void add(const Picture& picture, const Palette& palette, std::int64_t cycles);
+  void add(const pc::Picture& picture, const Palette& palette, std::int64_t cycles);
   // Ends the recording at the given time: writes the last frame, closes the file and gives it its
   // name. After a failure (or without a single picture) removes the file and says why.
   CaptureResult finish(std::int64_t end_cycles);
@@ -96,7 +96,7 @@ class GifRecorder {
     mutable std::uint8_t last_index_ = 0;
   };
 
-  void mirror(const Picture& picture);
+  void mirror(const pc::Picture& picture);
   void settle();
   void encode_change(Frame& frame);
   bool find_changes(int& left, int& top, int& right, int& bottom);
@@ -122,7 +122,7 @@ class GifRecorder {
   bool pending_ = false;
   std::int64_t pending_slot_ = 0;
   // Per row, the columns the caller's marks named since the last settle.
-  std::vector<Picture::Span> dirty_;
+  std::vector<pc::Picture::Span> dirty_;
 
   // What the GIF shows once the held frame is drawn; the held frame waits for its delay, which
   // the next frame's time decides.
@@ -141,4 +141,4 @@ class GifRecorder {
   ColourIndex colour_index_;
 };
 
-}  // namespace console
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 
 std::int64_t HostClock::real_nanos() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
@@ -44,4 +44,4 @@ bool HostClock::paused() const {
   return held_since_ >= 0;
 }
 
-}  // namespace console
+}  // namespace host

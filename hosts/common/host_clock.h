@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace console {
+namespace host {
 
 class HostClock {
  public:
@@ -42,4 +42,4 @@ class HostClock {
   int hold_reasons_ = 0;
 };
 
-}  // namespace console
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace console {
+namespace host {
 
 enum class HostKey : std::uint8_t {
   none,
@@ -37,4 +37,4 @@ inline constexpr std::array<HostKeyHelp, 8> kHostKeyHelp = {{
     {"Ctrl+F10", "the next way of scaling the picture: sharp, integer, nearest"},
 }};
 
-}  // namespace console
+}  // namespace host

@@ -4,7 +4,7 @@
 
 #include "pc/vga_data.h"
 
-namespace console {
+namespace host {
 namespace {
 
 struct Run {
@@ -39,7 +39,7 @@ OverlayPiece text_piece(const std::vector<Run>& runs, int x, int y, int scale, i
       const auto code = static_cast<unsigned char>(c);
       const int glyph = code < 0x80 ? code : '?';
       for (int row = 0; row < 8 * scale; ++row) {
-        const std::uint8_t bits = kFont8x8[static_cast<std::size_t>(glyph * 8 + row / scale)];
+        const std::uint8_t bits = pc::kFont8x8[static_cast<std::size_t>(glyph * 8 + row / scale)];
         std::uint32_t* line = &piece.pixels[static_cast<std::size_t>(pad + row) * piece.area.width +
                                             pad + column * 8 * scale];
         for (int px = 0; px < 8 * scale; ++px) {
@@ -158,4 +158,4 @@ std::optional<Overlay::Clock::time_point> Overlay::next_change(Clock::time_point
   return fade + ((now - fade) / kFadeStep + 1) * kFadeStep;
 }
 
-}  // namespace console
+}  // namespace host

@@ -12,7 +12,7 @@
 
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host {
 
 // One block of the layer in output coordinates: pixels 0xAARRGGBB, row by row, alpha 255 opaque.
 struct OverlayPiece {
@@ -57,4 +57,4 @@ class Overlay {
   bool paused_ = false;
 };
 
-}  // namespace console
+}  // namespace host

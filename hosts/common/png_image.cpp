@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-namespace console {
+namespace host {
 
 std::optional<BgraImage> read_png(std::span<const std::uint8_t> file) {
   png_image image{};
@@ -22,4 +22,4 @@ std::optional<BgraImage> read_png(std::span<const std::uint8_t> file) {
   return result;
 }
 
-}  // namespace console
+}  // namespace host

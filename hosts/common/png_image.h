@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace console {
+namespace host {
 
 // Pixels as bytes blue, green, red, alpha, row by row from the top.
 struct BgraImage {
@@ -18,4 +18,4 @@ struct BgraImage {
 // Nothing when the bytes are no PNG file libpng can read.
 std::optional<BgraImage> read_png(std::span<const std::uint8_t> file);
 
-}  // namespace console
+}  // namespace host

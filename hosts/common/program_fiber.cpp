@@ -5,19 +5,19 @@
 
 #include "console/machine.h"
 
-namespace console {
+namespace host {
 
-ProgramFiber::ProgramFiber(Program program, double start_seconds_since_midnight)
+ProgramFiber::ProgramFiber(console::Program program, double start_seconds_since_midnight)
     : program_(std::move(program)),
       start_seconds_(start_seconds_since_midnight),
       fiber_([this] { result_ = run_program(*this, program_); }) {}
 
 ProgramFiber::~ProgramFiber() { stop(); }
 
-void ProgramFiber::attach(KeyBuffer& keys) {
+void ProgramFiber::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
-  display_ = &machine().display;
-  for (const KeyStroke key : early_keys_) {
+  display_ = &console::machine().display;
+  for (const pc::KeyStroke key : early_keys_) {
     keys.push(key);
   }
   early_keys_.clear();
@@ -26,15 +26,15 @@ void ProgramFiber::attach(KeyBuffer& keys) {
 void ProgramFiber::suspend() {
   fiber_.suspend();
   if (stopping_) {
-    throw HostStop{};
+    throw console::HostStop{};
   }
 }
 
-void ProgramFiber::sleep_until(std::int64_t cycles, SleepEnd end) {
+void ProgramFiber::sleep_until(std::int64_t cycles, console::SleepEnd end) {
   if (stopping_) {
-    throw HostStop{};
+    throw console::HostStop{};
   }
-  const bool on_key = end == SleepEnd::deadline_or_key;
+  const bool on_key = end == console::SleepEnd::deadline_or_key;
   while (true) {
     if (on_key && !keys_->empty()) {
       return;
@@ -59,11 +59,11 @@ void ProgramFiber::sleep_until(std::int64_t cycles, SleepEnd end) {
   }
 }
 
-void ProgramFiber::present(const Display& /*display*/, Presentation /*presentation*/) {
+void ProgramFiber::present(const pc::Display& /*display*/, console::Presentation /*presentation*/) {
   // The display is the machine's, known since attach.
 }
 
-bool ProgramFiber::attach_tones(ToneQueue& tones) {
+bool ProgramFiber::attach_tones(pc::ToneQueue& tones) {
   if (!audio_known_) {
     wants_audio_ = true;
     struct Answered {
@@ -106,11 +106,11 @@ void ProgramFiber::run(std::int64_t horizon_cycles, std::int64_t now_cycles) {
   }
 }
 
-bool ProgramFiber::push_key(KeyStroke key) {
+bool ProgramFiber::push_key(pc::KeyStroke key) {
   if (keys_ != nullptr) {
     return keys_->push(key);
   }
-  if (early_keys_.size() >= KeyBuffer::kCapacity) {
+  if (early_keys_.size() >= pc::KeyBuffer::kCapacity) {
     return false;
   }
   early_keys_.push_back(key);
@@ -119,7 +119,7 @@ bool ProgramFiber::push_key(KeyStroke key) {
 
 void ProgramFiber::type_answer(std::string_view cp437_text) {
   for (const char c : cp437_text) {
-    answer_pending_ = push_key(char_key(static_cast<std::uint8_t>(c))) || answer_pending_;
+    answer_pending_ = push_key(pc::char_key(static_cast<std::uint8_t>(c))) || answer_pending_;
   }
 }
 
@@ -137,4 +137,4 @@ void ProgramFiber::stop() {
   }
 }
 
-}  // namespace console
+}  // namespace host

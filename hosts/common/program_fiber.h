@@ -15,27 +15,27 @@
 #include "hosts/common/audio_output.h"
 #include "hosts/common/fiber.h"
 
-namespace console {
+namespace host {
 
-class ProgramFiber : public Host {
+class ProgramFiber : public console::Host {
  public:
-  ProgramFiber(Program program, double start_seconds_since_midnight);
+  ProgramFiber(console::Program program, double start_seconds_since_midnight);
   // A program that has not ended is stopped first (see stop).
   ~ProgramFiber() override;
   ProgramFiber(const ProgramFiber&) = delete;
   ProgramFiber& operator=(const ProgramFiber&) = delete;
 
   // Program side.
-  void attach(KeyBuffer& keys) override;
+  void attach(pc::KeyBuffer& keys) override;
   std::int64_t now_cycles() override { return now_; }
   double start_seconds_since_midnight() override { return start_seconds_; }
   // Passes at once up to the horizon; beyond it, suspends until the loop resumes the program.
   // Throws HostStop once the program is being stopped.
-  void sleep_until(std::int64_t cycles, SleepEnd end) override;
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override;
   // Nothing to hand over: the loop looks at the display itself whenever the program has run.
-  void present(const Display& display, Presentation presentation) override;
+  void present(const pc::Display& display, console::Presentation presentation) override;
   // Asks the loop for the audio output (suspending until it has one, or knows there is none).
-  bool attach_tones(ToneQueue& tones) override;
+  bool attach_tones(pc::ToneQueue& tones) override;
 
   // Loop side.
   // Whether the program goes on once its clock may reach the horizon (in timer cycles): it has not
@@ -47,12 +47,12 @@ class ProgramFiber : public Host {
   void run(std::int64_t horizon_cycles, std::int64_t now_cycles);
   // When the program's sleep ends by itself (timer cycles), kForever when only a key ends it or the
   // program is not asleep.
-  std::int64_t wake_cycles() const { return asleep_ ? wake_cycles_ : kForever; }
+  std::int64_t wake_cycles() const { return asleep_ ? wake_cycles_ : pc::kForever; }
   bool wants_audio() const { return wants_audio_; }
   // The audio output for the tones (nullptr: none, the tones are timed silently).
   void use_audio(AudioOutput* audio);
   // A stroke for the keyboard buffer; false when the buffer is full and the stroke is lost.
-  bool push_key(KeyStroke key);
+  bool push_key(pc::KeyStroke key);
   // Types an answer (code page 437 text) before the program starts; until the program has read
   // every stroke of it, answer_read() is false and the loop shows no picture.
   void type_answer(std::string_view cp437_text);
@@ -61,8 +61,8 @@ class ProgramFiber : public Host {
   bool answer_read();
   // The program's display, as it is now (nullptr until the program has started). The loop clears
   // its marks of written memory when it has rendered it.
-  const Display* display() const { return display_; }
-  Display* display() { return display_; }
+  const pc::Display* display() const { return display_; }
+  pc::Display* display() { return display_; }
   // Ends a program that still runs: its next host call (where it is suspended now) throws HostStop
   // and it unwinds to its end.
   void stop();
@@ -70,7 +70,7 @@ class ProgramFiber : public Host {
   bool started() const { return fiber_.started(); }
   bool done() const { return fiber_.finished(); }
   // What the run gave; meaningful once done().
-  const RunResult& result() const { return result_; }
+  const console::RunResult& result() const { return result_; }
   // The exit status: 0 after a normal end (or a stop from outside), the error code after an
   // error stop.
   int exit_code() const { return result_.ended ? result_.exit_code : 0; }
@@ -79,24 +79,24 @@ class ProgramFiber : public Host {
  private:
   void suspend();
 
-  Program program_;
+  console::Program program_;
   const double start_seconds_;
   Fiber fiber_;
-  RunResult result_;
+  console::RunResult result_;
   std::int64_t now_ = 0;
   std::int64_t horizon_ = 0;
   std::int64_t real_now_ = 0;
   bool asleep_ = false;
   bool wakes_on_key_ = false;
-  std::int64_t wake_cycles_ = kForever;
+  std::int64_t wake_cycles_ = pc::kForever;
   bool wants_audio_ = false;
   bool audio_known_ = false;
   AudioOutput* audio_ = nullptr;
   bool stopping_ = false;
-  KeyBuffer* keys_ = nullptr;
-  std::vector<KeyStroke> early_keys_;  // typed before the program attached its buffer
+  pc::KeyBuffer* keys_ = nullptr;
+  std::vector<pc::KeyStroke> early_keys_;  // typed before the program attached its buffer
   bool answer_pending_ = false;
-  Display* display_ = nullptr;
+  pc::Display* display_ = nullptr;
 };
 
-}  // namespace console
+}  // namespace host

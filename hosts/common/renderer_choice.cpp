@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-namespace console {
+namespace host {
 namespace {
 
 std::string lower(std::string_view text) {
@@ -76,4 +76,4 @@ RendererDecision judge_renderer(RendererChoiceMode mode, std::string_view sdl_na
   return {true, "renderer " + what};
 }
 
-}  // namespace console
+}  // namespace host

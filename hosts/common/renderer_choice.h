@@ -10,7 +10,7 @@
 
 #include "hosts/common/display_settings.h"
 
-namespace console {
+namespace host {
 
 struct RendererDecision {
   bool use_gpu = false;
@@ -34,4 +34,4 @@ RendererDecision choose_renderer_to_try(RendererChoiceMode mode, bool device_pre
 RendererDecision judge_renderer(RendererChoiceMode mode, std::string_view sdl_name,
                                 bool accelerated, std::string_view device_name);
 
-}  // namespace console
+}  // namespace host

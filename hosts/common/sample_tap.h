@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace console {
+namespace host {
 
 class SampleTap {
  public:
@@ -27,4 +27,4 @@ class SampleTap {
   std::vector<std::int16_t> samples_;
 };
 
-}  // namespace console
+}  // namespace host

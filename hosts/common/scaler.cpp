@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr int kOne = ScaleAxis::kWeightOne;
@@ -339,7 +339,7 @@ void Scaler::scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t*
   }
 }
 
-void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
+void Scaler::scale(const pc::Picture& picture, const Rect& area, std::uint32_t* out,
                    std::ptrdiff_t pitch) {
   const int x0 = std::max(area.x, box_.x) - box_.x;
   const int x1 = std::min(area.x + area.width, box_.x + box_.width) - box_.x;
@@ -410,8 +410,8 @@ void Scaler::scale(const Picture& picture, const Rect& area, std::uint32_t* out,
   }
 }
 
-void Scaler::scale_exact(const Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
-                         std::ptrdiff_t pitch) {
+void Scaler::scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int y1,
+                         std::uint32_t* out, std::ptrdiff_t pitch) {
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
   const int first_row = y_.first[u(y0)];
   const int last_row = y_.first[u(y1 - 1)] + y_.count[u(y1 - 1)] - 1;
@@ -476,4 +476,4 @@ void Scaler::scale_exact(const Picture& picture, int x0, int x1, int y0, int y1,
   }
 }
 
-}  // namespace console
+}  // namespace host

@@ -11,7 +11,7 @@
 #include "hosts/common/geometry.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 // One axis of a scaling: which picture coordinates each output coordinate takes, and with what
 // weights (summing to weight_sum for every output coordinate: kWeightOne, or for exact area
@@ -84,13 +84,14 @@ class Scaler {
   Rect output_area(const Rect& picture_area) const;
   // Computes the output pixels of an area of the box into out, which points at output pixel
   // (0, 0) and has pitch pixels per row.
-  void scale(const Picture& picture, const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch);
+  void scale(const pc::Picture& picture, const Rect& area, std::uint32_t* out,
+             std::ptrdiff_t pitch);
 
  private:
   void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to);
   // The weighted sums of any number of picture pixels on either axis, rounded once at the end:
   // the exact area mean wherever the picture is shrunk.
-  void scale_exact(const Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
+  void scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
                    std::ptrdiff_t pitch);
 
   // An axis whose output pixels take at most two picture pixels each (any enlarging), packed
@@ -123,4 +124,4 @@ class Scaler {
   std::vector<std::uint64_t> totals_;  // and one output row's sums down
 };
 
-}  // namespace console
+}  // namespace host

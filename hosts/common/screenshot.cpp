@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace host {
 namespace {
 
 // libpng reports errors through a callback that must not return; a longjmp back into write_png
@@ -30,7 +30,7 @@ void write_to_stream(png_structp png, png_bytep bytes, png_size_t size) {
 
 void flush_stream(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
 
-std::string write_png(std::FILE* file, const Picture& picture) {
+std::string write_png(std::FILE* file, const pc::Picture& picture) {
   std::string error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, nullptr);
   if (png == nullptr) {
@@ -64,7 +64,7 @@ std::string write_png(std::FILE* file, const Picture& picture) {
 
 }  // namespace
 
-CaptureResult save_png(CaptureFile file, const Picture& picture) {
+CaptureResult save_png(CaptureFile file, const pc::Picture& picture) {
   if (!file.is_open()) {
     return {{}, file.error()};
   }
@@ -77,8 +77,8 @@ CaptureResult save_png(CaptureFile file, const Picture& picture) {
 }
 
 ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::string_view program,
-                                 const Picture& picture) {
+                                 const pc::Picture& picture) {
   return save_png(CaptureFile::numbered(folder, program, "png"), picture);
 }
 
-}  // namespace console
+}  // namespace host

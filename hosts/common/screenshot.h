@@ -8,16 +8,16 @@
 #include "hosts/common/capture_file.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 using ScreenshotResult = CaptureResult;
 
 // An existing screenshot is never overwritten, not even by another program saving at the same
 // moment; a failed write leaves no file.
 ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::string_view program,
-                                 const Picture& picture);
+                                 const pc::Picture& picture);
 
 // Writes the picture into a capture file (CaptureFile::at for a given path) and completes it.
-CaptureResult save_png(CaptureFile file, const Picture& picture);
+CaptureResult save_png(CaptureFile file, const pc::Picture& picture);
 
-}  // namespace console
+}  // namespace host

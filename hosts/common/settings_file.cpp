@@ -8,7 +8,7 @@
 
 #include "hosts/common/capture_file.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr std::string_view kKeys[] = {"scale", "volume", "speaker", "window"};
@@ -217,4 +217,4 @@ void apply_settings(const LastingSettings& settings, const std::vector<std::stri
   }
 }
 
-}  // namespace console
+}  // namespace host

@@ -23,12 +23,12 @@
 #include "hosts/common/display_settings.h"
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host {
 
 struct LastingSettings {
   std::optional<ScaleMode> scale;
   std::optional<int> volume;
-  std::optional<SpeakerModel> speaker;
+  std::optional<pc::SpeakerModel> speaker;
   std::optional<Size> window;
   friend bool operator==(const LastingSettings&, const LastingSettings&) = default;
 };
@@ -68,4 +68,4 @@ class SettingsFile {
 void apply_settings(const LastingSettings& settings, const std::vector<std::string>& given,
                     DisplaySettings& options);
 
-}  // namespace console
+}  // namespace host

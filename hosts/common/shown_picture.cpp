@@ -4,7 +4,7 @@
 
 #include "hosts/common/scaler.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr int kMinSide = 16;
@@ -38,7 +38,7 @@ std::optional<ScreenshotSize> parse_screenshot_size(std::string_view text) {
   return ScreenshotSize{ScreenshotSize::Kind::given, {*w, *h}};
 }
 
-Size screenshot_size(const ScreenshotSize& choice, const Picture& native, Size window) {
+Size screenshot_size(const ScreenshotSize& choice, const pc::Picture& native, Size window) {
   const Size area = choice.kind == ScreenshotSize::Kind::shown ? window : choice.size;
   if (choice.kind == ScreenshotSize::Kind::native || area.width <= 0 || area.height <= 0) {
     return {native.width, native.height};
@@ -47,8 +47,8 @@ Size screenshot_size(const ScreenshotSize& choice, const Picture& native, Size w
   return {frame.width, frame.height};
 }
 
-Picture scaled_picture(const Picture& native, Size size) {
-  Picture out;
+pc::Picture scaled_picture(const pc::Picture& native, Size size) {
+  pc::Picture out;
   out.width = size.width;
   out.height = size.height;
   out.pixels.assign(static_cast<std::size_t>(size.width) * size.height, 0);
@@ -59,4 +59,4 @@ Picture scaled_picture(const Picture& native, Size size) {
   return out;
 }
 
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 #include "hosts/common/geometry.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 // What a screenshot holds: the native picture (the default), the picture as the window shows it
 // at its size, or the picture at a size given.
@@ -24,9 +24,9 @@ std::optional<ScreenshotSize> parse_screenshot_size(std::string_view text);
 
 // The size of the picture saved: the native size, or the largest 4:3 frame within the window (for
 // shown) or within the size given.
-Size screenshot_size(const ScreenshotSize& choice, const Picture& native, Size window);
+Size screenshot_size(const ScreenshotSize& choice, const pc::Picture& native, Size window);
 
 // The native picture scaled with the sharp scaling to the size (which may differ from 4:3).
-Picture scaled_picture(const Picture& native, Size size);
+pc::Picture scaled_picture(const pc::Picture& native, Size size);
 
-}  // namespace console
+}  // namespace host

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace console {
+namespace host {
 namespace {
 
 // The signals whose default action ends the process, but for those of a fault and SIGXFSZ.
@@ -169,4 +169,4 @@ void StopSignals::watch() {
   }
 }
 
-}  // namespace console
+}  // namespace host

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace console {
+namespace host {
 
 class StopSignals {
  public:
@@ -59,4 +59,4 @@ constexpr int signal_exit_status(int signal) { return 128 + signal; }
 // ignored when this was called. Called once at start, before any host runs.
 void ignore_broken_pipes();
 
-}  // namespace console
+}  // namespace host

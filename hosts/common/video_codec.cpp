@@ -21,7 +21,7 @@ extern "C" {
 #include "hosts/common/video_recorder.h"
 #include "pc/timing.h"
 
-namespace console {
+namespace host {
 namespace {
 
 // The video's time base is the sound's: a frame starts on the sample its picture was drawn at.
@@ -57,7 +57,7 @@ class LibavVideo final : public VideoEncoder {
  public:
   LibavVideo(CaptureFile file, const VideoSettings& settings, int sample_rate);
   ~LibavVideo() override;
-  void add_picture(const Picture& picture, std::int64_t cycles) override;
+  void add_picture(const pc::Picture& picture, std::int64_t cycles) override;
   void add_samples(const std::int16_t* samples, std::size_t count) override;
   CaptureResult finish(std::int64_t end_cycles) override;
   const std::string& error() const override;
@@ -210,7 +210,7 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
   video->width = settings.width;
   video->height = settings.height;
   video->time_base = {1, kTimeBase};
-  video->framerate = {static_cast<int>(kRefreshHz), 1};
+  video->framerate = {static_cast<int>(pc::kRefreshHz), 1};
   video->sample_aspect_ratio = {1, 1};
   video->flags |= AV_CODEC_FLAG_BITEXACT;
   video->thread_count = settings.threads ? 0 : 1;
@@ -234,7 +234,7 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
       av_dict_set(&options, "crf", "23", 0);
       av_dict_set(&options, "profile", "high", 0);
       video->max_b_frames = 0;
-      video->gop_size = 2 * kRefreshHz;
+      video->gop_size = 2 * pc::kRefreshHz;
       break;
     case VideoFormat::webm:
       av_dict_set(&options, "deadline", "realtime", 0);
@@ -243,12 +243,12 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
       av_dict_set(&options, "row-mt", "1", 0);
       av_dict_set(&options, "lag-in-frames", "0", 0);
       video->bit_rate = 0;
-      video->gop_size = 2 * kRefreshHz;
+      video->gop_size = 2 * pc::kRefreshHz;
       break;
     case VideoFormat::mkv:
       av_dict_set(&options, "level", "3", 0);
       av_dict_set(&options, "slicecrc", "1", 0);
-      video->gop_size = kRefreshHz;
+      video->gop_size = pc::kRefreshHz;
       break;
   }
   const int code = avcodec_open2(video, codec, &options);
@@ -449,15 +449,15 @@ LibavVideo::LibavVideo(CaptureFile file, const VideoSettings& settings, int samp
 
 LibavVideo::~LibavVideo() = default;
 
-void LibavVideo::add_picture(const Picture& picture, std::int64_t cycles) {
+void LibavVideo::add_picture(const pc::Picture& picture, std::int64_t cycles) {
   State& s = *state_;
   if (!s.error.empty()) {
     return;
   }
   const std::int64_t at = std::max<std::int64_t>(cycles, 0);
   const int hz = refresh_hz_for(picture.width, picture.height);
-  const std::int64_t refresh = at * hz / kPitHz;
-  const std::int64_t pts = (at * kTimeBase + kPitHz / 2) / kPitHz;
+  const std::int64_t refresh = at * hz / pc::kPitHz;
+  const std::int64_t pts = (at * kTimeBase + pc::kPitHz / 2) / pc::kPitHz;
   if (!s.frame.changes(picture)) {
     return;  // the frame shown goes on
   }
@@ -497,7 +497,7 @@ CaptureResult LibavVideo::finish(std::int64_t end_cycles) {
   }
   if (s.error.empty()) {
     const std::int64_t end =
-        (std::max<std::int64_t>(end_cycles, 0) * kTimeBase + kPitHz / 2) / kPitHz;
+        (std::max<std::int64_t>(end_cycles, 0) * kTimeBase + pc::kPitHz / 2) / pc::kPitHz;
     if (s.pending) {
       s.send_frame(std::max<std::int64_t>(end - s.pending_pts, 1));
       s.pending = false;
@@ -538,10 +538,10 @@ CaptureResult LibavVideo::finish(std::int64_t end_cycles) {
 const std::string& LibavVideo::error() const { return state_->error; }
 std::int64_t LibavVideo::frames() const { return state_->frames; }
 
-}  // namespace console
+}  // namespace host
 
-extern "C" console::VideoEncoder* fendrak_open_video_encoder(console::CaptureFile* file,
-                                                             const console::VideoSettings* settings,
-                                                             int sample_rate) {
-  return new console::LibavVideo(std::move(*file), *settings, sample_rate);
+extern "C" host::VideoEncoder* fendrak_open_video_encoder(host::CaptureFile* file,
+                                                          const host::VideoSettings* settings,
+                                                          int sample_rate) {
+  return new host::LibavVideo(std::move(*file), *settings, sample_rate);
 }

@@ -10,23 +10,23 @@
 #include "hosts/common/capture_file.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 struct VideoSettings;
 
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
-  virtual void add_picture(const Picture& picture, std::int64_t cycles) = 0;
+  virtual void add_picture(const pc::Picture& picture, std::int64_t cycles) = 0;
   virtual void add_samples(const std::int16_t* samples, std::size_t count) = 0;
   virtual CaptureResult finish(std::int64_t end_cycles) = 0;
   virtual const std::string& error() const = 0;
   virtual std::int64_t frames() const = 0;
 };
 
-}  // namespace console
+}  // namespace host
 
 // Takes the capture (moved from *file) and never returns null; a failure shows in error().
-extern "C" console::VideoEncoder* fendrak_open_video_encoder(console::CaptureFile* file,
-                                                             const console::VideoSettings* settings,
-                                                             int sample_rate);
+extern "C" host::VideoEncoder* fendrak_open_video_encoder(host::CaptureFile* file,
+                                                          const host::VideoSettings* settings,
+                                                          int sample_rate);

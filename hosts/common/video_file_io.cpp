@@ -11,7 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr int kBufferBytes = 64 * 1024;
@@ -151,4 +151,4 @@ int VideoFileIo::close_reader(AVFormatContext*, AVIOContext* pb) {
   return 0;
 }
 
-}  // namespace console
+}  // namespace host

@@ -12,7 +12,7 @@ struct AVDictionary;
 struct AVFormatContext;
 struct AVIOContext;
 
-namespace console {
+namespace host {
 
 class VideoFileIo {
  public:
@@ -46,4 +46,4 @@ class VideoFileIo {
   AVIOContext* io_ = nullptr;
 };
 
-}  // namespace console
+}  // namespace host

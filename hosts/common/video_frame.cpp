@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host {
 namespace {
 
 // BT.709 in limited range (luma 16-235, chroma 16-240), in units of 1/65536: what players assume
@@ -36,7 +36,7 @@ VideoFrame::VideoFrame(int width, int height, ScaleMode mode)
       mode_(mode),
       rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
 
-bool VideoFrame::changes(const Picture& picture) const {
+bool VideoFrame::changes(const pc::Picture& picture) const {
   if (picture.width != picture_width_ || picture.height != picture_height_ ||
       picture.changed_tiles.size() !=
           static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down())) {
@@ -46,7 +46,7 @@ bool VideoFrame::changes(const Picture& picture) const {
                      [](std::uint8_t changed) { return changed != 0; });
 }
 
-bool VideoFrame::update(const Picture& picture) {
+bool VideoFrame::update(const pc::Picture& picture) {
   const Rect box = picture_box(mode_, picture.width, picture.height, width_, height_);
   const bool resized = picture.width != picture_width_ || picture.height != picture_height_;
   scaler_.configure(mode_, picture.width, picture.height, box);
@@ -112,4 +112,4 @@ void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_p
   }
 }
 
-}  // namespace console
+}  // namespace host

@@ -12,17 +12,17 @@
 #include "hosts/common/scaler.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 class VideoFrame {
  public:
   VideoFrame(int width, int height, ScaleMode mode);
 
   // Whether the picture changes the frame: a new size, or a change mark.
-  bool changes(const Picture& picture) const;
+  bool changes(const pc::Picture& picture) const;
   // Scales what changed of the picture (all of it after a change of size or without marks) into
   // the frame; false when nothing changed.
-  bool update(const Picture& picture);
+  bool update(const pc::Picture& picture);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -47,4 +47,4 @@ class VideoFrame {
   std::vector<Rect> changes_;
 };
 
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 
 #include "hosts/common/video_encoder.h"
 
-namespace console {
+namespace host {
 namespace {
 
 using OpenEncoder = decltype(&fendrak_open_video_encoder);
@@ -103,7 +103,7 @@ VideoRecorder::VideoRecorder(CaptureFile file, const VideoSettings& settings, in
 
 VideoRecorder::~VideoRecorder() = default;
 
-void VideoRecorder::add_picture(const Picture& picture, std::int64_t cycles) {
+void VideoRecorder::add_picture(const pc::Picture& picture, std::int64_t cycles) {
   if (encoder_) {
     encoder_->add_picture(picture, cycles);
   }
@@ -128,4 +128,4 @@ const std::string& VideoRecorder::error() const {
 
 std::int64_t VideoRecorder::frames() const { return encoder_ ? encoder_->frames() : 0; }
 
-}  // namespace console
+}  // namespace host

@@ -23,7 +23,7 @@
 #include "hosts/common/display_settings.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 enum class VideoFormat { mp4, webm, mkv };
 
@@ -69,7 +69,7 @@ class VideoRecorder {
 
   // The picture shown from a time (cycles since the recording started, never earlier than the
   // picture before). Its change marks must cover every change since the picture given last.
-  void add_picture(const Picture& picture, std::int64_t cycles);
+  void add_picture(const pc::Picture& picture, std::int64_t cycles);
   // Appends the speaker's samples (48 kHz, mono).
   void add_samples(const std::int16_t* samples, std::size_t count);
   // Ends the recording at a time: the last frame lasts until then; flushes the encoders, writes
@@ -90,4 +90,4 @@ class VideoRecorder {
   std::string load_error_;  // when the module did not load
 };
 
-}  // namespace console
+}  // namespace host

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host {
 namespace {
 
 // Marks in `into` every change that `from` marks too: a merged picture's marks cover both.
-void merge_marks(Picture& into, const Picture& from) {
+void merge_marks(pc::Picture& into, const pc::Picture& from) {
   if (into.changed.size() != from.changed.size() ||
       into.changed_tiles.size() != from.changed_tiles.size() || into.width != from.width ||
       into.height != from.height) {
@@ -15,11 +15,12 @@ void merge_marks(Picture& into, const Picture& from) {
     return;
   }
   for (std::size_t row = 0; row < into.changed.size(); ++row) {
-    Picture::Span& a = into.changed[row];
-    const Picture::Span& b = from.changed[row];
+    pc::Picture::Span& a = into.changed[row];
+    const pc::Picture::Span& b = from.changed[row];
     if (b.left <= b.right) {
-      a = a.left <= a.right ? Picture::Span{std::min(a.left, b.left), std::max(a.right, b.right)}
-                            : b;
+      a = a.left <= a.right
+              ? pc::Picture::Span{std::min(a.left, b.left), std::max(a.right, b.right)}
+              : b;
     }
   }
   for (std::size_t tile = 0; tile < into.changed_tiles.size(); ++tile) {
@@ -27,7 +28,7 @@ void merge_marks(Picture& into, const Picture& from) {
   }
 }
 
-void copy_picture(const Picture& from, Picture& to) {
+void copy_picture(const pc::Picture& from, pc::Picture& to) {
   to.width = from.width;
   to.height = from.height;
   to.pixels.assign(from.pixels.begin(), from.pixels.end());
@@ -48,11 +49,11 @@ VideoWorker::~VideoWorker() {
   }
 }
 
-void VideoWorker::add_picture(const Picture& picture, std::int64_t cycles) {
+void VideoWorker::add_picture(const pc::Picture& picture, std::int64_t cycles) {
   std::lock_guard lock(mutex_);
   if (pictures_.size() >= kMaxWaitingPictures) {
     Timed& last = pictures_.back();
-    Picture marks = std::move(last.picture);
+    pc::Picture marks = std::move(last.picture);
     copy_picture(picture, last.picture);
     merge_marks(last.picture, marks);
     last.cycles = cycles;
@@ -139,4 +140,4 @@ std::int64_t VideoWorker::merged() const {
   return merged_;
 }
 
-}  // namespace console
+}  // namespace host

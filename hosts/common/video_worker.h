@@ -18,7 +18,7 @@
 #include "hosts/common/video_recorder.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host {
 
 class VideoWorker {
  public:
@@ -31,7 +31,7 @@ class VideoWorker {
 
   // The picture shown from a time (cycles since the recording started); its change marks cover
   // the changes since the picture given last.
-  void add_picture(const Picture& picture, std::int64_t cycles);
+  void add_picture(const pc::Picture& picture, std::int64_t cycles);
   void add_samples(const std::int16_t* samples, std::size_t count);
   // Waits for the encoding to end at a time, and gives the file its name (see VideoRecorder).
   CaptureResult finish(std::int64_t end_cycles);
@@ -46,7 +46,7 @@ class VideoWorker {
 
  private:
   struct Timed {
-    Picture picture;
+    pc::Picture picture;
     std::int64_t cycles = 0;
   };
   void run();
@@ -70,4 +70,4 @@ class VideoWorker {
   std::thread thread_;
 };
 
-}  // namespace console
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 44;
@@ -95,4 +95,4 @@ CaptureResult WavRecorder::finish() {
   return file_.commit();
 }
 
-}  // namespace console
+}  // namespace host

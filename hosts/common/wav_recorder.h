@@ -10,7 +10,7 @@
 
 #include "hosts/common/capture_file.h"
 
-namespace console {
+namespace host {
 
 // The most sample bytes a WAV file holds: its sizes are 32-bit.
 inline constexpr std::int64_t kMaxWavDataBytes = 0xFFFFFFFFLL - 44;
@@ -46,4 +46,4 @@ class WavRecorder {
   std::vector<std::uint8_t> bytes_;  // the samples of one add as written
 };
 
-}  // namespace console
+}  // namespace host

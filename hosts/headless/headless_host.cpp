@@ -4,38 +4,38 @@
 
 #include "console/machine.h"
 
-namespace console {
+namespace host::headless {
 
 void HeadlessHost::type(std::string_view cp437_text, std::int64_t at_cycles) {
   for (char c : cp437_text) {
-    press(char_key(static_cast<std::uint8_t>(c)), at_cycles);
+    press(pc::char_key(static_cast<std::uint8_t>(c)), at_cycles);
   }
 }
 
-void HeadlessHost::press(KeyStroke key, std::int64_t at_cycles) {
+void HeadlessHost::press(pc::KeyStroke key, std::int64_t at_cycles) {
   const auto after = std::upper_bound(
       script_.begin() + static_cast<std::ptrdiff_t>(next_key_), script_.end(), at_cycles,
       [](std::int64_t t, const ScriptedKey& k) { return t < k.at_cycles; });
   script_.insert(after, ScriptedKey{at_cycles, key});
 }
 
-RunResult HeadlessHost::run(Program program) {
+console::RunResult HeadlessHost::run(console::Program program) {
   now_ = 0;
   next_key_ = 0;
   delay_cycles_ = 0;
   room_since_cycles_ = 0;
   forced_presents_ = 0;
   played_tones_.clear();
-  RunResult result = run_program(*this, program);
+  console::RunResult result = run_program(*this, program);
   // The machine outlives the run, for the tests that look at it; this host may not.
-  machine().keys.on_read(nullptr);
-  display_ = &machine().display;
+  console::machine().keys.on_read(nullptr);
+  display_ = &console::machine().display;
   return result;
 }
 
-void HeadlessHost::attach(KeyBuffer& keys) {
+void HeadlessHost::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
-  display_ = &machine().display;
+  display_ = &console::machine().display;
   keys.on_read([this] {
     room_since_cycles_ = now_;
     deliver_due_keys();
@@ -50,7 +50,7 @@ void HeadlessHost::deliver_due_keys() {
   const bool waits = full_buffer == FullBuffer::stroke_waits;
   while (next_key_ < script_.size() && next_key_due() <= now_) {
     if (waits) {
-      if (keys_->size() >= KeyBuffer::kCapacity) {
+      if (keys_->size() >= pc::KeyBuffer::kCapacity) {
         return;
       }
       const std::int64_t in_at = std::max(next_key_due(), room_since_cycles_);
@@ -66,8 +66,8 @@ std::int64_t HeadlessHost::now_cycles() {
   return now_;
 }
 
-void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
-  const bool wake_on_key = end == SleepEnd::deadline_or_key;
+void HeadlessHost::sleep_until(std::int64_t cycles, console::SleepEnd end) {
+  const bool wake_on_key = end == console::SleepEnd::deadline_or_key;
   deliver_due_keys();
   if (wake_on_key && !keys_->empty()) {
     return;
@@ -77,11 +77,11 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
     target = std::min(target, next_key_due());
   }
   if (stop_request != nullptr && stop_request->load()) {
-    throw HostStop{};
+    throw console::HostStop{};
   }
   if (target > time_budget_cycles) {
     pass_time_to(time_budget_cycles);
-    throw HostStop{};
+    throw console::HostStop{};
   }
   pass_time_to(target);
   deliver_due_keys();
@@ -90,11 +90,11 @@ void HeadlessHost::sleep_until(std::int64_t cycles, SleepEnd end) {
 void HeadlessHost::pass_time_to(std::int64_t cycles) {
   // With a stop request to watch, a long wait passes a second of virtual time at a time, so that
   // a stop meanwhile ends the run soon (a picture shown on in pieces is the same picture).
-  while (stop_request != nullptr && cycles - now_ > kPitHz) {
+  while (stop_request != nullptr && cycles - now_ > pc::kPitHz) {
     if (stop_request->load()) {
-      throw HostStop{};
+      throw console::HostStop{};
     }
-    pass_time_to(now_ + kPitHz);
+    pass_time_to(now_ + pc::kPitHz);
   }
   if (cycles <= now_) {
     return;
@@ -105,7 +105,7 @@ void HeadlessHost::pass_time_to(std::int64_t cycles) {
   now_ = cycles;
 }
 
-void HeadlessHost::tone_started(const PlayedTone& tone) {
+void HeadlessHost::tone_started(const pc::PlayedTone& tone) {
   if (on_tone) {
     on_tone(tone);
   } else {
@@ -113,9 +113,9 @@ void HeadlessHost::tone_started(const PlayedTone& tone) {
   }
 }
 
-void HeadlessHost::present(const Display& display, Presentation presentation) {
+void HeadlessHost::present(const pc::Display& display, console::Presentation presentation) {
   display_ = &display;
-  if (presentation == Presentation::now) {
+  if (presentation == console::Presentation::now) {
     ++forced_presents_;
     if (on_wait) {
       on_wait(display, now_);
@@ -123,4 +123,4 @@ void HeadlessHost::present(const Display& display, Presentation presentation) {
   }
 }
 
-}  // namespace console
+}  // namespace host::headless

@@ -18,7 +18,7 @@
 #include "hosts/headless/picture_sampler.h"
 #include "hosts/headless/played_sound.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 void report(std::string_view program_name, const std::string& error) {
@@ -28,7 +28,7 @@ void report(std::string_view program_name, const std::string& error) {
 
 // What is wrong with the capture options before anything runs, or empty: two captures on one
 // file would write into each other, and a WAV cannot hold more than its 32-bit sizes count.
-std::string capture_problem(const HeadlessOptions& options) {
+std::string capture_problem(const host::HeadlessOptions& options) {
   const std::pair<const char*, const std::filesystem::path*> outputs[] = {
       {"--png", &options.png},
       {"--gif", &options.gif},
@@ -39,14 +39,15 @@ std::string capture_problem(const HeadlessOptions& options) {
       const auto& [first, first_path] = outputs[i];
       const auto& [second, second_path] = outputs[j];
       if (!first_path->empty() && !second_path->empty() &&
-          CaptureFile::same_target(*first_path, *second_path)) {
+          host::CaptureFile::same_target(*first_path, *second_path)) {
         return std::string(first) + " and " + second + " name the same file";
       }
     }
   }
-  const std::int64_t samples = seconds_to_cycles(options.seconds) * kRecordingSampleRate / kPitHz;
-  if (!options.wav.empty() && samples * 2 > kMaxWavDataBytes) {
-    const std::int64_t longest = kMaxWavDataBytes / 2 / kRecordingSampleRate;
+  const std::int64_t samples =
+      pc::seconds_to_cycles(options.seconds) * kRecordingSampleRate / pc::kPitHz;
+  if (!options.wav.empty() && samples * 2 > host::kMaxWavDataBytes) {
+    const std::int64_t longest = host::kMaxWavDataBytes / 2 / kRecordingSampleRate;
     return "--wav records at most " + std::to_string(longest) +
            " seconds (what a WAV file holds); give --seconds " + std::to_string(longest) +
            " or less";
@@ -56,25 +57,26 @@ std::string capture_problem(const HeadlessOptions& options) {
 
 }  // namespace
 
-int run_headless(std::string_view program_name, const Program& program,
-                 const HeadlessOptions& options) {
+int run_headless(std::string_view program_name, const console::Program& program,
+                 const host::HeadlessOptions& options) {
   const KeyScript script = parse_key_script(options.keys);
   if (!script.error.empty()) {
-    std::fprintf(stderr, "%s\n", usage_error(program_name, "--keys: " + script.error).c_str());
-    return kUsageExitStatus;
+    std::fprintf(stderr, "%s\n",
+                 host::usage_error(program_name, "--keys: " + script.error).c_str());
+    return host::kUsageExitStatus;
   }
   if (const std::string problem = capture_problem(options); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", usage_error(program_name, problem).c_str());
-    return kUsageExitStatus;
+    std::fprintf(stderr, "%s\n", host::usage_error(program_name, problem).c_str());
+    return host::kUsageExitStatus;
   }
   // A stop signal ends the run as the time budget does: every capture holds the run up to then,
   // and one that comes while the files are finished lets them be finished.
   std::atomic<bool> stop_requested{false};
-  StopSignals signals([&](int) { stop_requested = true; });
+  host::StopSignals signals([&](int) { stop_requested = true; });
   HeadlessHost host;
   host.stop_request = &stop_requested;
   host.start_seconds = options.start_seconds;
-  host.time_budget_cycles = seconds_to_cycles(options.seconds);
+  host.time_budget_cycles = pc::seconds_to_cycles(options.seconds);
   // The answer goes first; the pictures start once the program has read it.
   host.type(options.answer, 0);
   const std::size_t answer_strokes = options.answer.size();
@@ -86,17 +88,17 @@ int run_headless(std::string_view program_name, const Program& program,
   // once instead of after the whole run.
   bool failed = false;
   const auto open = [&](const std::filesystem::path& path) {
-    CaptureFile file = path.empty() ? CaptureFile{} : CaptureFile::at(path);
+    host::CaptureFile file = path.empty() ? host::CaptureFile{} : host::CaptureFile::at(path);
     if (!path.empty() && !file.is_open()) {
       report(program_name, file.error());
       failed = true;
     }
     return file;
   };
-  CaptureFile png = open(options.png);
-  CaptureFile gif_file = open(options.gif);
-  CaptureFile wav_file = open(options.wav);
-  CaptureFile video_file = open(options.video);
+  host::CaptureFile png = open(options.png);
+  host::CaptureFile gif_file = open(options.gif);
+  host::CaptureFile wav_file = open(options.wav);
+  host::CaptureFile video_file = open(options.video);
   if (failed) {
     return 1;
   }
@@ -111,22 +113,23 @@ int run_headless(std::string_view program_name, const Program& program,
       }
     }
   };
-  std::optional<GifRecorder> gif;
+  std::optional<host::GifRecorder> gif;
   std::optional<PictureSampler> sampler;
   if (gif_file.is_open()) {
     gif.emplace(std::move(gif_file), 0);
-    sampler.emplace(host, [&](const Picture& picture, const Display& display, std::int64_t at) {
-      if (!gif->failed() && host.strokes_read() >= answer_strokes) {
-        gif->add(picture, palette_of(display), at);
-        check(gif->error());
-      }
-    });
+    sampler.emplace(host,
+                    [&](const pc::Picture& picture, const pc::Display& display, std::int64_t at) {
+                      if (!gif->failed() && host.strokes_read() >= answer_strokes) {
+                        gif->add(picture, host::palette_of(display), at);
+                        check(gif->error());
+                      }
+                    });
   }
-  std::optional<VideoRecorder> video;
+  std::optional<host::VideoRecorder> video;
   std::optional<PictureSampler> video_sampler;
   if (video_file.is_open()) {
-    VideoSettings settings;
-    settings.format = video_format_for(options.video).value_or(VideoFormat::mp4);
+    host::VideoSettings settings;
+    settings.format = host::video_format_for(options.video).value_or(host::VideoFormat::mp4);
     settings.width = options.video_width;
     settings.height = options.video_height;
     settings.scale = options.scale;
@@ -134,7 +137,7 @@ int run_headless(std::string_view program_name, const Program& program,
     check(video->error());
     video_sampler.emplace(
         host,
-        [&](const Picture& picture, const Display&, std::int64_t at) {
+        [&](const pc::Picture& picture, const pc::Display&, std::int64_t at) {
           if (!video->failed() && host.strokes_read() >= answer_strokes) {
             video->add_picture(picture, at);
             check(video->error());
@@ -144,8 +147,8 @@ int run_headless(std::string_view program_name, const Program& program,
   }
   // The sound is written as the run goes, into the WAV and the video alike; without either the
   // tones are not even kept.
-  host.on_tone = [](const PlayedTone&) {};
-  std::optional<WavRecorder> wav;
+  host.on_tone = [](const pc::PlayedTone&) {};
+  std::optional<host::WavRecorder> wav;
   if (wav_file.is_open()) {
     wav.emplace(std::move(wav_file), kRecordingSampleRate);
   }
@@ -162,13 +165,13 @@ int run_headless(std::string_view program_name, const Program& program,
                       check(video->error());
                     }
                   });
-    host.on_tone = [&](const PlayedTone& tone) {
+    host.on_tone = [&](const pc::PlayedTone& tone) {
       if ((wav && !wav->failed()) || (video && !video->failed())) {
         sound->add(tone);
       }
     };
   }
-  const RunResult result = host.run(program);
+  const console::RunResult result = host.run(program);
   const std::int64_t end = host.now();
   // The program's own message of an error stop; the console leaves where it goes to the host.
   if (!result.message.empty()) {
@@ -182,12 +185,12 @@ int run_headless(std::string_view program_name, const Program& program,
     check(gif->finish(end).error);
   }
   if (png.is_open()) {
-    Picture last = render(host.display(), refreshes_from_cycles(end));
-    const Size size = screenshot_size(options.png_size, last, {});
+    pc::Picture last = render(host.display(), host::refreshes_from_cycles(end));
+    const host::Size size = host::screenshot_size(options.png_size, last, {});
     if (size.width != last.width || size.height != last.height) {
-      last = scaled_picture(last, size);
+      last = host::scaled_picture(last, size);
     }
-    check(save_png(std::move(png), last).error);
+    check(host::save_png(std::move(png), last).error);
   }
   if (sound && ((wav && !wav->failed()) || (video && !video->failed()))) {
     sound->finish(end);
@@ -202,10 +205,10 @@ int run_headless(std::string_view program_name, const Program& program,
     check(video->finish(end).error);
   }
   if (signals.received() != 0) {
-    return signal_exit_status(signals.received());
+    return host::signal_exit_status(signals.received());
   }
   const int status = result.ended ? result.exit_code : 0;
   return status == 0 && failed ? 1 : status;
 }
 
-}  // namespace console
+}  // namespace host::headless

@@ -8,12 +8,12 @@
 #include "console/program.h"
 #include "hosts/common/command_line.h"
 
-namespace console {
+namespace host::headless {
 
 // Returns the exit status: the program's (0, or the code of an error stop), 0 when the time
 // budget ran out, 2 for a bad key script, 1 when a file could not be written. Problems go to
 // standard error.
-int run_headless(std::string_view program_name, const Program& program,
-                 const HeadlessOptions& options);
+int run_headless(std::string_view program_name, const console::Program& program,
+                 const host::HeadlessOptions& options);
 
-}  // namespace console
+}  // namespace host::headless

@@ -10,30 +10,30 @@
 #include "pc/key_codes.h"
 #include "pc/utf8.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 struct NamedKey {
   std::string_view name;
-  KeyStroke key;
+  pc::KeyStroke key;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", char_key(code::kEnter)},
-    {"Esc", char_key(code::kEsc)},
-    {"Tab", char_key(code::kTab)},
-    {"Backspace", char_key(code::kBackspace)},
-    {"Space", char_key(' ')},
-    {"Up", extended_key(scan::kUp)},
-    {"Down", extended_key(scan::kDown)},
-    {"Left", extended_key(scan::kLeft)},
-    {"Right", extended_key(scan::kRight)},
-    {"Home", extended_key(scan::kHome)},
-    {"End", extended_key(scan::kEnd)},
-    {"PgUp", extended_key(scan::kPageUp)},
-    {"PgDn", extended_key(scan::kPageDown)},
-    {"Ins", extended_key(scan::kInsert)},
-    {"Del", extended_key(scan::kDelete)},
+    {"Enter", pc::char_key(pc::code::kEnter)},
+    {"Esc", pc::char_key(pc::code::kEsc)},
+    {"Tab", pc::char_key(pc::code::kTab)},
+    {"Backspace", pc::char_key(pc::code::kBackspace)},
+    {"Space", pc::char_key(' ')},
+    {"Up", pc::extended_key(pc::scan::kUp)},
+    {"Down", pc::extended_key(pc::scan::kDown)},
+    {"Left", pc::extended_key(pc::scan::kLeft)},
+    {"Right", pc::extended_key(pc::scan::kRight)},
+    {"Home", pc::extended_key(pc::scan::kHome)},
+    {"End", pc::extended_key(pc::scan::kEnd)},
+    {"PgUp", pc::extended_key(pc::scan::kPageUp)},
+    {"PgDn", pc::extended_key(pc::scan::kPageDown)},
+    {"Ins", pc::extended_key(pc::scan::kInsert)},
+    {"Del", pc::extended_key(pc::scan::kDelete)},
 };
 
 constexpr double kMaxWaitSeconds = 86400;
@@ -58,7 +58,7 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-std::optional<KeyStroke> named_key(std::string_view name) {
+std::optional<pc::KeyStroke> named_key(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
     if (same_name(name, k.name)) {
       return k.key;
@@ -68,12 +68,12 @@ std::optional<KeyStroke> named_key(std::string_view name) {
   if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
     const auto [end, error] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
     if (error == std::errc{} && end == name.data() + name.size() && number >= 1 && number <= 12) {
-      return extended_key(function_key_scan(number, FunctionKeySet::plain));
+      return pc::extended_key(pc::function_key_scan(number, pc::FunctionKeySet::plain));
     }
   }
   if (name.size() == 6 && same_name(name.substr(0, 5), "Ctrl+") &&
       std::isalpha(static_cast<unsigned char>(name[5])) != 0) {
-    return char_key(
+    return pc::char_key(
         static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[5])) - 'A' + 1));
   }
   return std::nullopt;
@@ -107,7 +107,7 @@ KeyScript parse_key_script(std::string_view utf8) {
   std::int64_t at = 0;
   for (std::size_t i = 0; i < utf8.size();) {
     if (utf8[i] == '{' && i + 1 < utf8.size() && utf8[i + 1] == '{') {
-      script.keys.push_back({at, char_key('{')});
+      script.keys.push_back({at, pc::char_key('{')});
       i += 2;
       continue;
     }
@@ -123,7 +123,7 @@ KeyScript parse_key_script(std::string_view utf8) {
         if (!script.error.empty()) {
           return script;
         }
-        at += seconds_to_cycles(*seconds);
+        at += pc::seconds_to_cycles(*seconds);
       } else if (const auto key = named_key(inside)) {
         script.keys.push_back({at, *key});
       } else {
@@ -134,7 +134,7 @@ KeyScript parse_key_script(std::string_view utf8) {
     }
     const std::size_t start = i;
     bool valid = false;
-    const char32_t code_point = decode_utf8(utf8, i, &valid);
+    const char32_t code_point = pc::decode_utf8(utf8, i, &valid);
     if (!valid) {
       char where[64];
       std::snprintf(where, sizeof where, "malformed UTF-8 at byte %zu (0x%02X)", start + 1,
@@ -142,13 +142,13 @@ KeyScript parse_key_script(std::string_view utf8) {
       script.error = where;
       return script;
     }
-    const int byte = cp437_byte(code_point);
+    const int byte = pc::cp437_byte(code_point);
     if (byte < 0) {
       script.error =
           "'" + shown(utf8.substr(start, i - start)) + "' is no character of the PC's keyboard";
       return script;
     }
-    script.keys.push_back({at, char_key(static_cast<std::uint8_t>(byte))});
+    script.keys.push_back({at, pc::char_key(static_cast<std::uint8_t>(byte))});
   }
   return script;
 }
@@ -158,4 +158,4 @@ std::string_view key_script_names() {
          "Ctrl+A-Z";
 }
 
-}  // namespace console
+}  // namespace host::headless

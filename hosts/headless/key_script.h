@@ -12,7 +12,7 @@
 
 #include "hosts/headless/headless_host.h"
 
-namespace console {
+namespace host::headless {
 
 struct KeyScript {
   std::vector<ScriptedKey> keys;  // in order, each waiting from its time on
@@ -24,4 +24,4 @@ KeyScript parse_key_script(std::string_view utf8);
 // The names a script knows, for the help text.
 std::string_view key_script_names();
 
-}  // namespace console
+}  // namespace host::headless

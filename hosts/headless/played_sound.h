@@ -10,7 +10,7 @@
 #include "pc/tone_queue.h"
 #include "pc/tone_synth.h"
 
-namespace console {
+namespace host::headless {
 
 inline constexpr int kRecordingSampleRate = 48000;
 
@@ -22,10 +22,10 @@ inline constexpr int kRecordingSampleRate = 48000;
 class SoundStream {
  public:
   using Sink = std::function<void(const std::int16_t* samples, std::size_t count)>;
-  SoundStream(int sample_rate, SpeakerModel speaker, Sink sink);
+  SoundStream(int sample_rate, pc::SpeakerModel speaker, Sink sink);
 
   // A tone the program started; tones come in the order of their start, none before the last.
-  void add(const PlayedTone& tone);
+  void add(const pc::PlayedTone& tone);
   // Renders the samples up to end_cycles (no tone starts after it) and hands on the rest.
   void finish(std::int64_t end_cycles);
 
@@ -36,18 +36,19 @@ class SoundStream {
 
   int sample_rate_;
   Sink sink_;
-  ToneQueue queue_;
-  ToneSynth synth_;
+  pc::ToneQueue queue_;
+  pc::ToneSynth synth_;
   std::int64_t done_ = 0;
   // Tones whose first sample may lie past the end of the run: all on the same sample, held until
   // a later tone or the end shows that the sample is part of the run.
-  std::vector<PlayedTone> held_;
+  std::vector<pc::PlayedTone> held_;
   std::vector<std::int16_t> piece_;
 };
 
 // The samples from the start of the run until end_cycles, all at once.
-std::vector<std::int16_t> synthesise(const std::vector<PlayedTone>& tones, std::int64_t end_cycles,
+std::vector<std::int16_t> synthesise(const std::vector<pc::PlayedTone>& tones,
+                                     std::int64_t end_cycles,
                                      int sample_rate = kRecordingSampleRate,
-                                     SpeakerModel speaker = SpeakerModel::filtered);
+                                     pc::SpeakerModel speaker = pc::SpeakerModel::filtered);
 
-}  // namespace console
+}  // namespace host::headless

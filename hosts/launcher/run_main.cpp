@@ -17,7 +17,7 @@
 #include "hosts/sdl/run_in_window.h"
 #endif
 
-namespace console {
+namespace host {
 namespace {
 
 int usage(const ProgramInfo& program, const std::string& error) {
@@ -55,13 +55,16 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
     case CommandLine::Action::error:
       return usage(program, command.error);
     case CommandLine::Action::headless:
-      return run_headless(program.name, program.entry, command.headless);
+      return host::headless::run_headless(program.name, program.entry, command.headless);
     case CommandLine::Action::terminal: {
-      AudioFactory open_audio;
+      host::term::AudioFactory open_audio;
 #if FENDRAK_WINDOW
-      open_audio = [&command] { return open_sdl_audio(command.window, command.window.muted); };
+      open_audio = [&command] {
+        return host::sdl::open_sdl_audio(command.window, command.window.muted);
+      };
 #endif
-      return run_in_terminal(program.name, program.entry, open_audio, command.window.answer);
+      return host::term::run_in_terminal(program.name, program.entry, open_audio,
+                                         command.window.answer);
     }
     case CommandLine::Action::window:
       break;
@@ -80,12 +83,12 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
         std::fprintf(stderr, "%s: settings: %s\n", name.c_str(), warning.c_str());
       });
   apply_settings(settings.values, command.given, command.window);
-  return run_in_window(program.name, program.entry, command.window, program.icon_png,
-                       settings.path().empty() ? nullptr : &settings);
+  return host::sdl::run_in_window(program.name, program.entry, command.window, program.icon_png,
+                                  settings.path().empty() ? nullptr : &settings);
 #else
   std::fprintf(stderr, "%s: this build has no window; run it with --headless\n", program.name);
   return 1;
 #endif
 }
 
-}  // namespace console
+}  // namespace host

@@ -8,13 +8,13 @@
 #include "console/program.h"
 #include "hosts/common/command_line.h"
 
-namespace console {
+namespace host {
 
 struct ProgramInfo {
   const char* name;     // the executable's name, also in window titles and capture names
   const char* version;  // for --version
   const char* help;     // what the program does and its keys, for --help
-  Program entry;
+  console::Program entry;
   AnswerOption answer = {};  // the option that answers the program's first question, if any
   std::span<const std::uint8_t> icon_png = {};  // the window's icon as a PNG file, if it has one
 };
@@ -22,4 +22,4 @@ struct ProgramInfo {
 // Returns the exit status for main.
 int run_main(const ProgramInfo& program, int argc, char** argv);
 
-}  // namespace console
+}  // namespace host

@@ -10,7 +10,7 @@
 
 #include "pc/speaker_filter.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 // Small buffers keep the clicks close to the picture: 480 samples are 10 ms at 48 kHz.
@@ -18,9 +18,9 @@ constexpr int kSampleRate = 48000;
 constexpr Uint16 kBufferSamples = 480;
 // The latency beyond what the device's callbacks need: a little room at first, and how far
 // above the need it may grow (a device slower than the clock) before it is set anew.
-constexpr std::int64_t kLatencyRoom = kPitHz / 500;  // 2 ms
-constexpr std::int64_t kLatencySlack = kPitHz / 20;  // 50 ms
-constexpr int kCallbacksPerWindow = 100;             // about a second of leads
+constexpr std::int64_t kLatencyRoom = pc::kPitHz / 500;  // 2 ms
+constexpr std::int64_t kLatencySlack = pc::kPitHz / 20;  // 50 ms
+constexpr int kCallbacksPerWindow = 100;                 // about a second of leads
 
 // The sound libraries under SDL write their own complaints to standard error when there is no
 // device. They are held back while the device is opened, so that one "audio:" line says what
@@ -76,11 +76,13 @@ SDL_AudioDeviceID open_device(void* userdata, SDL_AudioCallback callback, SDL_Au
   return device;
 }
 
-double milliseconds(std::int64_t cycles) { return 1000.0 * static_cast<double>(cycles) / kPitHz; }
+double milliseconds(std::int64_t cycles) {
+  return 1000.0 * static_cast<double>(cycles) / pc::kPitHz;
+}
 
 }  // namespace
 
-SdlAudio::SdlAudio(const DisplaySettings& settings, bool muted)
+SdlAudio::SdlAudio(const host::DisplaySettings& settings, bool muted)
     : verbose_(settings.verbose), muted_(muted) {
   speaker_.model = settings.speaker;
   speaker_.volume = settings.volume;
@@ -93,7 +95,8 @@ SdlAudio::SdlAudio(const DisplaySettings& settings, bool muted)
   }
   sample_rate_ = obtained.freq;
   buffer_samples_ = obtained.samples;
-  const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
+  const std::int64_t buffer =
+      static_cast<std::int64_t>(buffer_samples_) * pc::kPitHz / sample_rate_;
   // A tone queued just after one callback is rendered by the next, which may come a buffer
   // early when the device fills up ahead.
   speaker_.latency_cycles = 2 * buffer + kLatencyRoom;
@@ -103,8 +106,8 @@ SdlAudio::SdlAudio(const DisplaySettings& settings, bool muted)
                  "audio: %d Hz, %d-sample buffers, speaker %s (high pass %.0f Hz, low pass %.0f "
                  "Hz), volume %d, tones start %.1f ms after they are queued\n",
                  sample_rate_, buffer_samples_,
-                 std::string(speaker_model_name(speaker_.model)).c_str(),
-                 SpeakerFilter::kHighPassHz, SpeakerFilter::kLowPassHz, speaker_.volume,
+                 std::string(host::speaker_model_name(speaker_.model)).c_str(),
+                 pc::SpeakerFilter::kHighPassHz, pc::SpeakerFilter::kLowPassHz, speaker_.volume,
                  milliseconds(speaker_.latency_cycles));
   }
 }
@@ -116,7 +119,7 @@ SdlAudio::~SdlAudio() {
   }
 }
 
-bool SdlAudio::attach(ToneQueue& tones) {
+bool SdlAudio::attach(pc::ToneQueue& tones) {
   if (device_ == 0) {
     return false;
   }
@@ -157,7 +160,7 @@ void SdlAudio::set_paused(bool paused) {
   }
 }
 
-int SdlAudio::record_into(SampleTap* tap) {
+int SdlAudio::record_into(host::SampleTap* tap) {
   if (device_ == 0) {
     return 0;
   }
@@ -184,7 +187,8 @@ void SdlAudio::keep_latency_clear(std::int64_t lead) {
     lead_window_max_ = lead;
     lead_window_count_ = 0;
   }
-  const std::int64_t buffer = static_cast<std::int64_t>(buffer_samples_) * kPitHz / sample_rate_;
+  const std::int64_t buffer =
+      static_cast<std::int64_t>(buffer_samples_) * pc::kPitHz / sample_rate_;
   // A device slower than the clock makes the lead negative: less latency is needed then, and
   // keeping more would let the delay of the sound grow without end.
   const std::int64_t needed = buffer + lead_max_ + kLatencyRoom / 2;
@@ -203,13 +207,13 @@ void SdlAudio::keep_latency_clear(std::int64_t lead) {
 }
 
 void SdlAudio::render(std::int16_t* out, std::size_t count) {
-  ToneQueue* queue = queue_.load(std::memory_order_acquire);
+  pc::ToneQueue* queue = queue_.load(std::memory_order_acquire);
   if (synth_ == nullptr && clock_) {
     // The first callback with a clock fixes the sample clock: its first sample is now.
     const std::int64_t now = clock_();
     speaker_.first_sample_cycle = now;
     first_sample_cycle_ = now;
-    synth_ = std::make_unique<ToneSynth>(sample_rate_, speaker_);
+    synth_ = std::make_unique<pc::ToneSynth>(sample_rate_, speaker_);
   }
   if (synth_ == nullptr) {
     std::fill(out, out + count, std::int16_t{0});
@@ -226,7 +230,7 @@ void SdlAudio::render(std::int16_t* out, std::size_t count) {
     }
     synth_->render(out, count);
   }
-  if (SampleTap* tap = tap_.load()) {
+  if (host::SampleTap* tap = tap_.load()) {
     tap->put(out, count);
   }
   if (muted_) {
@@ -234,10 +238,11 @@ void SdlAudio::render(std::int16_t* out, std::size_t count) {
   }
 }
 
-std::unique_ptr<AudioOutput> open_sdl_audio(const DisplaySettings& settings, bool muted) {
+std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::DisplaySettings& settings,
+                                                  bool muted) {
   // The host handles the stop signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return std::make_unique<SdlAudio>(settings, muted);
 }
 
-}  // namespace console
+}  // namespace host::sdl

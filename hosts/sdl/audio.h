@@ -19,26 +19,26 @@
 #include "pc/tone_queue.h"
 #include "pc/tone_synth.h"
 
-namespace console {
+namespace host::sdl {
 
-class SdlAudio : public AudioOutput {
+class SdlAudio : public host::AudioOutput {
  public:
   // Opens the audio device, paused (and muted when asked). Without a device, says so once on
   // standard error and the programs run silently (the console then times the tones by the
   // clock alone). The program's clock comes from the host (set_clock) before the first tone.
-  explicit SdlAudio(const DisplaySettings& settings, bool muted = false);
+  explicit SdlAudio(const host::DisplaySettings& settings, bool muted = false);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   // Hands over the tone queue and starts playing it; false when there is no device to play on.
-  bool attach(ToneQueue& tones) override;
+  bool attach(pc::ToneQueue& tones) override;
   void set_clock(std::function<std::int64_t()> clock) override;
   // Sounds the short warning beep of a full keyboard buffer over whatever plays.
   void beep() override;
   void set_muted(bool muted) override;
   void set_paused(bool paused) override;
-  int record_into(SampleTap* tap) override;
+  int record_into(host::SampleTap* tap) override;
 
   bool open() const { return device_ != 0; }
   int sample_rate() const { return sample_rate_; }
@@ -61,16 +61,17 @@ class SdlAudio : public AudioOutput {
   int sample_rate_ = 0;
   int buffer_samples_ = 0;
   bool verbose_ = false;
-  SpeakerSettings speaker_;
+  pc::SpeakerSettings speaker_;
   std::function<std::int64_t()> clock_;
-  std::atomic<ToneQueue*> queue_{nullptr};
+  std::atomic<pc::ToneQueue*> queue_{nullptr};
   std::atomic<bool> muted_{false};
   std::atomic<bool> started_{false};
   std::atomic<bool> paused_{false};
-  std::atomic<bool> beep_wanted_{false};  // a beep asked for before the synthesiser was made
-  std::atomic<SampleTap*> tap_{nullptr};  // read by the callback under the device's lock
-  std::unique_ptr<ToneSynth> synth_;  // made by the first callback, which fixes the sample clock
-  bool attached_ = false;             // the synthesiser plays the tone queue
+  std::atomic<bool> beep_wanted_{false};        // a beep asked for before the synthesiser was made
+  std::atomic<host::SampleTap*> tap_{nullptr};  // read by the callback under the device's lock
+  std::unique_ptr<pc::ToneSynth>
+      synth_;              // made by the first callback, which fixes the sample clock
+  bool attached_ = false;  // the synthesiser plays the tone queue
   std::atomic<std::int64_t> first_sample_cycle_{-1};
   std::atomic<std::int64_t> latency_cycles_{0};
   std::atomic<int> latency_changes_{0};
@@ -81,6 +82,7 @@ class SdlAudio : public AudioOutput {
 };
 
 // The speaker on the audio device for a host without a window (SDL's audio alone).
-std::unique_ptr<AudioOutput> open_sdl_audio(const DisplaySettings& settings, bool muted);
+std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::DisplaySettings& settings,
+                                                  bool muted);
 
-}  // namespace console
+}  // namespace host::sdl

@@ -8,28 +8,28 @@
 #include "hosts/common/overlay.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::sdl {
 
 class Canvas {
  public:
   virtual ~Canvas() = default;
   // Shows the picture scaled in the mode, with black around it: only what its change marks name
   // unless full. False when nothing could be drawn (the next draw must then be full).
-  virtual bool draw(const Picture& picture, ScaleMode mode, bool full) = 0;
+  virtual bool draw(const pc::Picture& picture, host::ScaleMode mode, bool full) = 0;
   // The renderer lost its textures (a GPU reset); the next draw starts afresh.
   virtual void lost() {}
   // The layer drawn over the picture at each draw, never into it (nullptr for none).
-  void set_overlay(const Overlay* overlay) { overlay_ = overlay; }
+  void set_overlay(const host::Overlay* overlay) { overlay_ = overlay; }
 
  protected:
   // The overlay's pieces now, for a picture shown in box.
-  std::vector<OverlayPiece> overlay_pieces(const Rect& box) const {
-    return overlay_ != nullptr ? overlay_->pieces(box, Overlay::Clock::now())
-                               : std::vector<OverlayPiece>{};
+  std::vector<host::OverlayPiece> overlay_pieces(const host::Rect& box) const {
+    return overlay_ != nullptr ? overlay_->pieces(box, host::Overlay::Clock::now())
+                               : std::vector<host::OverlayPiece>{};
   }
 
  private:
-  const Overlay* overlay_ = nullptr;
+  const host::Overlay* overlay_ = nullptr;
 };
 
-}  // namespace console
+}  // namespace host::sdl

@@ -4,7 +4,7 @@
 
 #include "hosts/common/scaler.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 void destroy(SDL_Texture*& texture) {
@@ -36,7 +36,7 @@ void GpuCanvas::lost() {
   destroy(picture_);
 }
 
-bool GpuCanvas::upload(const Picture& picture, bool full) {
+bool GpuCanvas::upload(const pc::Picture& picture, bool full) {
   if (picture_ == nullptr || picture.width != picture_width_ || picture.height != picture_height_) {
     destroy(picture_);
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -52,7 +52,7 @@ bool GpuCanvas::upload(const Picture& picture, bool full) {
   if (full) {
     return SDL_UpdateTexture(picture_, nullptr, picture.pixels.data(), pitch) == 0;
   }
-  for (const Rect& area : changed_tile_areas(picture)) {
+  for (const host::Rect& area : host::changed_tile_areas(picture)) {
     const SDL_Rect rect{area.x, area.y, area.width, area.height};
     const std::uint32_t* first =
         &picture.pixels[static_cast<std::size_t>(area.y * picture.width + area.x)];
@@ -63,7 +63,7 @@ bool GpuCanvas::upload(const Picture& picture, bool full) {
   return true;
 }
 
-bool GpuCanvas::draw_sharp(const Picture& picture, const SDL_Rect& box) {
+bool GpuCanvas::draw_sharp(const pc::Picture& picture, const SDL_Rect& box) {
   const int largest_width = info_.max_texture_width > 0 ? info_.max_texture_width : 4096;
   const int largest_height = info_.max_texture_height > 0 ? info_.max_texture_height : 4096;
   const int width = picture.width * whole_factor(box.w, picture.width, largest_width);
@@ -89,7 +89,7 @@ bool GpuCanvas::draw_sharp(const Picture& picture, const SDL_Rect& box) {
   return SDL_RenderCopy(renderer_, enlarged_, nullptr, &box) == 0;
 }
 
-bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
+bool GpuCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool full) {
   if (picture.width <= 0 || picture.height <= 0) {
     return false;
   }
@@ -98,9 +98,9 @@ bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
     return false;
   }
-  const Rect r = picture_box(mode, picture.width, picture.height, width, height);
-  std::vector<OverlayPiece> pieces = overlay_pieces(r);
-  const bool changed = full || picture_ == nullptr || !changed_tile_areas(picture).empty() ||
+  const host::Rect r = host::picture_box(mode, picture.width, picture.height, width, height);
+  std::vector<host::OverlayPiece> pieces = overlay_pieces(r);
+  const bool changed = full || picture_ == nullptr || !host::changed_tile_areas(picture).empty() ||
                        pieces != overlay_shown_;
   if (!upload(picture, full)) {
     return false;
@@ -114,7 +114,7 @@ bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   bool drawn = false;
   // The integer mode's box made 4:3 by other than whole numbers is filtered as the sharp mode's.
   const bool whole = box.w % picture.width == 0 && box.h % picture.height == 0;
-  if (mode == ScaleMode::sharp || (mode == ScaleMode::integer && !whole)) {
+  if (mode == host::ScaleMode::sharp || (mode == host::ScaleMode::integer && !whole)) {
     drawn = draw_sharp(picture, box);
   } else {
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
@@ -126,8 +126,8 @@ bool GpuCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   return drawn;
 }
 
-void GpuCanvas::draw_overlay(const std::vector<OverlayPiece>& pieces) {
-  for (const OverlayPiece& piece : pieces) {
+void GpuCanvas::draw_overlay(const std::vector<host::OverlayPiece>& pieces) {
+  for (const host::OverlayPiece& piece : pieces) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                           piece.area.width, piece.area.height);
@@ -142,4 +142,4 @@ void GpuCanvas::draw_overlay(const std::vector<OverlayPiece>& pieces) {
   }
 }
 
-}  // namespace console
+}  // namespace host::sdl

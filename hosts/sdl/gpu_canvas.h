@@ -10,7 +10,7 @@
 
 #include "hosts/sdl/canvas.h"
 
-namespace console {
+namespace host::sdl {
 
 class GpuCanvas : public Canvas {
  public:
@@ -20,13 +20,13 @@ class GpuCanvas : public Canvas {
   GpuCanvas(const GpuCanvas&) = delete;
   GpuCanvas& operator=(const GpuCanvas&) = delete;
 
-  bool draw(const Picture& picture, ScaleMode mode, bool full) override;
+  bool draw(const pc::Picture& picture, host::ScaleMode mode, bool full) override;
   void lost() override;
 
  private:
-  bool upload(const Picture& picture, bool full);
-  bool draw_sharp(const Picture& picture, const SDL_Rect& box);
-  void draw_overlay(const std::vector<OverlayPiece>& pieces);
+  bool upload(const pc::Picture& picture, bool full);
+  bool draw_sharp(const pc::Picture& picture, const SDL_Rect& box);
+  void draw_overlay(const std::vector<host::OverlayPiece>& pieces);
 
   SDL_Renderer* renderer_;
   SDL_RendererInfo info_{};
@@ -36,7 +36,7 @@ class GpuCanvas : public Canvas {
   SDL_Texture* enlarged_ = nullptr;  // the picture enlarged by whole numbers, for sharp scaling
   int enlarged_width_ = 0;
   int enlarged_height_ = 0;
-  std::vector<OverlayPiece> overlay_shown_;
+  std::vector<host::OverlayPiece> overlay_shown_;
 };
 
-}  // namespace console
+}  // namespace host::sdl

@@ -1,6 +1,6 @@
 #include "hosts/sdl/key_gate.h"
 
-namespace console {
+namespace host::sdl {
 
 void KeyGate::note(const SDL_Event& event) {
   switch (event.type) {
@@ -35,4 +35,4 @@ bool KeyGate::passes(const SDL_KeyboardEvent& key) const {
   return !held_by_host_.contains(key.keysym.scancode);
 }
 
-}  // namespace console
+}  // namespace host::sdl

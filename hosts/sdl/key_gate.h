@@ -12,7 +12,7 @@
 
 #include <set>
 
-namespace console {
+namespace host::sdl {
 
 class KeyGate {
  public:
@@ -32,4 +32,4 @@ class KeyGate {
   bool focused_ = true;  // no focus lost since the window had it
 };
 
-}  // namespace console
+}  // namespace host::sdl

@@ -2,7 +2,7 @@
 
 #include "pc/cp437.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 // Keys without a character, by the scan code the PC reports for them. The separate cursor block
@@ -10,25 +10,25 @@ namespace {
 std::optional<std::uint8_t> cursor_scan_code(SDL_Keycode key, bool num_lock) {
   switch (key) {
     case SDLK_HOME:
-      return scan::kHome;
+      return pc::scan::kHome;
     case SDLK_UP:
-      return scan::kUp;
+      return pc::scan::kUp;
     case SDLK_PAGEUP:
-      return scan::kPageUp;
+      return pc::scan::kPageUp;
     case SDLK_LEFT:
-      return scan::kLeft;
+      return pc::scan::kLeft;
     case SDLK_RIGHT:
-      return scan::kRight;
+      return pc::scan::kRight;
     case SDLK_END:
-      return scan::kEnd;
+      return pc::scan::kEnd;
     case SDLK_DOWN:
-      return scan::kDown;
+      return pc::scan::kDown;
     case SDLK_PAGEDOWN:
-      return scan::kPageDown;
+      return pc::scan::kPageDown;
     case SDLK_INSERT:
-      return scan::kInsert;
+      return pc::scan::kInsert;
     case SDLK_DELETE:
-      return scan::kDelete;
+      return pc::scan::kDelete;
     default:
       break;
   }
@@ -37,25 +37,25 @@ std::optional<std::uint8_t> cursor_scan_code(SDL_Keycode key, bool num_lock) {
   }
   switch (key) {
     case SDLK_KP_7:
-      return scan::kHome;
+      return pc::scan::kHome;
     case SDLK_KP_8:
-      return scan::kUp;
+      return pc::scan::kUp;
     case SDLK_KP_9:
-      return scan::kPageUp;
+      return pc::scan::kPageUp;
     case SDLK_KP_4:
-      return scan::kLeft;
+      return pc::scan::kLeft;
     case SDLK_KP_6:
-      return scan::kRight;
+      return pc::scan::kRight;
     case SDLK_KP_1:
-      return scan::kEnd;
+      return pc::scan::kEnd;
     case SDLK_KP_2:
-      return scan::kDown;
+      return pc::scan::kDown;
     case SDLK_KP_3:
-      return scan::kPageDown;
+      return pc::scan::kPageDown;
     case SDLK_KP_0:
-      return scan::kInsert;
+      return pc::scan::kInsert;
     case SDLK_KP_PERIOD:
-      return scan::kDelete;
+      return pc::scan::kDelete;
     default:
       return std::nullopt;
   }
@@ -73,71 +73,71 @@ std::optional<std::uint8_t> function_scan_code(SDL_Keycode key, std::uint16_t mo
     return std::nullopt;
   }
   // Alt wins over Ctrl over Shift, as on the PC.
-  FunctionKeySet set = FunctionKeySet::plain;
+  pc::FunctionKeySet set = pc::FunctionKeySet::plain;
   if ((modifiers & KMOD_ALT) != 0) {
-    set = FunctionKeySet::alt;
+    set = pc::FunctionKeySet::alt;
   } else if ((modifiers & KMOD_CTRL) != 0) {
-    set = FunctionKeySet::ctrl;
+    set = pc::FunctionKeySet::ctrl;
   } else if ((modifiers & KMOD_SHIFT) != 0) {
-    set = FunctionKeySet::shift;
+    set = pc::FunctionKeySet::shift;
   }
-  return function_key_scan(number, set);
+  return pc::function_key_scan(number, set);
 }
 
 }  // namespace
 
-HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
+host::HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers) {
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
-    return HostKey::toggle_full_screen;
+    return host::HostKey::toggle_full_screen;
   }
   if (key == SDLK_PAUSE) {
-    return HostKey::pause;
+    return host::HostKey::pause;
   }
   if ((modifiers & KMOD_CTRL) == 0) {
-    return HostKey::none;
+    return host::HostKey::none;
   }
   switch (key) {
     case SDLK_F5:
-      return HostKey::screenshot;
+      return host::HostKey::screenshot;
     case SDLK_F6:
-      return HostKey::record_sound;
+      return host::HostKey::record_sound;
     case SDLK_F7:
-      return HostKey::record_video;
+      return host::HostKey::record_video;
     case SDLK_F8:
-      return HostKey::mute;
+      return host::HostKey::mute;
     case SDLK_F9:
-      return HostKey::quit;
+      return host::HostKey::quit;
     case SDLK_F10:
-      return HostKey::cycle_scale_mode;
+      return host::HostKey::cycle_scale_mode;
     default:
-      return HostKey::none;
+      return host::HostKey::none;
   }
 }
 
-std::optional<KeyStroke> key_stroke_for(SDL_Keycode key, std::uint16_t modifiers) {
+std::optional<pc::KeyStroke> key_stroke_for(SDL_Keycode key, std::uint16_t modifiers) {
   switch (key) {
     case SDLK_ESCAPE:
-      return char_key(27);
+      return pc::char_key(27);
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return char_key(13);
+      return pc::char_key(13);
     case SDLK_BACKSPACE:
-      return char_key(8);
+      return pc::char_key(8);
     case SDLK_TAB:
-      return (modifiers & KMOD_SHIFT) != 0 ? extended_key(15) : char_key(9);
+      return (modifiers & KMOD_SHIFT) != 0 ? pc::extended_key(15) : pc::char_key(9);
     default:
       break;
   }
   if (auto code = cursor_scan_code(key, (modifiers & KMOD_NUM) != 0)) {
-    return extended_key(*code);
+    return pc::extended_key(*code);
   }
   if (auto code = function_scan_code(key, modifiers)) {
-    return extended_key(*code);
+    return pc::extended_key(*code);
   }
   // Ctrl+letter gives the control codes 1-26; the host types no text for it.
   if (key >= SDLK_a && key <= SDLK_z && (modifiers & KMOD_CTRL) != 0 &&
       (modifiers & KMOD_ALT) == 0) {
-    return char_key(static_cast<std::uint8_t>(key - SDLK_a + 1));
+    return pc::char_key(static_cast<std::uint8_t>(key - SDLK_a + 1));
   }
   return std::nullopt;
 }
@@ -162,15 +162,15 @@ bool is_modifier_key(SDL_Keycode key) {
   }
 }
 
-std::vector<KeyStroke> text_strokes(std::string_view utf8) {
-  std::vector<KeyStroke> strokes;
+std::vector<pc::KeyStroke> text_strokes(std::string_view utf8) {
+  std::vector<pc::KeyStroke> strokes;
   for (std::size_t i = 0; i < utf8.size();) {
-    const int byte = cp437_byte(detail::decode_utf8(utf8, i));
+    const int byte = pc::cp437_byte(pc::detail::decode_utf8(utf8, i));
     if (byte > 0) {
-      strokes.push_back(char_key(static_cast<std::uint8_t>(byte)));
+      strokes.push_back(pc::char_key(static_cast<std::uint8_t>(byte)));
     }
   }
   return strokes;
 }
 
-}  // namespace console
+}  // namespace host::sdl

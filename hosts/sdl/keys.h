@@ -13,20 +13,20 @@
 #include "hosts/common/host_keys.h"
 #include "pc/keyboard_buffer.h"
 
-namespace console {
+namespace host::sdl {
 
 // The host key of a key-down event (hosts/common/host_keys.h); the program never sees them.
-HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers);
+host::HostKey host_key_for(SDL_Keycode key, std::uint16_t modifiers);
 
 // The stroke a key-down event gives, or nothing when the key is a modifier alone, is unknown to the
 // PC, or types a character (those come as text input, in the host's layout).
-std::optional<KeyStroke> key_stroke_for(SDL_Keycode key, std::uint16_t modifiers);
+std::optional<pc::KeyStroke> key_stroke_for(SDL_Keycode key, std::uint16_t modifiers);
 
 // Shift, Ctrl, Alt, the lock keys and the like: keys that give no stroke when pressed alone.
 bool is_modifier_key(SDL_Keycode key);
 
 // The strokes of a piece of typed text: one per character that code page 437 has; others are
 // dropped.
-std::vector<KeyStroke> text_strokes(std::string_view utf8);
+std::vector<pc::KeyStroke> text_strokes(std::string_view utf8);
 
-}  // namespace console
+}  // namespace host::sdl

@@ -33,13 +33,13 @@
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/x11.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 std::int64_t realtime_nanos() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec * kNanosPerSecond + now.tv_nsec;
+  return now.tv_sec * host::kNanosPerSecond + now.tv_nsec;
 }
 
 // The program whose window is open; read when the process is made to leave from inside a library.
@@ -96,16 +96,16 @@ class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device;
   // it gives the audio output.
-  WindowLoop(const char* program_name, const WindowOptions& options, Window& window,
-             HostClock& clock, ProgramFiber& program, std::function<AudioOutput*()> open_audio,
-             SettingsFile* settings)
+  WindowLoop(const char* program_name, const host::WindowOptions& options, Window& window,
+             host::HostClock& clock, host::ProgramFiber& program,
+             std::function<host::AudioOutput*()> open_audio, host::SettingsFile* settings)
       : program_name_(program_name),
         capture_dir_(options.capture_dir.empty() ? std::filesystem::current_path()
                                                  : options.capture_dir),
         window_(window),
         clock_(clock),
         program_(program),
-        frames_(program, [this](const Picture& picture) { show(picture); }),
+        frames_(program, [this](const pc::Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
         muted_(options.muted),
         clip_gif_(options.video_gif),
@@ -148,8 +148,8 @@ class WindowLoop {
  private:
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
-  void show(const Picture& picture);
-  void act(HostKey key);
+  void show(const pc::Picture& picture);
+  void act(host::HostKey key);
   void save_screenshot_now();
   void toggle_sound_recording();
   void toggle_video_recording();
@@ -172,42 +172,42 @@ class WindowLoop {
   void save_settings();
   // A window the user gave another size starts with that size next time.
   void keep_window_size();
-  void push_key(KeyStroke key);
+  void push_key(pc::KeyStroke key);
   void open_audio();
   std::int64_t now_cycles() const { return clock_.now_cycles(); }
 
   const char* program_name_;
   const std::filesystem::path capture_dir_;
   Window& window_;
-  HostClock& clock_;
-  ProgramFiber& program_;
-  FrameLoop frames_;
-  std::function<AudioOutput*()> open_audio_;
-  AudioOutput* audio_ = nullptr;
+  host::HostClock& clock_;
+  host::ProgramFiber& program_;
+  host::FrameLoop frames_;
+  std::function<host::AudioOutput*()> open_audio_;
+  host::AudioOutput* audio_ = nullptr;
   bool muted_ = false;
-  SampleTap sound_tap_;
+  host::SampleTap sound_tap_;
   std::vector<std::int16_t> sound_buffer_;
-  std::optional<WavRecorder> sound_recording_;
-  std::optional<GifRecorder> video_recording_;
+  std::optional<host::WavRecorder> sound_recording_;
+  std::optional<host::GifRecorder> video_recording_;
   // Ctrl+F7's video with sound, unless it records a GIF.
   bool clip_gif_ = false;
-  VideoSettings clip_settings_;
-  std::optional<VideoWorker> clip_recording_;
+  host::VideoSettings clip_settings_;
+  std::optional<host::VideoWorker> clip_recording_;
   std::int64_t clip_start_ = 0;
   int tap_rate_ = 0;
   int tap_users_ = 0;
-  std::optional<HostClock::Clock::time_point> notice_until_;
-  std::optional<Overlay::Clock::time_point> overlay_change_;
+  std::optional<host::HostClock::Clock::time_point> notice_until_;
+  std::optional<host::Overlay::Clock::time_point> overlay_change_;
   bool trace_ = false;
   bool quit_ = false;
   std::atomic<bool> outside_quit_{false};
   bool waiting_for_key_ = false;  // an error message is shown until a key or close
   KeyGate key_gate_;
   std::set<std::string> reported_;
-  ScreenshotSize screenshot_size_;
-  SettingsFile* settings_;
-  std::optional<LastingSettings> saved_;  // what the settings file holds, once written
-  Size start_size_;
+  host::ScreenshotSize screenshot_size_;
+  host::SettingsFile* settings_;
+  std::optional<host::LastingSettings> saved_;  // what the settings file holds, once written
+  host::Size start_size_;
 };
 
 void WindowLoop::run() {
@@ -221,10 +221,10 @@ void WindowLoop::run() {
       continue;
     }
     drain_sound();
-    if (overlay_change_ && Overlay::Clock::now() >= *overlay_change_) {
+    if (overlay_change_ && host::Overlay::Clock::now() >= *overlay_change_) {
       update_overlay();
     }
-    if (notice_until_ && HostClock::Clock::now() >= *notice_until_) {
+    if (notice_until_ && host::HostClock::Clock::now() >= *notice_until_) {
       notice_until_.reset();
       window_.set_title(clock_.paused() ? std::string(program_name_) + ": paused" : program_name_);
     }
@@ -240,19 +240,19 @@ void WindowLoop::run() {
     }
     // While paused the program's clock stands still, so only events and notices end a wait.
     std::int64_t wait_ms = -1;
-    if (deadline != FrameLoop::kNoDeadline && !clock_.paused()) {
+    if (deadline != host::FrameLoop::kNoDeadline && !clock_.paused()) {
       wait_ms =
           std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000);
     }
     if (notice_until_) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ - HostClock::Clock::now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*notice_until_ -
+                                                                     host::HostClock::Clock::now());
       wait_ms = std::clamp<std::int64_t>(left.count(), 0,
                                          wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
     }
     if (overlay_change_) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*overlay_change_ - Overlay::Clock::now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*overlay_change_ -
+                                                                     host::Overlay::Clock::now());
       wait_ms = std::clamp<std::int64_t>(left.count(), 0,
                                          wait_ms < 0 ? std::numeric_limits<int>::max() : wait_ms);
     }
@@ -287,16 +287,16 @@ void WindowLoop::open_audio() {
 }
 
 // A stroke the full keyboard buffer cannot take is lost with a short beep, as on the PC.
-void WindowLoop::push_key(KeyStroke key) {
+void WindowLoop::push_key(pc::KeyStroke key) {
   if (!frames_.push_key(key, clock_.elapsed_nanos()) && audio_ != nullptr) {
     audio_->beep();
   }
 }
 
-void WindowLoop::show(const Picture& picture) {
+void WindowLoop::show(const pc::Picture& picture) {
   window_.show(picture);
   if (video_recording_) {
-    video_recording_->add(picture, palette_of(frames_.shown()), now_cycles());
+    video_recording_->add(picture, host::palette_of(frames_.shown()), now_cycles());
   }
   if (clip_recording_) {
     clip_recording_->add_picture(picture, now_cycles() - clip_start_);
@@ -324,7 +324,7 @@ void WindowLoop::handle(const SDL_Event& event) {
         quit_ = true;
         break;
       }
-      for (const KeyStroke key : text_strokes(event.text.text)) {
+      for (const pc::KeyStroke key : text_strokes(event.text.text)) {
         push_key(key);
       }
       break;
@@ -347,8 +347,8 @@ void WindowLoop::handle(const SDL_Event& event) {
 
 void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
-  const HostKey host_key = host_key_for(sym, key.keysym.mod);
-  if (host_key != HostKey::none) {
+  const host::HostKey host_key = host_key_for(sym, key.keysym.mod);
+  if (host_key != host::HostKey::none) {
     key_gate_.take_for_host(key);
     if (key.repeat == 0) {
       act(host_key);
@@ -370,55 +370,55 @@ void WindowLoop::handle_key(const SDL_KeyboardEvent& key) {
   }
 }
 
-void WindowLoop::act(HostKey key) {
+void WindowLoop::act(host::HostKey key) {
   switch (key) {
-    case HostKey::toggle_full_screen:
+    case host::HostKey::toggle_full_screen:
       window_.toggle_full_screen();
       frames_.redraw();
       break;
-    case HostKey::screenshot:
+    case host::HostKey::screenshot:
       save_screenshot_now();
       break;
-    case HostKey::record_sound:
+    case host::HostKey::record_sound:
       toggle_sound_recording();
       break;
-    case HostKey::record_video:
+    case host::HostKey::record_video:
       toggle_video_recording();
       break;
-    case HostKey::mute:
+    case host::HostKey::mute:
       muted_ = !muted_;
       if (audio_ != nullptr) {
         audio_->set_muted(muted_);
       }
       notice(muted_ ? "muted" : "sound on");
       break;
-    case HostKey::quit:
+    case host::HostKey::quit:
       quit_ = true;
       break;
-    case HostKey::pause:
+    case host::HostKey::pause:
       toggle_pause();
       break;
-    case HostKey::cycle_scale_mode:
-      window_.set_scale_mode(next_scale_mode(window_.scale_mode()));
+    case host::HostKey::cycle_scale_mode:
+      window_.set_scale_mode(host::next_scale_mode(window_.scale_mode()));
       frames_.redraw();
-      notice("scaling " + std::string(scale_mode_name(window_.scale_mode())));
+      notice("scaling " + std::string(host::scale_mode_name(window_.scale_mode())));
       if (settings_ != nullptr) {
         settings_->values.scale = window_.scale_mode();
         save_settings();
       }
       break;
-    case HostKey::none:
+    case host::HostKey::none:
       break;
   }
 }
 
 void WindowLoop::save_screenshot_now() {
-  Picture shot = frames_.picture_at(clock_.elapsed_nanos());
-  const Size size = screenshot_size(screenshot_size_, shot, window_.pixel_size());
+  pc::Picture shot = frames_.picture_at(clock_.elapsed_nanos());
+  const host::Size size = host::screenshot_size(screenshot_size_, shot, window_.pixel_size());
   if (size.width != shot.width || size.height != shot.height) {
-    shot = scaled_picture(shot, size);
+    shot = host::scaled_picture(shot, size);
   }
-  const ScreenshotResult result = save_screenshot(capture_dir_, program_name_, shot);
+  const host::ScreenshotResult result = host::save_screenshot(capture_dir_, program_name_, shot);
   if (result.error.empty()) {
     notice("saved " + result.path.filename().string());
   } else if (reported_.insert(result.error).second) {
@@ -432,7 +432,7 @@ void WindowLoop::toggle_sound_recording() {
   if (sound_recording_) {
     drain_sound();
     release_tap();
-    const CaptureResult result = sound_recording_->finish();
+    const host::CaptureResult result = sound_recording_->finish();
     sound_recording_.reset();
     if (result.error.empty()) {
       notice("saved " + result.path.filename().string());
@@ -444,7 +444,7 @@ void WindowLoop::toggle_sound_recording() {
   if (audio_ == nullptr && open_audio_) {
     open_audio();
   }
-  CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_, "wav");
+  host::CaptureFile file = host::CaptureFile::numbered(capture_dir_, program_name_, "wav");
   if (!file.is_open()) {
     failure("recording failed: " + file.error());
     return;
@@ -494,7 +494,7 @@ void WindowLoop::toggle_clip_recording() {
   if (clip_recording_) {
     drain_sound();
     release_tap();
-    const CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
+    const host::CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
     clip_recording_.reset();
     if (result.error.empty()) {
       notice("saved " + result.path.filename().string());
@@ -506,8 +506,8 @@ void WindowLoop::toggle_clip_recording() {
   if (audio_ == nullptr && open_audio_) {
     open_audio();
   }
-  CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_,
-                                           video_format_extension(clip_settings_.format));
+  host::CaptureFile file = host::CaptureFile::numbered(
+      capture_dir_, program_name_, host::video_format_extension(clip_settings_.format));
   if (!file.is_open()) {
     failure("recording failed: " + file.error());
     return;
@@ -528,7 +528,7 @@ void WindowLoop::toggle_video_recording() {
     return;
   }
   if (video_recording_) {
-    const CaptureResult result = video_recording_->finish(now_cycles());
+    const host::CaptureResult result = video_recording_->finish(now_cycles());
     video_recording_.reset();
     if (result.error.empty()) {
       notice("saved " + result.path.filename().string());
@@ -537,7 +537,7 @@ void WindowLoop::toggle_video_recording() {
     }
     return;
   }
-  CaptureFile file = CaptureFile::numbered(capture_dir_, program_name_, "gif");
+  host::CaptureFile file = host::CaptureFile::numbered(capture_dir_, program_name_, "gif");
   if (!file.is_open()) {
     failure("recording failed: " + file.error());
     return;
@@ -546,8 +546,8 @@ void WindowLoop::toggle_video_recording() {
   const std::int64_t start = now_cycles();
   video_recording_.emplace(std::move(file), start);
   // The first frame is the picture as it is now; later ones come as the screen shows them.
-  video_recording_->add(frames_.picture_at(clock_.elapsed_nanos()), palette_of(frames_.shown()),
-                        start);
+  video_recording_->add(frames_.picture_at(clock_.elapsed_nanos()),
+                        host::palette_of(frames_.shown()), start);
   notice("recording " + name);
 }
 
@@ -580,26 +580,26 @@ void WindowLoop::stop_recordings() {
 }
 
 void WindowLoop::update_overlay() {
-  Overlay& overlay = window_.overlay();
+  host::Overlay& overlay = window_.overlay();
   overlay.set_recording(sound_recording_.has_value() || video_recording_.has_value() ||
                         clip_recording_.has_value());
   overlay.set_muted(muted_);
   overlay.set_paused(clock_.paused());
   window_.refresh_overlay();
-  overlay_change_ = overlay.next_change(Overlay::Clock::now());
+  overlay_change_ = overlay.next_change(host::Overlay::Clock::now());
 }
 
 void WindowLoop::complete_recordings() {
   if (sound_recording_) {
     audio_->record_into(nullptr);
     drain_sound();
-    if (const CaptureResult result = sound_recording_->finish(); !result.error.empty()) {
+    if (const host::CaptureResult result = sound_recording_->finish(); !result.error.empty()) {
       std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
     }
     sound_recording_.reset();
   }
   if (video_recording_) {
-    if (const CaptureResult result = video_recording_->finish(now_cycles());
+    if (const host::CaptureResult result = video_recording_->finish(now_cycles());
         !result.error.empty()) {
       std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
     }
@@ -608,7 +608,7 @@ void WindowLoop::complete_recordings() {
   if (clip_recording_) {
     drain_sound();
     release_tap();
-    if (const CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
+    if (const host::CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
         !result.error.empty()) {
       std::fprintf(stderr, "%s: recording failed: %s\n", program_name_, result.error.c_str());
     }
@@ -619,13 +619,13 @@ void WindowLoop::complete_recordings() {
 void complete_recordings_of(WindowLoop& loop) { loop.complete_recordings(); }
 
 void WindowLoop::notice(const std::string& text, bool lasting) {
-  window_.overlay().say(text, Overlay::Clock::now());
+  window_.overlay().say(text, host::Overlay::Clock::now());
   update_overlay();
   window_.set_title(std::string(program_name_) + ": " + text);
   if (lasting) {
     notice_until_.reset();
   } else {
-    notice_until_ = HostClock::Clock::now() + std::chrono::seconds(3);
+    notice_until_ = host::HostClock::Clock::now() + std::chrono::seconds(3);
   }
 }
 
@@ -643,7 +643,7 @@ void WindowLoop::save_settings() {
 }
 
 void WindowLoop::keep_window_size() {
-  const Size size = window_.windowed_size();
+  const host::Size size = window_.windowed_size();
   if (settings_ != nullptr && size != start_size_ && size.width > 0 && size.height > 0) {
     settings_->values.window = size;
     save_settings();
@@ -677,8 +677,9 @@ void choose_video_drivers() {
 
 }  // namespace
 
-int run_in_window(const char* program_name, Program program, const WindowOptions& options,
-                  std::span<const std::uint8_t> icon_png, SettingsFile* settings) {
+int run_in_window(const char* program_name, console::Program program,
+                  const host::WindowOptions& options, std::span<const std::uint8_t> icon_png,
+                  host::SettingsFile* settings) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -710,25 +711,25 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   int status = 0;
   // The program starts with the loop, once the window is there: its clock counts from then. The
   // audio device's callback reads the clock, and the program's tone queue, to the end.
-  HostClock clock;
+  host::HostClock clock;
   std::optional<SdlAudio> audio;
   {
-    ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
+    host::ProgramFiber fiber(std::move(program), host::local_seconds_since_midnight());
     fiber.type_answer(options.answer);
     SDL_StartTextInput();
     WindowLoop loop(
         program_name, options, *window, clock, fiber,
-        [&]() -> AudioOutput* {
+        [&]() -> host::AudioOutput* {
           audio.emplace(options, options.muted);
           return &*audio;
         },
         settings);
-    StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
+    host::StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
     loop.run();
     fiber.stop();
     status = fiber.exit_code();
     if (signals.received() != 0) {
-      status = signal_exit_status(signals.received());
+      status = host::signal_exit_status(signals.received());
     }
   }
   running_program = nullptr;
@@ -738,4 +739,4 @@ int run_in_window(const char* program_name, Program program, const WindowOptions
   return status;
 }
 
-}  // namespace console
+}  // namespace host::sdl

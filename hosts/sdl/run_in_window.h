@@ -10,7 +10,7 @@
 #include "hosts/common/command_line.h"
 #include "hosts/common/settings_file.h"
 
-namespace console {
+namespace host::sdl {
 
 // Runs the program in a window titled with its name; returns the exit status (0 after a normal
 // end, the error code after an error stop, non-zero when no display can be opened). The options
@@ -18,7 +18,9 @@ namespace console {
 // capture folder.
 // The window's icon is the PNG file given, if any. What the user changes in the window (the
 // scaling, the window's size) goes into the settings file given, if any.
-int run_in_window(const char* program_name, Program program, const WindowOptions& options = {},
-                  std::span<const std::uint8_t> icon_png = {}, SettingsFile* settings = nullptr);
+int run_in_window(const char* program_name, console::Program program,
+                  const host::WindowOptions& options = {},
+                  std::span<const std::uint8_t> icon_png = {},
+                  host::SettingsFile* settings = nullptr);
 
-}  // namespace console
+}  // namespace host::sdl

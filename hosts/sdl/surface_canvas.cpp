@@ -2,7 +2,7 @@
 
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 bool is_xrgb32(const SDL_Surface* surface) {
@@ -18,7 +18,7 @@ SurfaceCanvas::~SurfaceCanvas() {
   }
 }
 
-bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
+bool SurfaceCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool full) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || picture.width <= 0 || picture.height <= 0) {
     return false;
@@ -28,14 +28,16 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
     surface_height_ = surface->h;
     full = true;
   }
-  const Rect box = picture_box(mode, picture.width, picture.height, surface->w, surface->h);
+  const host::Rect box =
+      host::picture_box(mode, picture.width, picture.height, surface->w, surface->h);
   if (box.width <= 0 || box.height <= 0) {
     return false;
   }
   full = scaler_.configure(mode, picture.width, picture.height, box) || full;
-  const std::vector<Rect> areas =
-      full ? std::vector<Rect>{{0, 0, picture.width, picture.height}} : changed_tile_areas(picture);
-  std::vector<OverlayPiece> pieces = overlay_pieces(box);
+  const std::vector<host::Rect> areas =
+      full ? std::vector<host::Rect>{{0, 0, picture.width, picture.height}}
+           : host::changed_tile_areas(picture);
+  std::vector<host::OverlayPiece> pieces = overlay_pieces(box);
   const bool overlay_changed = full || pieces != overlay_shown_;
   if (areas.empty() && !overlay_changed) {
     return true;
@@ -67,33 +69,33 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
     return false;
   }
-  std::vector<Rect> scaled;
+  std::vector<host::Rect> scaled;
   auto* pixels = static_cast<std::uint32_t*>(canvas->pixels);
-  for (const Rect& area : areas) {
-    const Rect out = scaler_.output_area(area);
+  for (const host::Rect& area : areas) {
+    const host::Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
       scaler_.scale(picture, out, pixels, canvas->pitch / 4);
-      blend_overlay(pieces, out, pixels, canvas->pitch / 4);
+      host::blend_overlay(pieces, out, pixels, canvas->pitch / 4);
       scaled.push_back(out);
     }
   }
   if (overlay_changed) {
     // What the overlay covered before and covers now is drawn from the picture anew, with the
     // overlay as it is now on top.
-    std::vector<Rect> redrawn;
+    std::vector<host::Rect> redrawn;
     for (const auto* layer : {&overlay_shown_, &pieces}) {
-      for (const OverlayPiece& piece : *layer) {
+      for (const host::OverlayPiece& piece : *layer) {
         redrawn.push_back(piece.area);
       }
     }
-    for (const Rect& area : redrawn) {
-      const Rect out = intersection(area, box);
+    for (const host::Rect& area : redrawn) {
+      const host::Rect out = host::intersection(area, box);
       if (out.width > 0 && out.height > 0) {
         scaler_.scale(picture, out, pixels, canvas->pitch / 4);
         scaled.push_back(out);
       }
     }
-    blend_overlay(pieces, box, pixels, canvas->pitch / 4);
+    host::blend_overlay(pieces, box, pixels, canvas->pitch / 4);
     overlay_shown_ = std::move(pieces);
   }
   if (SDL_MUSTLOCK(canvas)) {
@@ -107,7 +109,7 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
     // as copying some 1500 pixels more (measured with the savers under Xvfb): nearby rects go
     // as one.
     constexpr long long kPixelsPerRequest = 1500;
-    for (const Rect& r : join_nearby(std::move(scaled), kPixelsPerRequest)) {
+    for (const host::Rect& r : host::join_nearby(std::move(scaled), kPixelsPerRequest)) {
       sent_.push_back({r.x, r.y, r.width, r.height});
     }
   }
@@ -119,4 +121,4 @@ bool SurfaceCanvas::draw(const Picture& picture, ScaleMode mode, bool full) {
   return SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) == 0;
 }
 
-}  // namespace console
+}  // namespace host::sdl

@@ -9,7 +9,7 @@
 #include "hosts/common/scaler.h"
 #include "hosts/sdl/canvas.h"
 
-namespace console {
+namespace host::sdl {
 
 class SurfaceCanvas : public Canvas {
  public:
@@ -18,16 +18,16 @@ class SurfaceCanvas : public Canvas {
   SurfaceCanvas(const SurfaceCanvas&) = delete;
   SurfaceCanvas& operator=(const SurfaceCanvas&) = delete;
 
-  bool draw(const Picture& picture, ScaleMode mode, bool full) override;
+  bool draw(const pc::Picture& picture, host::ScaleMode mode, bool full) override;
 
  private:
   SDL_Window* window_;
   SDL_Surface* staging_ = nullptr;  // for window surfaces that are not 32-bit RGB
-  Scaler scaler_;
+  host::Scaler scaler_;
   int surface_width_ = 0;
   int surface_height_ = 0;
   std::vector<SDL_Rect> sent_;
-  std::vector<OverlayPiece> overlay_shown_;  // the overlay as the window shows it
+  std::vector<host::OverlayPiece> overlay_shown_;  // the overlay as the window shows it
 };
 
-}  // namespace console
+}  // namespace host::sdl

@@ -12,7 +12,7 @@
 #include "hosts/sdl/surface_canvas.h"
 #include "hosts/sdl/x11.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 // The name the GL driver gives the hardware, for a GL renderer whose context is current.
@@ -33,18 +33,18 @@ std::string dri_folder() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const char* title, const DisplaySettings& settings,
+std::unique_ptr<Window> Window::open(const char* title, const host::DisplaySettings& settings,
                                      std::string& error) {
   // The window's framebuffer, not a renderer SDL would pick for it: a GPU renderer is chosen
   // below, only where it is real hardware. SDL's own environment variables still take precedence.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  Size size{settings.window_width, settings.window_height};
+  host::Size size{settings.window_width, settings.window_height};
   const bool from_screen = size.width <= 0 || size.height <= 0;
   SDL_Rect usable{};
   const bool screen_known =
       SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
   if (from_screen) {
-    size = screen_known ? initial_window_size(usable.w, usable.h) : Size{960, 720};
+    size = screen_known ? host::initial_window_size(usable.w, usable.h) : host::Size{960, 720};
   }
   // Created at its size and place at once: moving or resizing a window that is not mapped yet
   // makes SDL wait for the display server to confirm.
@@ -65,7 +65,7 @@ std::unique_ptr<Window> Window::open(const char* title, const DisplaySettings& s
   return w;
 }
 
-Window::Window(SDL_Window* window, const DisplaySettings& settings)
+Window::Window(SDL_Window* window, const host::DisplaySettings& settings)
     : window_(window), settings_(settings), mode_(settings.scale) {}
 
 Window::~Window() {
@@ -76,7 +76,7 @@ Window::~Window() {
 // On a screen that scales windows (HiDPI), window coordinates are larger than device pixels: the
 // window is sized so that its device pixels are the size chosen, a whole multiple of 320x240 of
 // the screen's own pixels.
-void Window::fit_device_pixels(Size size, const SDL_Rect* usable) {
+void Window::fit_device_pixels(host::Size size, const SDL_Rect* usable) {
   int points_width = 0;
   int points_height = 0;
   int pixels_width = 0;
@@ -87,12 +87,12 @@ void Window::fit_device_pixels(Size size, const SDL_Rect* usable) {
                            ? static_cast<double>(pixels_width) / points_width
                            : 1.0;
   const auto points = [scale](int pixels) { return static_cast<int>(pixels / scale + 0.5); };
-  SDL_SetWindowMinimumSize(window_, points(kMinimumWindowSize.width),
-                           points(kMinimumWindowSize.height));
+  SDL_SetWindowMinimumSize(window_, points(host::kMinimumWindowSize.width),
+                           points(host::kMinimumWindowSize.height));
   if (scale > 1) {
     if (usable != nullptr) {
-      size = initial_window_size(static_cast<int>(usable->w * scale),
-                                 static_cast<int>(usable->h * scale));
+      size = host::initial_window_size(static_cast<int>(usable->w * scale),
+                                       static_cast<int>(usable->h * scale));
     }
     SDL_SetWindowSize(window_, points(size.width), points(size.height));
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -104,8 +104,8 @@ void Window::fit_device_pixels(Size size, const SDL_Rect* usable) {
 }
 
 void Window::choose_canvas() {
-  RendererDecision decision =
-      choose_renderer_to_try(settings_.renderer, gpu_device_present(dri_folder()));
+  host::RendererDecision decision =
+      host::choose_renderer_to_try(settings_.renderer, host::gpu_device_present(dri_folder()));
   if (decision.use_gpu) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) {
@@ -114,9 +114,9 @@ void Window::choose_canvas() {
       SDL_RendererInfo info{};
       SDL_GetRendererInfo(renderer, &info);
       const bool gl = std::strncmp(info.name, "opengl", 6) == 0;
-      decision =
-          judge_renderer(settings_.renderer, info.name,
-                         (info.flags & SDL_RENDERER_ACCELERATED) != 0, gl ? gl_device_name() : "");
+      decision = host::judge_renderer(settings_.renderer, info.name,
+                                      (info.flags & SDL_RENDERER_ACCELERATED) != 0,
+                                      gl ? gl_device_name() : "");
       if (decision.use_gpu) {
         canvas_ = std::make_unique<GpuCanvas>(renderer);
       } else {
@@ -131,12 +131,12 @@ void Window::choose_canvas() {
   if (settings_.verbose) {
     std::fprintf(stderr, "display: %s: %s; scale %s\n",
                  decision.use_gpu ? "GPU scaling" : "CPU scaling into the window's framebuffer",
-                 decision.reason.c_str(), std::string(scale_mode_name(mode_)).c_str());
+                 decision.reason.c_str(), std::string(host::scale_mode_name(mode_)).c_str());
   }
 }
 
 void Window::set_icon(std::span<const std::uint8_t> png) {
-  const std::optional<BgraImage> icon = read_png(png);
+  const std::optional<host::BgraImage> icon = host::read_png(png);
   if (!icon) {
     return;
   }
@@ -150,7 +150,7 @@ void Window::set_icon(std::span<const std::uint8_t> png) {
   }
 }
 
-void Window::show(const Picture& picture) {
+void Window::show(const pc::Picture& picture) {
   shown_ = &picture;
   const bool drawn = canvas_->draw(picture, mode_, full_redraw_);
   full_redraw_ = !drawn;  // the changes of a picture not drawn are drawn with the next in full
@@ -169,11 +169,11 @@ void Window::invalidate(bool textures_lost) {
   full_redraw_ = true;
 }
 
-void Window::set_scale_mode(ScaleMode mode) {
+void Window::set_scale_mode(host::ScaleMode mode) {
   mode_ = mode;
   full_redraw_ = true;
   if (settings_.verbose) {
-    std::fprintf(stderr, "display: scale %s\n", std::string(scale_mode_name(mode)).c_str());
+    std::fprintf(stderr, "display: scale %s\n", std::string(host::scale_mode_name(mode)).c_str());
   }
 }
 
@@ -199,10 +199,10 @@ void Window::set_full_screen_by_hand(bool on) {
   full_screen_ = on;
 }
 
-Size Window::windowed_size() const { return full_screen_ ? windowed_pixels_ : pixel_size(); }
+host::Size Window::windowed_size() const { return full_screen_ ? windowed_pixels_ : pixel_size(); }
 
-Size Window::pixel_size() const {
-  Size size;
+host::Size Window::pixel_size() const {
+  host::Size size;
   SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
   return size;
 }
@@ -225,4 +225,4 @@ void Window::toggle_full_screen() {
   }
 }
 
-}  // namespace console
+}  // namespace host::sdl

@@ -17,13 +17,13 @@
 #include "hosts/sdl/canvas.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::sdl {
 
 class Window {
  public:
   // Opens a window titled with the program's name; nullptr with the reason in error when no
   // window can be opened. With settings.verbose, says on standard error how it draws and why.
-  static std::unique_ptr<Window> open(const char* title, const DisplaySettings& settings,
+  static std::unique_ptr<Window> open(const char* title, const host::DisplaySettings& settings,
                                       std::string& error);
   ~Window();
   Window(const Window&) = delete;
@@ -33,9 +33,9 @@ class Window {
   // shown last, rendered anew: only what its rendering marked as changed is scaled and sent,
   // unless everything must be drawn anew (first picture, new size or mode, window resized or
   // uncovered).
-  void show(const Picture& picture);
+  void show(const pc::Picture& picture);
   // The layer over the picture (host-key messages and marks), never part of the picture itself.
-  Overlay& overlay() { return overlay_; }
+  host::Overlay& overlay() { return overlay_; }
   // Draws the overlay as it is now over the picture shown last.
   void refresh_overlay();
   // The window must be drawn in full at the next show (it was resized or uncovered, or the GPU
@@ -45,31 +45,31 @@ class Window {
   void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
   // The icon the window manager shows for the window (_NET_WM_ICON on X11), from a PNG file.
   void set_icon(std::span<const std::uint8_t> png);
-  ScaleMode scale_mode() const { return mode_; }
-  void set_scale_mode(ScaleMode mode);
+  host::ScaleMode scale_mode() const { return mode_; }
+  void set_scale_mode(host::ScaleMode mode);
   bool full_screen() const { return full_screen_; }
   // The window's size in pixels out of full screen (in full screen: the size before).
-  Size windowed_size() const;
+  host::Size windowed_size() const;
   // The window's size in pixels now.
-  Size pixel_size() const;
+  host::Size pixel_size() const;
 
  private:
-  Window(SDL_Window* window, const DisplaySettings& settings);
+  Window(SDL_Window* window, const host::DisplaySettings& settings);
   void choose_canvas();
-  void fit_device_pixels(Size size, const SDL_Rect* usable);
+  void fit_device_pixels(host::Size size, const SDL_Rect* usable);
   void set_full_screen_by_hand(bool on);
 
   SDL_Window* window_ = nullptr;
-  DisplaySettings settings_;
+  host::DisplaySettings settings_;
   std::unique_ptr<Canvas> canvas_;
-  ScaleMode mode_ = ScaleMode::sharp;
+  host::ScaleMode mode_ = host::ScaleMode::sharp;
   bool full_redraw_ = true;
   bool full_screen_ = false;
-  Overlay overlay_;
-  const Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
-  bool by_hand_ = false;            // full screen without a window manager
-  SDL_Rect windowed_{};             // the window's place before full screen by hand
-  Size windowed_pixels_;            // the window's size in pixels before full screen
+  host::Overlay overlay_;
+  const pc::Picture* shown_ = nullptr;  // the picture shown last, which outlives the window's use
+  bool by_hand_ = false;                // full screen without a window manager
+  SDL_Rect windowed_{};                 // the window's place before full screen by hand
+  host::Size windowed_pixels_;          // the window's size in pixels before full screen
 };
 
-}  // namespace console
+}  // namespace host::sdl

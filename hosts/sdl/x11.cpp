@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 // The few Xlib functions used, by their C signatures.
@@ -130,4 +130,4 @@ bool window_manager_running(SDL_Window* window) {
   return running;
 }
 
-}  // namespace console
+}  // namespace host::sdl

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-namespace console {
+namespace host::sdl {
 
 // False only on X11 without a window manager that follows the desktop standards (one that sets
 // _NET_SUPPORTING_WM_CHECK); other systems always have one.
@@ -20,4 +20,4 @@ bool window_manager_running(SDL_Window* window);
 // nothing where no X11 display is set.
 void tolerate_x11_errors_about_gone_windows(bool verbose);
 
-}  // namespace console
+}  // namespace host::sdl

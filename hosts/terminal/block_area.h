@@ -4,7 +4,7 @@
 // host allocates and writes per frame stays bounded whatever size a terminal reports.
 #pragma once
 
-namespace console {
+namespace host::term {
 
 struct BlockArea {
   int columns = 0;
@@ -27,4 +27,4 @@ constexpr BlockArea half_block_area(int terminal_columns, int terminal_rows) {
   return area;
 }
 
-}  // namespace console
+}  // namespace host::term

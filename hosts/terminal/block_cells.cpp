@@ -6,7 +6,7 @@
 
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 // The quadrant characters of Block Elements by mask (top left 1, top right 2, bottom left 4,
@@ -209,11 +209,11 @@ TermCell two_colour_cell(CellShape shape, const std::uint32_t* colours) {
 
 CellFrame cell_frame(int columns, int rows) {
   // In half-cell units, which are about square.
-  const Rect frame = fit_4_by_3(columns, rows * 2);
+  const host::Rect frame = host::fit_4_by_3(columns, rows * 2);
   return {frame.x, frame.y / 2, frame.width, frame.height / 2};
 }
 
-const std::vector<TermCell>& BlockPainter::paint(const Picture& picture, int columns, int rows,
+const std::vector<TermCell>& BlockPainter::paint(const pc::Picture& picture, int columns, int rows,
                                                  CellShape shape) {
   const bool fresh = columns != columns_ || rows != rows_ || shape != shape_;
   if (fresh) {
@@ -235,7 +235,7 @@ const std::vector<TermCell>& BlockPainter::paint(const Picture& picture, int col
       static_cast<std::size_t>(frame.columns) * static_cast<std::size_t>(frame.rows);
   dirty_.assign(frame_cells, fresh ? 1 : 0);
   if (!fresh) {
-    for (const Rect& area : scaler_.changed()) {
+    for (const host::Rect& area : scaler_.changed()) {
       const int column_end = (area.x + area.width + sub.across - 1) / sub.across;
       const int row_end = (area.y + area.height + sub.down - 1) / sub.down;
       for (int row = area.y / sub.down; row < row_end; ++row) {
@@ -262,7 +262,7 @@ const std::vector<TermCell>& BlockPainter::paint(const Picture& picture, int col
   return cells_;
 }
 
-void block_cells(const Picture& picture, int columns, int rows, CellShape shape,
+void block_cells(const pc::Picture& picture, int columns, int rows, CellShape shape,
                  std::vector<TermCell>& cells) {
   BlockPainter painter;
   cells = painter.paint(picture, columns, rows, shape);
@@ -310,4 +310,4 @@ std::vector<std::uint32_t> cells_as_pixels(const std::vector<TermCell>& cells, i
   return pixels;
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -12,7 +12,7 @@
 #include "hosts/terminal/screen_writer.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::term {
 
 // How a cell is split: 1x2 half blocks (Block Elements, in every font), 2x2 quadrants (Block
 // Elements), 2x3 sextants (Symbols for Legacy Computing) or 2x4 octants (its supplement, in few
@@ -59,10 +59,10 @@ CellFrame cell_frame(int columns, int rows);
 class BlockPainter {
  public:
   // A terminal of columns x rows showing the picture, black around the 4:3 area.
-  const std::vector<TermCell>& paint(const Picture& picture, int columns, int rows,
+  const std::vector<TermCell>& paint(const pc::Picture& picture, int columns, int rows,
                                      CellShape shape);
   // A picture rendered but not painted: its changes are painted with the next.
-  void mark(const Picture& picture) { scaler_.mark(picture); }
+  void mark(const pc::Picture& picture) { scaler_.mark(picture); }
 
  private:
   AreaScaler scaler_;
@@ -75,9 +75,9 @@ class BlockPainter {
 };
 
 // The same once: a picture in a terminal of columns x rows.
-void block_cells(const Picture& picture, int columns, int rows, CellShape shape,
+void block_cells(const pc::Picture& picture, int columns, int rows, CellShape shape,
                  std::vector<TermCell>& cells);
-inline void half_block_cells(const Picture& picture, int columns, int rows,
+inline void half_block_cells(const pc::Picture& picture, int columns, int rows,
                              std::vector<TermCell>& cells) {
   block_cells(picture, columns, rows, CellShape::half, cells);
 }
@@ -87,4 +87,4 @@ inline void half_block_cells(const Picture& picture, int columns, int rows,
 std::vector<std::uint32_t> cells_as_pixels(const std::vector<TermCell>& cells, int columns,
                                            int rows, int across, int down);
 
-}  // namespace console
+}  // namespace host::term

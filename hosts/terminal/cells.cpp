@@ -4,41 +4,41 @@
 #include "hosts/common/scaler.h"
 #include "pc/cp437.h"
 
-namespace console {
+namespace host::term {
 
-void text_cells(const Display& d, std::uint64_t refresh, std::vector<TermCell>& cells) {
+void text_cells(const pc::Display& d, std::uint64_t refresh, std::vector<TermCell>& cells) {
   const bool blink_on = (refresh / 16) % 2 == 0;
   std::uint32_t colours[16];
   for (int n = 0; n < 16; ++n) {
-    colours[n] = to_rgb(d.colour_of(n));
+    colours[n] = pc::to_rgb(d.colour_of(n));
   }
   cells.resize(d.cells.size());
   for (std::size_t i = 0; i < d.cells.size(); ++i) {
-    const Cell& cell = d.cells[i];
+    const pc::Cell& cell = d.cells[i];
     const int background = (cell.attribute >> 4) & 7;
     const bool hidden = (cell.attribute & 0x80) != 0 && !blink_on;
     const int foreground = hidden ? background : cell.attribute & 15;
     // Code 0 shows as a blank on the PC; the table keeps U+0000 for it.
-    const char32_t glyph = cell.code == 0 ? U' ' : kCp437Glyphs[cell.code];
+    const char32_t glyph = cell.code == 0 ? U' ' : pc::kCp437Glyphs[cell.code];
     cells[i] = {glyph, colours[foreground], colours[background]};
   }
 }
 
-std::optional<CellPosition> text_cursor(const Display& d) {
-  if (!d.cursor_visible || d.cursor_row < 0 || d.cursor_row >= kTextRows || d.cursor_column < 0 ||
-      d.cursor_column >= kTextColumns) {
+std::optional<CellPosition> text_cursor(const pc::Display& d) {
+  if (!d.cursor_visible || d.cursor_row < 0 || d.cursor_row >= pc::kTextRows ||
+      d.cursor_column < 0 || d.cursor_column >= pc::kTextColumns) {
     return std::nullopt;
   }
   return CellPosition{d.cursor_row, d.cursor_column};
 }
 
-void scale_by_area(const Picture& picture, int width, int height,
+void scale_by_area(const pc::Picture& picture, int width, int height,
                    std::vector<std::uint32_t>& scaled) {
   AreaScaler scaler;
   scaled = scaler.scale(picture, width, height);
 }
 
-void AreaScaler::mark(const Picture& picture) {
+void AreaScaler::mark(const pc::Picture& picture) {
   if (picture.changed_tiles.size() != static_cast<std::size_t>(picture.tiles_across()) *
                                           static_cast<std::size_t>(picture.tiles_down())) {
     marked_all_ = true;
@@ -54,7 +54,8 @@ void AreaScaler::mark(const Picture& picture) {
   }
 }
 
-const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int width, int height) {
+const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, int width,
+                                                    int height) {
   changed_.clear();
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -70,8 +71,8 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int 
     source_height_ = picture.height;
     scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
     const bool empty = width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0;
-    across_ = empty ? ScaleAxis{} : exact_area_axis(picture.width, width_);
-    down_ = empty ? ScaleAxis{} : exact_area_axis(picture.height, height_);
+    across_ = empty ? host::ScaleAxis{} : host::exact_area_axis(picture.width, width_);
+    down_ = empty ? host::ScaleAxis{} : host::exact_area_axis(picture.height, height_);
     sums_.assign(empty ? 0 : static_cast<std::size_t>(picture.height) * width_ * 3, 0);
   }
   if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
@@ -95,7 +96,7 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int 
   dirty_.assign(scaled_.size(), 0);
   const auto at = [](const std::vector<int>& v, int i) { return v[static_cast<std::size_t>(i)]; };
   const int across = picture.tiles_across();
-  constexpr int kTile = Picture::kTileSize;
+  constexpr int kTile = pc::Picture::kTileSize;
   for (int ty = 0; ty < picture.tiles_down(); ++ty) {
     const std::uint8_t* row = &marks_[static_cast<std::size_t>(ty * across)];
     for (int tx = 0; tx < across;) {
@@ -143,7 +144,7 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const Picture& picture, int 
   return scaled_;
 }
 
-void AreaScaler::sum_across(const Picture& picture, int r, int x0, int x1) {
+void AreaScaler::sum_across(const pc::Picture& picture, int r, int x0, int x1) {
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
   const std::uint32_t* line = &picture.pixels[u(r) * u(picture.width)];
   std::uint32_t* sum = &sums_[(u(r) * u(width_) + u(x0)) * 3];
@@ -187,4 +188,4 @@ void AreaScaler::sum_down(int y, int x0, int x1) {
   }
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -13,18 +13,19 @@
 #include "pc/display.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::term {
 
 // The 80x25 text screen at a display refresh: each cell's glyph in the display's colours, a
 // blinking cell's foreground replaced by its background in the blink's off phase.
-void text_cells(const Display& display, std::uint64_t refresh_count, std::vector<TermCell>& cells);
+void text_cells(const pc::Display& display, std::uint64_t refresh_count,
+                std::vector<TermCell>& cells);
 
 // The text cursor's cell while the display shows the cursor.
-std::optional<CellPosition> text_cursor(const Display& display);
+std::optional<CellPosition> text_cursor(const pc::Display& display);
 
 // The picture scaled by area to width x height pixels: each pixel the average of the part of the
 // picture it covers, in exact integer arithmetic (rounded to nearest).
-void scale_by_area(const Picture& picture, int width, int height,
+void scale_by_area(const pc::Picture& picture, int width, int height,
                    std::vector<std::uint32_t>& scaled);
 
 // The same, again and again for one picture as it is rendered anew: only the pixels that cover a
@@ -35,14 +36,14 @@ void scale_by_area(const Picture& picture, int width, int height,
 // that the next scaling takes them too.
 class AreaScaler {
  public:
-  const std::vector<std::uint32_t>& scale(const Picture& picture, int width, int height);
-  void mark(const Picture& picture);
+  const std::vector<std::uint32_t>& scale(const pc::Picture& picture, int width, int height);
+  void mark(const pc::Picture& picture);
   // The areas of the scaled pixels that the last scaling worked out again.
-  const std::vector<Rect>& changed() const { return changed_; }
+  const std::vector<host::Rect>& changed() const { return changed_; }
 
  private:
   // The sums across of picture row r for the scaled columns [x0, x1).
-  void sum_across(const Picture& picture, int r, int x0, int x1);
+  void sum_across(const pc::Picture& picture, int r, int x0, int x1);
   // Scaled pixels [x0, x1) of row y from the sums across.
   void sum_down(int y, int x0, int x1);
 
@@ -50,14 +51,14 @@ class AreaScaler {
   int source_height_ = 0;
   int width_ = 0;
   int height_ = 0;
-  ScaleAxis across_;
-  ScaleAxis down_;
+  host::ScaleAxis across_;
+  host::ScaleAxis down_;
   bool marked_all_ = false;          // a picture without tile marks was marked
   std::vector<std::uint8_t> marks_;  // tile marks of pictures marked since the last scaling
   std::vector<std::uint32_t> sums_;  // per picture row and scaled column, three channels
   std::vector<std::uint32_t> scaled_;
   std::vector<std::uint8_t> dirty_;  // the scaled pixels to work out again
-  std::vector<Rect> changed_;
+  std::vector<host::Rect> changed_;
 };
 
-}  // namespace console
+}  // namespace host::term

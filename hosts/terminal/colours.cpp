@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace console {
+namespace host::term {
 namespace {
 
 // The six levels of each channel in the 256-colour palette's colour cube (indices 16-231).
@@ -156,4 +156,4 @@ void append_colour_parameters(std::uint32_t code, ColourDepth depth, bool backgr
   }
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace host::term {
 
 enum class ColourDepth : std::uint8_t { direct, palette256, basic16 };
 
@@ -26,4 +26,4 @@ std::uint32_t code_rgb(std::uint32_t code, ColourDepth depth);
 void append_colour_parameters(std::uint32_t code, ColourDepth depth, bool background,
                               std::string& out);
 
-}  // namespace console
+}  // namespace host::term

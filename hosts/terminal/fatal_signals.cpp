@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr int kSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
@@ -135,4 +135,4 @@ AlternateSignalStack::~AlternateSignalStack() {
   }
 }
 
-}  // namespace console
+}  // namespace host::term

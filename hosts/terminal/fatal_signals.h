@@ -10,7 +10,7 @@
 #include <csignal>
 #include <string_view>
 
-namespace console {
+namespace host::term {
 
 class FatalSignalRestore {
  public:
@@ -46,4 +46,4 @@ class AlternateSignalStack {
   bool installed_ = false;
 };
 
-}  // namespace console
+}  // namespace host::term

@@ -9,7 +9,7 @@
 
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr std::size_t kKittyChunk = 4096;  // base64 bytes per escape, as the protocol asks
@@ -110,7 +110,7 @@ TerminalPixels text_area_pixels(const TerminalPixels& told, int columns, int row
 ImagePlace sixel_place(const TerminalPixels& told, int columns, int rows) {
   const TerminalPixels area = text_area_pixels(told, columns, rows);
   const int height = std::max(area.height - area.cell_height, 0);
-  const Rect box = fit_4_by_3(area.width, height);
+  const host::Rect box = host::fit_4_by_3(area.width, height);
   return {(height - box.height) / 2 / area.cell_height,
           (area.width - box.width) / 2 / area.cell_width, box.width, box.height};
 }
@@ -253,7 +253,7 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-std::string kitty_image(const Picture& picture, std::uint32_t id, int columns, int rows) {
+std::string kitty_image(const pc::Picture& picture, std::uint32_t id, int columns, int rows) {
   std::string rgb;
   rgb.reserve(picture.pixels.size() * 3);
   for (const std::uint32_t p : picture.pixels) {
@@ -302,4 +302,4 @@ std::string kitty_delete(std::uint32_t id) {
 
 std::string_view kitty_delete_all() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
-}  // namespace console
+}  // namespace host::term

@@ -10,7 +10,7 @@
 #include "hosts/terminal/block_cells.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::term {
 
 enum class GraphicsProtocol : std::uint8_t { half_blocks, sixel, kitty };
 
@@ -75,7 +75,7 @@ std::string sixel_image(const std::uint32_t* pixels, int width, int height);
 
 // The picture as a kitty image with the given id, shown over columns x rows cells from the
 // cursor without moving it, replacing the image with the same placement.
-std::string kitty_image(const Picture& picture, std::uint32_t id, int columns, int rows);
+std::string kitty_image(const pc::Picture& picture, std::uint32_t id, int columns, int rows);
 // Deletes the kitty image with the id and frees its data.
 std::string kitty_delete(std::uint32_t id);
 // Deletes every kitty image this program placed.
@@ -83,4 +83,4 @@ std::string_view kitty_delete_all();
 
 std::string base64(std::string_view bytes);
 
-}  // namespace console
+}  // namespace host::term

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace console {
+namespace host::term {
 namespace {
 
 std::atomic<int> job_pipe{-1};
@@ -108,4 +108,4 @@ void JobControl::stop_now(bool whole_group) {
   }
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-namespace console {
+namespace host::term {
 
 class JobControl {
  public:
@@ -37,4 +37,4 @@ class JobControl {
   struct sigaction previous_[2] = {};
 };
 
-}  // namespace console
+}  // namespace host::term

@@ -5,7 +5,7 @@
 #include "pc/cp437.h"
 #include "pc/key_codes.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 // A string sequence (a graphics reply) that never ends is given up after this long, so that a
@@ -17,7 +17,7 @@ constexpr std::size_t kLongestString = 4096;
 constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
-TerminalInput key(KeyStroke stroke) { return {TerminalInput::Kind::key, stroke, {}, {}}; }
+TerminalInput key(pc::KeyStroke stroke) { return {TerminalInput::Kind::key, stroke, {}, {}}; }
 TerminalInput host(TerminalHostKey which) { return {TerminalInput::Kind::host_key, {}, which, {}}; }
 
 // The numbers of a sequence's parameters ("1;5" gives 1 and 5); missing ones are 0.
@@ -36,40 +36,40 @@ std::vector<int> numbers(std::string_view parameters) {
 
 // The function key set of an xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4); on the PC
 // Alt wins over Ctrl over Shift.
-FunctionKeySet key_set(int modifier) {
+pc::FunctionKeySet key_set(int modifier) {
   const int bits = modifier > 1 ? modifier - 1 : 0;
   if ((bits & 2) != 0) {
-    return FunctionKeySet::alt;
+    return pc::FunctionKeySet::alt;
   }
   if ((bits & 4) != 0) {
-    return FunctionKeySet::ctrl;
+    return pc::FunctionKeySet::ctrl;
   }
   if ((bits & 1) != 0) {
-    return FunctionKeySet::shift;
+    return pc::FunctionKeySet::shift;
   }
-  return FunctionKeySet::plain;
+  return pc::FunctionKeySet::plain;
 }
 
 // The scan code of a cursor-block key or F1-F4 by the final letter of its sequence, or 0.
 std::uint8_t letter_scan(char final, int modifier) {
   switch (final) {
     case 'A':
-      return scan::kUp;
+      return pc::scan::kUp;
     case 'B':
-      return scan::kDown;
+      return pc::scan::kDown;
     case 'C':
-      return scan::kRight;
+      return pc::scan::kRight;
     case 'D':
-      return scan::kLeft;
+      return pc::scan::kLeft;
     case 'H':
-      return scan::kHome;
+      return pc::scan::kHome;
     case 'F':
-      return scan::kEnd;
+      return pc::scan::kEnd;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return function_key_scan(final - 'P' + 1, key_set(modifier));
+      return pc::function_key_scan(final - 'P' + 1, key_set(modifier));
     default:
       return 0;
   }
@@ -80,18 +80,18 @@ std::uint8_t tilde_scan(int n, int modifier) {
   switch (n) {
     case 1:
     case 7:
-      return scan::kHome;
+      return pc::scan::kHome;
     case 2:
-      return scan::kInsert;
+      return pc::scan::kInsert;
     case 3:
-      return scan::kDelete;
+      return pc::scan::kDelete;
     case 4:
     case 8:
-      return scan::kEnd;
+      return pc::scan::kEnd;
     case 5:
-      return scan::kPageUp;
+      return pc::scan::kPageUp;
     case 6:
-      return scan::kPageDown;
+      return pc::scan::kPageDown;
     default:
       break;
   }
@@ -99,7 +99,7 @@ std::uint8_t tilde_scan(int n, int modifier) {
   constexpr int kFirst[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
   for (int f = 0; f < 12; ++f) {
     if (kFirst[f] == n) {
-      return function_key_scan(f + 1, key_set(modifier));
+      return pc::function_key_scan(f + 1, key_set(modifier));
     }
   }
   return 0;
@@ -125,8 +125,8 @@ void KeyParser::feed(std::string_view bytes, std::int64_t now, std::vector<Termi
       case State::csi_bracket:
         state_ = State::ground;
         if (byte >= 'A' && byte <= 'E') {  // the Linux console's F1-F5
-          out.push_back(
-              key(extended_key(function_key_scan(byte - 'A' + 1, FunctionKeySet::plain))));
+          out.push_back(key(
+              pc::extended_key(pc::function_key_scan(byte - 'A' + 1, pc::FunctionKeySet::plain))));
         }
         break;
       case State::ss3:
@@ -175,16 +175,16 @@ void KeyParser::ground_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
       out.push_back(host(TerminalHostKey::mute));
       return;
     case 0x7F:  // what terminals send for Backspace
-      out.push_back(key(char_key(code::kBackspace)));
+      out.push_back(key(pc::char_key(pc::code::kBackspace)));
       return;
     case 0x00:  // Ctrl+@ (Ctrl+2), which the PC reports as code 0 and scan code 3
-      out.push_back(key(extended_key(3)));
+      out.push_back(key(pc::extended_key(3)));
       return;
     default:
       break;
   }
   if (byte < 0x80) {
-    out.push_back(key(char_key(byte)));
+    out.push_back(key(pc::char_key(byte)));
   } else {
     utf8_byte(byte, out);
   }
@@ -194,15 +194,15 @@ void KeyParser::ground_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
 // (it starts afresh). Ill-formed bytes give nothing: U+FFFD is no key of the PC.
 bool KeyParser::utf8_byte(std::uint8_t byte, std::vector<TerminalInput>& out) {
   switch (utf8_.feed(byte)) {
-    case Utf8Decoder::Step::done:
-      if (const int cp437 = cp437_byte(utf8_.code_point()); cp437 > 0) {
-        out.push_back(key(char_key(static_cast<std::uint8_t>(cp437))));
+    case pc::Utf8Decoder::Step::done:
+      if (const int cp437 = pc::cp437_byte(utf8_.code_point()); cp437 > 0) {
+        out.push_back(key(pc::char_key(static_cast<std::uint8_t>(cp437))));
       }
       return true;
-    case Utf8Decoder::Step::invalid_before:
+    case pc::Utf8Decoder::Step::invalid_before:
       return false;
-    case Utf8Decoder::Step::more:
-    case Utf8Decoder::Step::invalid:
+    case pc::Utf8Decoder::Step::more:
+    case pc::Utf8Decoder::Step::invalid:
       return true;
   }
   return true;
@@ -227,7 +227,7 @@ void KeyParser::escape_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
       }
       break;
     case 0x1B:  // Esc pressed twice: the first one is the key, the second may start a sequence
-      out.push_back(key(char_key(code::kEsc)));
+      out.push_back(key(pc::char_key(pc::code::kEsc)));
       escape_at_ = now_;
       return;
     default:
@@ -237,13 +237,13 @@ void KeyParser::escape_byte(std::uint8_t byte, std::vector<TerminalInput>& out) 
   // Alt+letter and Alt+digit, as terminals send them (Esc first), give the PC's Alt codes.
   const int lower = byte | 0x20;
   if (lower >= 'a' && lower <= 'z') {
-    out.push_back(key(extended_key(kLetterScan[lower - 'a'])));
+    out.push_back(key(pc::extended_key(kLetterScan[lower - 'a'])));
   } else if (byte >= '1' && byte <= '9') {
-    out.push_back(key(extended_key(static_cast<std::uint8_t>(120 + byte - '1'))));
+    out.push_back(key(pc::extended_key(static_cast<std::uint8_t>(120 + byte - '1'))));
   } else if (byte == '0') {
-    out.push_back(key(extended_key(129)));
+    out.push_back(key(pc::extended_key(129)));
   } else {
-    out.push_back(key(char_key(code::kEsc)));
+    out.push_back(key(pc::char_key(pc::code::kEsc)));
     ground_byte(byte, out);
   }
 }
@@ -296,21 +296,21 @@ void KeyParser::finish_csi(char final, std::vector<TerminalInput>& out) {
   const std::vector<int> n = numbers(parameters);
   if (final == '~') {
     if (const std::uint8_t s = tilde_scan(n[0], n.size() > 1 ? n[1] : 1); s != 0) {
-      out.push_back(key(extended_key(s)));
+      out.push_back(key(pc::extended_key(s)));
     }
   } else if (final == 'Z') {  // Shift+Tab
-    out.push_back(key(extended_key(15)));
+    out.push_back(key(pc::extended_key(15)));
   } else if (const std::uint8_t s = letter_scan(final, n.size() > 1 ? n[1] : 1); s != 0) {
-    out.push_back(key(extended_key(s)));
+    out.push_back(key(pc::extended_key(s)));
   }
 }
 
 void KeyParser::ss3_byte(std::uint8_t byte, std::vector<TerminalInput>& out) {
   state_ = State::ground;
   if (byte == 'M') {  // the keypad's Enter
-    out.push_back(key(char_key(code::kEnter)));
+    out.push_back(key(pc::char_key(pc::code::kEnter)));
   } else if (const std::uint8_t s = letter_scan(static_cast<char>(byte), 1); s != 0) {
-    out.push_back(key(extended_key(s)));
+    out.push_back(key(pc::extended_key(s)));
   }
 }
 
@@ -320,11 +320,11 @@ void KeyParser::expire(std::int64_t now, std::vector<TerminalInput>& out) {
     return;
   }
   if (state_ == State::escape) {
-    out.push_back(key(char_key(code::kEsc)));
+    out.push_back(key(pc::char_key(pc::code::kEsc)));
   } else if ((state_ == State::csi && sequence_.empty()) || state_ == State::ss3) {
     // Esc and one more key typed quickly: both count, as the keys they are.
-    out.push_back(key(char_key(code::kEsc)));
-    out.push_back(key(char_key(state_ == State::csi ? '[' : 'O')));
+    out.push_back(key(pc::char_key(pc::code::kEsc)));
+    out.push_back(key(pc::char_key(state_ == State::csi ? '[' : 'O')));
   }
   state_ = State::ground;
   sequence_.clear();
@@ -342,4 +342,4 @@ std::int64_t KeyParser::deadline() const {
   }
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -17,7 +17,7 @@
 #include "pc/keyboard_buffer.h"
 #include "pc/utf8.h"
 
-namespace console {
+namespace host::term {
 
 enum class TerminalHostKey : std::uint8_t { quit, pause, mute, suspend };
 
@@ -40,7 +40,7 @@ struct TerminalInput {
     terminal_name
   };
   Kind kind = Kind::key;
-  KeyStroke key;               // kind key
+  pc::KeyStroke key;           // kind key
   TerminalHostKey host_key{};  // kind host_key
   std::string text;            // the reply's parameters, for the replies
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
@@ -83,7 +83,7 @@ class KeyParser {
   std::int64_t now_ = 0;
   std::int64_t escape_at_ = 0;  // when the sequence being read began
   std::string sequence_;        // parameters of the sequence being read
-  Utf8Decoder utf8_;
+  pc::Utf8Decoder utf8_;
 };
 
-}  // namespace console
+}  // namespace host::term

@@ -23,7 +23,7 @@
 #include "hosts/terminal/terminal_loop.h"
 #include "hosts/terminal/terminal_session.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 // How long the host waits for the terminal to answer its graphics questions.
@@ -45,7 +45,7 @@ struct TerminalAnswers {
 // the terminal answers; with its name and size in pixels. Bytes typed meanwhile go to the
 // parser's output as keys.
 TerminalAnswers ask_terminal(TerminalSession& session, KeyParser& parser,
-                             std::vector<TerminalInput>& typed, const HostClock& clock) {
+                             std::vector<TerminalInput>& typed, const host::HostClock& clock) {
   const std::string chosen = env("FENDRAK_TERMINAL_GRAPHICS");
   TerminalAnswers answers;
   if (chosen == "blocks") {
@@ -102,8 +102,8 @@ TerminalAnswers ask_terminal(TerminalSession& session, KeyParser& parser,
 
 }  // namespace
 
-int run_in_terminal(const char* program_name, Program program, const AudioFactory& open_audio,
-                    std::string_view answer) {
+int run_in_terminal(const char* program_name, console::Program program,
+                    const AudioFactory& open_audio, std::string_view answer) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "%s: --terminal needs a terminal on standard input and output\n",
                  program_name);
@@ -111,11 +111,11 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   }
   // The audio device is opened before the screen is taken over, so that its one line about a
   // missing device stays readable on the screen from before.
-  std::unique_ptr<AudioOutput> audio = open_audio ? open_audio() : nullptr;
+  std::unique_ptr<host::AudioOutput> audio = open_audio ? open_audio() : nullptr;
 
   WakePipe wake;
   // The program's clock, which the audio device's callback reads too.
-  HostClock clock;
+  host::HostClock clock;
   if (audio != nullptr) {
     audio->set_clock([&clock] { return clock.now_cycles(); });
   }
@@ -126,7 +126,7 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   JobControl jobs;
   AlternateSignalStack signal_stack;
   std::atomic<bool> stop_requested{false};
-  StopSignals signals([&](int) {
+  host::StopSignals signals([&](int) {
     stop_requested = true;
     wake.wake();
   });
@@ -148,11 +148,11 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
     session.set_farewell(std::string(kitty_delete_all()));
   }
 
-  RunResult result;
+  console::RunResult result;
   int status = 0;
   bool terminal_closed = false;
   {
-    ProgramFiber fiber(std::move(program), local_seconds_since_midnight());
+    host::ProgramFiber fiber(std::move(program), host::local_seconds_since_midnight());
     fiber.type_answer(answer);
     fiber.use_audio(audio.get());
     TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol, suspend_byte,
@@ -177,9 +177,9 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   // the hangup signal does, which may come a moment later or, for a terminal that is not the
   // controlling one, never: 129 and nothing more to say.
   if (const int signal = signals.received(); signal != 0) {
-    status = signal_exit_status(signal);
+    status = host::signal_exit_status(signal);
   } else if (terminal_closed || session.hung_up()) {
-    status = signal_exit_status(SIGHUP);
+    status = host::signal_exit_status(SIGHUP);
   } else if (session.failed()) {
     std::fprintf(stderr, "%s: cannot write to the terminal: %s\n", program_name,
                  session.write_error().c_str());
@@ -188,4 +188,4 @@ int run_in_terminal(const char* program_name, Program program, const AudioFactor
   return status;
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
@@ -246,4 +246,4 @@ void ScreenWriter::frame(const std::vector<TermCell>& cells, int width, int heig
   out += kEndUpdate;
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -11,7 +11,7 @@
 
 #include "hosts/terminal/colours.h"
 
-namespace console {
+namespace host::term {
 
 struct TermCell {
   char32_t glyph = U' ';
@@ -91,4 +91,4 @@ class ScreenWriter {
 // Appends the UTF-8 form of a code point.
 void append_utf8(char32_t code_point, std::string& out);
 
-}  // namespace console
+}  // namespace host::term

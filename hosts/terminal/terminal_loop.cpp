@@ -14,7 +14,7 @@
 #include "hosts/terminal/block_area.h"
 #include "hosts/terminal/cells.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 // How long a notice that does not last stays on the title and the status line.
@@ -61,9 +61,9 @@ void WakePipe::drain() {
   }
 }
 
-TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock& clock,
-                           ProgramFiber& program, AudioOutput* audio, GraphicsProtocol protocol,
-                           int suspend_byte, CellShape shape)
+TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, host::HostClock& clock,
+                           host::ProgramFiber& program, host::AudioOutput* audio,
+                           GraphicsProtocol protocol, int suspend_byte, CellShape shape)
     : name_(name),
       session_(session),
       clock_(clock),
@@ -73,7 +73,7 @@ TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock
       shape_(shape),
       writer_(colour_depth_from(env("COLORTERM"), env("TERM"))),
       frames_(program,
-              [this](const Picture& picture) {
+              [this](const pc::Picture& picture) {
                 last_picture_ = &picture;
                 show(picture);
               }),
@@ -81,8 +81,8 @@ TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, HostClock
 
 void TerminalLoop::fit_to(TerminalSize size) {
   size_ = size;
-  const bool too_small = size.columns < kTextColumns || size.rows < TextView::kRows;
-  clock_.hold(HostClock::HoldReason::too_small, too_small);
+  const bool too_small = size.columns < pc::kTextColumns || size.rows < TextView::kRows;
+  clock_.hold(host::HostClock::HoldReason::too_small, too_small);
   too_small_ = too_small;
   writer_.invalidate();
   image_shown_ = false;
@@ -103,10 +103,10 @@ void TerminalLoop::repaint() {
   }
 }
 
-void TerminalLoop::show(const Picture& picture) {
-  const Display& display = frames_.shown();
+void TerminalLoop::show(const pc::Picture& picture) {
+  const pc::Display& display = frames_.shown();
   picture_waiting_ = false;
-  if (display.mode == DisplayMode::text_80x25) {
+  if (display.mode == pc::DisplayMode::text_80x25) {
     if (image_shown_) {
       writer_.invalidate();
       image_shown_ = false;
@@ -133,7 +133,7 @@ void TerminalLoop::show(const Picture& picture) {
   } else {
     show_image(picture);
   }
-  if (display.mode != DisplayMode::text_80x25) {
+  if (display.mode != pc::DisplayMode::text_80x25) {
     ask_for_answer();
   }
   flush();
@@ -197,15 +197,15 @@ void TerminalLoop::take_answer() {
   }
 }
 
-void TerminalLoop::show_text(const Display& display) {
-  text_cells(display, refreshes_from_nanos(now_), cells_);
+void TerminalLoop::show_text(const pc::Display& display) {
+  text_cells(display, host::refreshes_from_nanos(now_), cells_);
   std::optional<CellPosition> cursor = text_cursor(display);
-  const int origin_column = (size_.columns - kTextColumns) / 2;
-  if (size_.rows < kTextRows) {
+  const int origin_column = (size_.columns - pc::kTextColumns) / 2;
+  if (size_.rows < pc::kTextRows) {
     // The view's 24 of the 25 rows, the cursor where the view shows its row.
     const int top = view_.follow(display, now_);
-    grid_.assign(cells_.begin() + top * kTextColumns,
-                 cells_.begin() + (top + TextView::kRows) * kTextColumns);
+    grid_.assign(cells_.begin() + top * pc::kTextColumns,
+                 cells_.begin() + (top + TextView::kRows) * pc::kTextColumns);
     if (cursor) {
       cursor->row -= top;
       if (cursor->row < 0 || cursor->row >= TextView::kRows) {
@@ -213,24 +213,24 @@ void TerminalLoop::show_text(const Display& display) {
       }
     }
     writer_.place(size_.columns, size_.rows, 0, origin_column);
-    writer_.frame(grid_, kTextColumns, TextView::kRows, cursor, out_);
+    writer_.frame(grid_, pc::kTextColumns, TextView::kRows, cursor, out_);
     return;
   }
   // A larger terminal shows the text screen in its middle, and the status line under it.
-  writer_.place(size_.columns, size_.rows, (size_.rows - kTextRows) / 2, origin_column);
-  if (size_.rows == kTextRows) {
-    writer_.frame(cells_, kTextColumns, kTextRows, cursor, out_);
+  writer_.place(size_.columns, size_.rows, (size_.rows - pc::kTextRows) / 2, origin_column);
+  if (size_.rows == pc::kTextRows) {
+    writer_.frame(cells_, pc::kTextColumns, pc::kTextRows, cursor, out_);
     return;
   }
   grid_ = cells_;
-  grid_.resize(cells_.size() + kTextColumns);
-  status_cells(grid_, kTextRows, kTextColumns);
-  writer_.frame(grid_, kTextColumns, kTextRows + 1, cursor, out_);
+  grid_.resize(cells_.size() + pc::kTextColumns);
+  status_cells(grid_, pc::kTextRows, pc::kTextColumns);
+  writer_.frame(grid_, pc::kTextColumns, pc::kTextRows + 1, cursor, out_);
 }
 
 int TerminalLoop::status_row() const {
-  if (frames_.mode() == DisplayMode::text_80x25) {
-    return size_.rows > kTextRows ? (size_.rows - kTextRows) / 2 + kTextRows : -1;
+  if (frames_.mode() == pc::DisplayMode::text_80x25) {
+    return size_.rows > pc::kTextRows ? (size_.rows - pc::kTextRows) / 2 + pc::kTextRows : -1;
   }
   if (protocol_ == GraphicsProtocol::sixel) {
     return size_.rows - 1;  // kept free of the image
@@ -240,7 +240,7 @@ int TerminalLoop::status_row() const {
   const BlockArea area = protocol_ == GraphicsProtocol::half_blocks
                              ? half_block_area(size_.columns, size_.rows)
                              : BlockArea{size_.columns, size_.rows, 0, 0};
-  const Rect frame = fit_4_by_3(area.columns, area.rows * 2);
+  const host::Rect frame = host::fit_4_by_3(area.columns, area.rows * 2);
   return frame.y + frame.height <= 2 * (area.rows - 1) ? area.rows - 1 : -1;
 }
 
@@ -257,7 +257,7 @@ void TerminalLoop::status_cells(std::vector<TermCell>& cells, int row, int width
   }
 }
 
-void TerminalLoop::show_image(const Picture& picture) {
+void TerminalLoop::show_image(const pc::Picture& picture) {
   if (!image_shown_) {
     // Black around the image, as around the picture in the window (erasing takes the background
     // colour), then the default colours again.
@@ -276,7 +276,7 @@ void TerminalLoop::show_image(const Picture& picture) {
         image_scaler_.scale(picture, place.width, place.height);
     out_ += sixel_image(scaled.data(), place.width, place.height);
   } else {
-    const Rect frame = fit_4_by_3(size_.columns, size_.rows * 2);
+    const host::Rect frame = host::fit_4_by_3(size_.columns, size_.rows * 2);
     out_ += "\x1b[?2026h\x1b[" + std::to_string(frame.y / 2 + 1) + ";" +
             std::to_string(frame.x + 1) + "H";
     // Two ids taken in turn: the new image is placed before the old one goes, so nothing flickers.
@@ -323,7 +323,7 @@ void TerminalLoop::end_notice_if_due() {
     return;
   }
   notice_until_.reset();
-  if (clock_.held(HostClock::HoldReason::user)) {
+  if (clock_.held(host::HostClock::HoldReason::user)) {
     notice("paused", true);
     return;
   }
@@ -347,7 +347,7 @@ void TerminalLoop::write_title() {
 
 void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
   // The program's clock stands still while the process is stopped, so it resumes where it was.
-  clock_.hold(HostClock::HoldReason::suspended, true);
+  clock_.hold(host::HostClock::HoldReason::suspended, true);
   flush();
   settle_answer();
   session_.release();
@@ -357,7 +357,7 @@ void TerminalLoop::suspend(JobControl& jobs, bool whole_group) {
 
 void TerminalLoop::resume() {
   session_.retake();
-  clock_.hold(HostClock::HoldReason::suspended, false);
+  clock_.hold(host::HostClock::HoldReason::suspended, false);
   if (title_set_) {
     write_title();
   }
@@ -417,8 +417,8 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
           quit_ = true;
           break;
         case TerminalHostKey::pause: {
-          const bool pause = !clock_.held(HostClock::HoldReason::user);
-          clock_.hold(HostClock::HoldReason::user, pause);
+          const bool pause = !clock_.held(host::HostClock::HoldReason::user);
+          clock_.hold(host::HostClock::HoldReason::user, pause);
           notice(pause ? "paused" : "resumed", pause);
           break;
         }
@@ -439,13 +439,13 @@ void TerminalLoop::take_input(const std::vector<TerminalInput>& inputs) {
 
 std::int64_t TerminalLoop::view_deadline() const {
   const bool viewed =
-      !too_small_ && size_.rows < kTextRows && frames_.mode() == DisplayMode::text_80x25;
+      !too_small_ && size_.rows < pc::kTextRows && frames_.mode() == pc::DisplayMode::text_80x25;
   return viewed ? view_.deadline() : -1;
 }
 
 int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   int timeout = -1;
-  if (deadline != FrameLoop::kNoDeadline) {
+  if (deadline != host::FrameLoop::kNoDeadline) {
     timeout = static_cast<int>(
         std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
   }
@@ -497,13 +497,14 @@ void TerminalLoop::run(LoopSignals signals) {
     if (picture_waiting_ && !terminal_busy()) {
       repaint();
     }
-    const std::int64_t frame_deadline = too_small_ ? FrameLoop::kNoDeadline : frames_.step(now_);
+    const std::int64_t frame_deadline =
+        too_small_ ? host::FrameLoop::kNoDeadline : frames_.step(now_);
     if (program_.done() || quit_ || session_.failed()) {
       break;
     }
     std::int64_t deadline = frame_deadline;
     for (const std::int64_t other : {parser_.deadline(), view_deadline()}) {
-      if (other >= 0 && (deadline == FrameLoop::kNoDeadline || other < deadline)) {
+      if (other >= 0 && (deadline == host::FrameLoop::kNoDeadline || other < deadline)) {
         deadline = other;
       }
     }
@@ -535,4 +536,4 @@ void TerminalLoop::run(LoopSignals signals) {
   settle_answer();
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -23,7 +23,7 @@
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_view.h"
 
-namespace console {
+namespace host::term {
 
 // A pipe whose read end wakes poll(); written from any thread (the stop signals' watcher).
 class WakePipe {
@@ -52,9 +52,9 @@ struct LoopSignals {
 class TerminalLoop {
  public:
   // suspend_byte: the byte of the host's suspend key, or -1 (see KeyParser).
-  TerminalLoop(const char* name, TerminalSession& session, HostClock& clock, ProgramFiber& program,
-               AudioOutput* audio, GraphicsProtocol protocol, int suspend_byte,
-               CellShape shape = CellShape::quadrants);
+  TerminalLoop(const char* name, TerminalSession& session, host::HostClock& clock,
+               host::ProgramFiber& program, host::AudioOutput* audio, GraphicsProtocol protocol,
+               int suspend_byte, CellShape shape = CellShape::quadrants);
 
   // How long the loop waits for the answer to its status request after a picture before it takes
   // the terminal for one that does not answer, and sends pictures unpaced.
@@ -78,9 +78,9 @@ class TerminalLoop {
   void fit_to(TerminalSize size);
   // Shows the last picture again (the screen was cleared, the status line or the view changed).
   void repaint();
-  void show(const Picture& picture);
-  void show_text(const Display& display);
-  void show_image(const Picture& picture);
+  void show(const pc::Picture& picture);
+  void show_text(const pc::Display& display);
+  void show_image(const pc::Picture& picture);
   // The last row of the terminal when the picture leaves it free for the status line, else -1.
   int status_row() const;
   // Fills row `row` of a grid `width` cells wide with the status line.
@@ -112,17 +112,17 @@ class TerminalLoop {
 
   const char* name_;
   TerminalSession& session_;
-  HostClock& clock_;
-  ProgramFiber& program_;
-  AudioOutput* audio_;
+  host::HostClock& clock_;
+  host::ProgramFiber& program_;
+  host::AudioOutput* audio_;
   GraphicsProtocol protocol_;
   CellShape shape_;
   ScreenWriter writer_;
-  FrameLoop frames_;
+  host::FrameLoop frames_;
   BlockPainter painter_;
   TerminalPixels pixels_;
-  AreaScaler image_scaler_;                // sixel images, sharp-scaled to the terminal's pixels
-  const Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
+  AreaScaler image_scaler_;  // sixel images, sharp-scaled to the terminal's pixels
+  const pc::Picture* last_picture_ = nullptr;  // the frame loop's, as last shown
   KeyParser parser_;
   TextView view_;
   TerminalSize size_;
@@ -161,4 +161,4 @@ class TerminalLoop {
   std::vector<std::int64_t> key_latencies_;
 };
 
-}  // namespace console
+}  // namespace host::term

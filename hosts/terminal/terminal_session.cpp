@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace console {
+namespace host::term {
 namespace {
 
 // The window title saved on the terminal's stack (the host may set its own).
@@ -213,4 +213,4 @@ bool ResizeSignal::take() {
   return got;
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -14,7 +14,7 @@
 
 #include "hosts/terminal/fatal_signals.h"
 
-namespace console {
+namespace host::term {
 
 struct TerminalSize {
   int columns = 0;
@@ -103,4 +103,4 @@ class ResizeSignal {
   struct sigaction previous_ = {};
 };
 
-}  // namespace console
+}  // namespace host::term

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host::term {
 
-bool TextView::take_row(const Display& display, int row, Row& seen) {
-  const auto begin = display.cells.begin() + row * kTextColumns;
+bool TextView::take_row(const pc::Display& display, int row, Row& seen) {
+  const auto begin = display.cells.begin() + row * pc::kTextColumns;
   const bool changed = !std::equal(seen.begin(), seen.end(), begin);
-  std::copy(begin, begin + kTextColumns, seen.begin());
+  std::copy(begin, begin + pc::kTextColumns, seen.begin());
   return changed;
 }
 
-int TextView::follow(const Display& display, std::int64_t now) {
+int TextView::follow(const pc::Display& display, std::int64_t now) {
   const bool first_changed = take_row(display, 0, first_);
-  const bool last_changed = take_row(display, kTextRows - 1, last_);
+  const bool last_changed = take_row(display, pc::kTextRows - 1, last_);
   looked_at_ = now;
   if (!looked_) {
     looked_ = true;
@@ -30,7 +30,7 @@ int TextView::follow(const Display& display, std::int64_t now) {
   cursor_shown_ = display.cursor_visible;
   int wanted = top_;
   if (cursor_shown_) {
-    if (display.cursor_row == kTextRows - 1) {
+    if (display.cursor_row == pc::kTextRows - 1) {
       wanted = 1;
     } else if (display.cursor_row == 0) {
       wanted = 0;
@@ -65,4 +65,4 @@ std::int64_t TextView::deadline() const {
   return (top_ == 0 ? first_changed_ : last_changed_) + still_needed(looked_at_);
 }
 
-}  // namespace console
+}  // namespace host::term

@@ -13,25 +13,25 @@
 
 #include "pc/display.h"
 
-namespace console {
+namespace host::term {
 
 class TextView {
  public:
-  static constexpr int kRows = kTextRows - 1;
+  static constexpr int kRows = pc::kTextRows - 1;
   static constexpr std::int64_t kStillNanos = 1'000'000'000;
   static constexpr std::int64_t kLatelyNanos = 60 * kStillNanos;
   static constexpr int kMostDoublings = 4;
 
   // Looks at the display's text screen at now (nanoseconds on any monotonic clock) and returns
   // the first row shown, 0 (rows 1-24) or 1 (rows 2-25).
-  int follow(const Display& display, std::int64_t now_nanos);
+  int follow(const pc::Display& display, std::int64_t now_nanos);
   int top() const { return top_; }
   // When the view may move without a new look at the screen (follow must be called then), or -1.
   std::int64_t deadline() const;
 
  private:
-  using Row = std::array<Cell, kTextColumns>;
-  static bool take_row(const Display& display, int row, Row& seen);
+  using Row = std::array<pc::Cell, pc::kTextColumns>;
+  static bool take_row(const pc::Display& display, int row, Row& seen);
   // How long the row a move would hide must have been still, at now.
   std::int64_t still_needed(std::int64_t now) const;
 
@@ -49,4 +49,4 @@ class TextView {
   int move_count_ = 0;
 };
 
-}  // namespace console
+}  // namespace host::term

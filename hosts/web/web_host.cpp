@@ -10,7 +10,7 @@
 #include "hosts/common/geometry.h"
 #include "hosts/web/web_page.h"
 
-namespace console {
+namespace host::web {
 namespace {
 
 // How long after the program queued a tone it starts: the time the page has to hand it to its
@@ -21,7 +21,7 @@ constexpr std::int64_t kSpeakerLeadNanos = 50'000'000;
 // about as much as some thousand pixels more: parts closer than that go as one.
 constexpr long long kPixelsPerShow = 1024;
 
-void show_area(const Picture& rgba, const Rect& area) {
+void show_area(const pc::Picture& rgba, const Rect& area) {
   page::show(reinterpret_cast<const std::uint8_t*>(rgba.pixels.data()), rgba.width, rgba.height,
              area.x, area.y, area.width, area.height);
 }
@@ -40,12 +40,12 @@ constexpr std::int64_t kShortestYieldNanos = 10'000'000;
 
 }  // namespace
 
-bool WebSpeaker::attach(ToneQueue& tones) {
+bool WebSpeaker::attach(pc::ToneQueue& tones) {
   const int rate = page::audio_rate();
   if (rate <= 0) {
     return false;
   }
-  schedule_.emplace(tones, rate, cycles_from_nanos(kSpeakerLeadNanos));
+  schedule_.emplace(tones, rate, host::cycles_from_nanos(kSpeakerLeadNanos));
   return true;
 }
 
@@ -69,13 +69,13 @@ void WebSpeaker::feed(std::int64_t now_cycles) {
 }
 
 std::int64_t WebSpeaker::next_feed_nanos() const {
-  const std::int64_t end = schedule_ ? schedule_->next_end() : kForever;
-  return end == kForever ? kForever : nanos_from_cycles(end);
+  const std::int64_t end = schedule_ ? schedule_->next_end() : pc::kForever;
+  return end == pc::kForever ? pc::kForever : host::nanos_from_cycles(end);
 }
 
 WebHost::WebHost(WebOutput output)
     : start_ms_(emscripten_get_now()),
-      start_seconds_(local_seconds_since_midnight()),
+      start_seconds_(host::local_seconds_since_midnight()),
       output_(output),
       output_changed_(output.width > 0) {}
 
@@ -85,15 +85,15 @@ void WebHost::set_output(WebOutput output) {
   changed_ = display_ != nullptr;
 }
 
-void WebHost::show_scaled(const Rect& picture_area) {
-  const Rect area = scaler_.output_area(picture_area);
+void WebHost::show_scaled(const host::Rect& picture_area) {
+  const host::Rect area = scaler_.output_area(picture_area);
   if (area.width <= 0 || area.height <= 0) {
     return;
   }
   scaler_.scale(rgba_, area, scaled_.data(), output_.width);
   // Shrunk on an axis, the scaler sums the three colours and leaves the fourth byte out: the
   // alpha goes back in.
-  const Rect& box = scaler_.box();
+  const host::Rect& box = scaler_.box();
   if (box.width < rgba_.width || box.height < rgba_.height) {
     for (int y = area.y; y < area.y + area.height; ++y) {
       std::uint32_t* row = scaled_.data() + static_cast<std::size_t>(y) * output_.width;
@@ -106,10 +106,10 @@ void WebHost::show_scaled(const Rect& picture_area) {
                     output_.height, area.x, area.y, area.width, area.height);
 }
 
-void WebHost::attach(KeyBuffer& keys) {
+void WebHost::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
   for (const char c : answer_) {
-    keys.push(char_key(static_cast<std::uint8_t>(c)));
+    keys.push(pc::char_key(static_cast<std::uint8_t>(c)));
   }
 }
 
@@ -127,40 +127,42 @@ void WebHost::set_paused(bool paused) {
   }
 }
 
-std::int64_t WebHost::now_cycles() { return cycles_from_nanos(elapsed_nanos()); }
+std::int64_t WebHost::now_cycles() { return host::cycles_from_nanos(elapsed_nanos()); }
 
-void WebHost::sleep_until(std::int64_t cycles, SleepEnd end) {
-  const bool wake_on_key = end == SleepEnd::deadline_or_key;
+void WebHost::sleep_until(std::int64_t cycles, console::SleepEnd end) {
+  const bool wake_on_key = end == console::SleepEnd::deadline_or_key;
   while (true) {
     const std::int64_t now = elapsed_nanos();
-    if (cycles_from_nanos(now) >= cycles || (wake_on_key && !keys_->empty())) {
+    if (host::cycles_from_nanos(now) >= cycles || (wake_on_key && !keys_->empty())) {
       return;
     }
     step(now);
-    const std::int64_t until = cycles == kForever ? kForever : nanos_from_cycles(cycles);
+    const std::int64_t until =
+        cycles == pc::kForever ? pc::kForever : host::nanos_from_cycles(cycles);
     if (!wake_on_key && until - now < kShortestYieldNanos) {
       if (!page::wait_frame()) {
-        throw HostStop{};
+        throw console::HostStop{};
       }
       continue;
     }
     const std::int64_t wake = std::min(next_step(now), until);
-    const double ms =
-        wake == kForever ? -1.0 : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
+    const double ms = wake == pc::kForever
+                          ? -1.0
+                          : static_cast<double>(std::max<std::int64_t>(wake - now, 0)) / 1e6;
     if (!page::wait(ms, wake_on_key)) {
-      throw HostStop{};
+      throw console::HostStop{};
     }
   }
 }
 
-void WebHost::present(const Display& display, Presentation /*presentation*/) {
+void WebHost::present(const pc::Display& display, console::Presentation /*presentation*/) {
   display_ = &display;
   changed_ = true;
 }
 
-bool WebHost::attach_tones(ToneQueue& tones) { return speaker_.attach(tones); }
+bool WebHost::attach_tones(pc::ToneQueue& tones) { return speaker_.attach(tones); }
 
-void WebHost::push_key(KeyStroke key) {
+void WebHost::push_key(pc::KeyStroke key) {
   if (keys_ != nullptr) {
     keys_->push(key);
   }
@@ -178,31 +180,32 @@ void WebHost::step(std::int64_t now_ns) {
   }
   if (display_ != nullptr && answer_.empty()) {
     const bool due =
-        changed_ && (!rendered_ || now_ns - last_render_ns_ >= frame_nanos(display_->mode));
+        changed_ && (!rendered_ || now_ns - last_render_ns_ >= host::frame_nanos(display_->mode));
     const bool blink_due =
-        blinking_ && refreshes_from_nanos(now_ns) / kRefreshesPerBlinkPhase != rendered_phase_;
+        blinking_ &&
+        host::refreshes_from_nanos(now_ns) / host::kRefreshesPerBlinkPhase != rendered_phase_;
     if (due || blink_due) {
       render(now_ns);
     }
   }
-  speaker_.feed(cycles_from_nanos(now_ns));
+  speaker_.feed(host::cycles_from_nanos(now_ns));
 }
 
 std::int64_t WebHost::next_step(std::int64_t now_ns) const {
   std::int64_t wake = speaker_.next_feed_nanos();
   if (changed_ && display_ != nullptr) {
-    wake = std::min(wake, last_render_ns_ + frame_nanos(display_->mode));
+    wake = std::min(wake, last_render_ns_ + host::frame_nanos(display_->mode));
   } else if (blinking_) {
-    wake = std::min(wake, next_blink_change(now_ns));
+    wake = std::min(wake, host::next_blink_change(now_ns));
   }
   return wake;
 }
 
 void WebHost::render(std::int64_t now_ns) {
-  const std::uint64_t refresh = refreshes_from_nanos(now_ns);
+  const std::uint64_t refresh = host::refreshes_from_nanos(now_ns);
   const int old_width = picture_.width;
   const int old_height = picture_.height;
-  render_into(*display_, refresh, picture_);
+  pc::render_into(*display_, refresh, picture_);
   const int width = picture_.width;
   const int height = picture_.height;
   const bool scaling = output_.width > 0 && output_.height > 0;
@@ -214,15 +217,16 @@ void WebHost::render(std::int64_t now_ns) {
   }
   if (scaling && resized) {
     scaled_.assign(static_cast<std::size_t>(output_.width) * output_.height, 0xFF000000u);
-    scaler_.configure(output_.mode, width, height,
-                      picture_box(output_.mode, width, height, output_.width, output_.height));
+    scaler_.configure(
+        output_.mode, width, height,
+        host::picture_box(output_.mode, width, height, output_.width, output_.height));
     page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
                       output_.height, 0, 0, output_.width, output_.height);  // the black borders
   }
   output_changed_ = false;
   for (int y = 0; y < height; ++y) {
-    const Picture::Span span =
-        resized ? Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
+    const pc::Picture::Span span =
+        resized ? pc::Picture::Span{0, width - 1} : picture_.changed[static_cast<std::size_t>(y)];
     const std::size_t row = static_cast<std::size_t>(y) * width;
     for (int x = span.left; x <= span.right; ++x) {
       rgba_.pixels[row + x] = canvas_order(picture_.pixels[row + x]);
@@ -241,10 +245,10 @@ void WebHost::render(std::int64_t now_ns) {
     }
   }
   changed_ = false;
-  blinking_ = shows_blinking(*display_);
-  rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
+  blinking_ = host::shows_blinking(*display_);
+  rendered_phase_ = refresh / host::kRefreshesPerBlinkPhase;
   last_render_ns_ = now_ns;
   rendered_ = true;
 }
 
-}  // namespace console
+}  // namespace host::web

@@ -16,7 +16,7 @@
 #include "hosts/web/web_tones.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::web {
 
 // The speaker for the page: the tone schedule's tones go to the page's audio worklet whole, with
 // the program's sample clock now, and the worklet sounds them. While no tone is queued nothing is
@@ -24,7 +24,7 @@ namespace console {
 class WebSpeaker {
  public:
   // Hands over the tone queue; false when the page has no audio output.
-  bool attach(ToneQueue& tones);
+  bool attach(pc::ToneQueue& tones);
   // Hands the tones queued since the last call to the page; takes those that ended off the queue.
   void feed(std::int64_t now_cycles);
   // When feed has work again (a tone ends), on the host's clock; kForever while none is handed
@@ -41,26 +41,26 @@ class WebSpeaker {
 struct WebOutput {
   int width = 0;
   int height = 0;
-  ScaleMode mode = ScaleMode::sharp;
+  host::ScaleMode mode = host::ScaleMode::sharp;
 };
 
-class WebHost : public Host {
+class WebHost : public console::Host {
  public:
   explicit WebHost(WebOutput output = {});
 
-  void attach(KeyBuffer& keys) override;
+  void attach(pc::KeyBuffer& keys) override;
   std::int64_t now_cycles() override;
   double start_seconds_since_midnight() override { return start_seconds_; }
   // Yields to the page until the time, a key stroke (when the sleep ends on keys) or the page
   // closing the program, which throws HostStop. Shows due pictures and feeds the speaker on the
   // way.
-  void sleep_until(std::int64_t cycles, SleepEnd end) override;
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override;
   // Remembers the display; it is shown the next time the program waits.
-  void present(const Display& display, Presentation presentation) override;
-  bool attach_tones(ToneQueue& tones) override;
+  void present(const pc::Display& display, console::Presentation presentation) override;
+  bool attach_tones(pc::ToneQueue& tones) override;
 
   // A stroke from the page's keyboard.
-  void push_key(KeyStroke key);
+  void push_key(pc::KeyStroke key);
   // An answer (code page 437 text) typed before the program starts; nothing is shown until the
   // program has read it.
   void type_answer(std::string_view cp437_text) { answer_ = cp437_text; }
@@ -82,29 +82,29 @@ class WebHost : public Host {
   std::int64_t next_step(std::int64_t now_ns) const;
   void render(std::int64_t now_ns);
   // Scales a changed part of the picture to the canvas and shows it there.
-  void show_scaled(const Rect& picture_area);
+  void show_scaled(const host::Rect& picture_area);
 
   const double start_ms_;
   double paused_ms_ = 0;         // the time spent paused, before the current pause
   double paused_since_ms_ = -1;  // when the current pause began; negative while running
   const double start_seconds_;
-  KeyBuffer* keys_ = nullptr;
-  const Display* display_ = nullptr;
+  pc::KeyBuffer* keys_ = nullptr;
+  const pc::Display* display_ = nullptr;
   bool changed_ = false;  // presented since the last picture
   bool blinking_ = false;
   std::uint64_t rendered_phase_ = 0;
   std::int64_t last_render_ns_ = 0;
   bool rendered_ = false;
-  Picture picture_;
+  pc::Picture picture_;
   // The native picture in the canvas's byte order (red, green, blue, alpha): what the page shows or
   // scales, and what the module's scaler scales (it blends byte by byte, whatever their order).
-  Picture rgba_;
+  pc::Picture rgba_;
   WebOutput output_;
   bool output_changed_ = false;
-  Scaler scaler_;
+  host::Scaler scaler_;
   std::vector<std::uint32_t> scaled_;  // the canvas's pixels when the module scales, as RGBA bytes
   WebSpeaker speaker_;
   std::string answer_;  // typed at attach; pictures wait until the keyboard buffer empties
 };
 
-}  // namespace console
+}  // namespace host::web

@@ -6,22 +6,22 @@
 
 #include "pc/cp437.h"
 
-namespace console {
+namespace host::web {
 namespace {
 
 using namespace web_modifier;
 
 constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kCursorKeys = {{
-    {"Home", scan::kHome},
-    {"ArrowUp", scan::kUp},
-    {"PageUp", scan::kPageUp},
-    {"ArrowLeft", scan::kLeft},
-    {"ArrowRight", scan::kRight},
-    {"End", scan::kEnd},
-    {"ArrowDown", scan::kDown},
-    {"PageDown", scan::kPageDown},
-    {"Insert", scan::kInsert},
-    {"Delete", scan::kDelete},
+    {"Home", pc::scan::kHome},
+    {"ArrowUp", pc::scan::kUp},
+    {"PageUp", pc::scan::kPageUp},
+    {"ArrowLeft", pc::scan::kLeft},
+    {"ArrowRight", pc::scan::kRight},
+    {"End", pc::scan::kEnd},
+    {"ArrowDown", pc::scan::kDown},
+    {"PageDown", pc::scan::kPageDown},
+    {"Insert", pc::scan::kInsert},
+    {"Delete", pc::scan::kDelete},
 }};
 
 std::optional<std::uint8_t> cursor_scan_code(std::string_view name) {
@@ -58,15 +58,15 @@ std::optional<std::uint8_t> function_key(const WebKeyEvent& event) {
   if (number < 1 || number > 12) {
     return std::nullopt;
   }
-  FunctionKeySet set = FunctionKeySet::plain;
+  pc::FunctionKeySet set = pc::FunctionKeySet::plain;
   if ((event.modifiers & kAlt) != 0) {
-    set = FunctionKeySet::alt;
+    set = pc::FunctionKeySet::alt;
   } else if ((event.modifiers & kCtrl) != 0) {
-    set = FunctionKeySet::ctrl;
+    set = pc::FunctionKeySet::ctrl;
   } else if ((event.modifiers & kShift) != 0) {
-    set = FunctionKeySet::shift;
+    set = pc::FunctionKeySet::shift;
   }
-  return function_key_scan(number, set);
+  return pc::function_key_scan(number, set);
 }
 
 // The letter a-z of a key, from the character it gives or else from its place ("KeyW").
@@ -119,14 +119,14 @@ std::optional<char32_t> single_character(std::string_view key) {
     return std::nullopt;
   }
   std::size_t i = 0;
-  const char32_t code_point = detail::decode_utf8(key, i);
+  const char32_t code_point = pc::detail::decode_utf8(key, i);
   if (i != key.size()) {
     return std::nullopt;
   }
   return code_point;
 }
 
-WebKey stroke(KeyStroke key) { return {WebKeyAction::stroke, key}; }
+WebKey stroke(pc::KeyStroke key) { return {WebKeyAction::stroke, key}; }
 
 }  // namespace
 
@@ -153,26 +153,26 @@ WebKey web_key(const WebKeyEvent& event) {
     return {};
   }
   if (event.code == "Escape") {
-    return stroke(char_key(code::kEsc));
+    return stroke(pc::char_key(pc::code::kEsc));
   }
   if (event.code == "Enter" || event.code == "NumpadEnter") {
-    return stroke(char_key(code::kEnter));
+    return stroke(pc::char_key(pc::code::kEnter));
   }
   if (event.code == "Backspace") {
-    return stroke(char_key(code::kBackspace));
+    return stroke(pc::char_key(pc::code::kBackspace));
   }
   if (event.code == "Tab") {
-    return stroke((m & kShift) != 0 ? extended_key(15) : char_key(code::kTab));
+    return stroke((m & kShift) != 0 ? pc::extended_key(15) : pc::char_key(pc::code::kTab));
   }
   if (const auto scan_code = cursor_key(event)) {
-    return stroke(extended_key(*scan_code));
+    return stroke(pc::extended_key(*scan_code));
   }
   if (const auto scan_code = function_key(event)) {
-    return stroke(extended_key(*scan_code));
+    return stroke(pc::extended_key(*scan_code));
   }
   if (ctrl && !alt) {
     if (const auto letter = letter_of(event)) {
-      return stroke(char_key(static_cast<std::uint8_t>(*letter - 'a' + 1)));
+      return stroke(pc::char_key(static_cast<std::uint8_t>(*letter - 'a' + 1)));
     }
     return {};
   }
@@ -180,9 +180,9 @@ WebKey web_key(const WebKeyEvent& event) {
     return {};  // Alt with a character opens the browser's menus; no program reads it
   }
   if (const auto character = single_character(event.key)) {
-    const int byte = cp437_byte(*character);
+    const int byte = pc::cp437_byte(*character);
     if (byte > 0) {
-      return stroke(char_key(static_cast<std::uint8_t>(byte)));
+      return stroke(pc::char_key(static_cast<std::uint8_t>(byte)));
     }
   }
   return {};
@@ -200,4 +200,4 @@ bool is_web_modifier_key(std::string_view key) {
   return false;
 }
 
-}  // namespace console
+}  // namespace host::web

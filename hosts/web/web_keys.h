@@ -9,7 +9,7 @@
 
 #include "pc/keyboard_buffer.h"
 
-namespace console {
+namespace host::web {
 
 // Modifier bits of a keyboard event, as the page packs them.
 namespace web_modifier {
@@ -40,7 +40,7 @@ enum class WebKeyAction : std::uint8_t {
 
 struct WebKey {
   WebKeyAction action = WebKeyAction::none;
-  KeyStroke stroke;  // meaningful for WebKeyAction::stroke
+  pc::KeyStroke stroke;  // meaningful for WebKeyAction::stroke
 };
 
 WebKey web_key(const WebKeyEvent& event);
@@ -48,4 +48,4 @@ WebKey web_key(const WebKeyEvent& event);
 // Shift, Ctrl, Alt, the lock keys and the like: keys that give no stroke when pressed alone.
 bool is_web_modifier_key(std::string_view key);
 
-}  // namespace console
+}  // namespace host::web

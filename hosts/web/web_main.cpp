@@ -15,9 +15,9 @@
 
 namespace {
 
-console::WebHost* running = nullptr;
+host::web::WebHost* running = nullptr;
 std::string last_message;
-console::WebOutput output;  // kept for the next program
+host::web::WebOutput output;  // kept for the next program
 
 // What fendrak_run returns besides a program's exit status.
 constexpr int kStoppedByPage = -1;
@@ -28,9 +28,9 @@ constexpr int kAlreadyRunning = -3;
 constexpr int kModifierAlone = 100;
 
 // The page's scaling numbers: 0 sharp, 1 integer, 2 nearest (anything else sharp).
-console::ScaleMode scale_mode(int index) {
-  const console::ScaleMode modes[] = {console::ScaleMode::sharp, console::ScaleMode::integer,
-                                      console::ScaleMode::nearest};
+host::ScaleMode scale_mode(int index) {
+  const host::ScaleMode modes[] = {host::ScaleMode::sharp, host::ScaleMode::integer,
+                                   host::ScaleMode::nearest};
   return modes[index >= 0 && index <= 2 ? index : 0];
 }
 
@@ -46,11 +46,11 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name, const char* answer) {
   if (running != nullptr) {
     return kAlreadyRunning;
   }
-  const console::WebProgram* program = console::find_web_program(name);
+  const host::web::WebProgram* program = host::web::find_web_program(name);
   if (program == nullptr) {
     return kUnknownProgram;
   }
-  console::WebHost host(output);
+  host::web::WebHost host(output);
   host.type_answer(answer);
   last_message.clear();
   running = &host;
@@ -84,15 +84,15 @@ EMSCRIPTEN_KEEPALIVE void fendrak_output(int width, int height, int mode) {
 EMSCRIPTEN_KEEPALIVE const int* fendrak_picture_box(int picture_width, int picture_height,
                                                     int area_width, int area_height, int mode) {
   static int box[6];
-  const console::ScaleMode scaling = scale_mode(mode);
-  const console::Rect r =
-      console::picture_box(scaling, picture_width, picture_height, area_width, area_height);
+  const host::ScaleMode scaling = scale_mode(mode);
+  const host::Rect r =
+      host::picture_box(scaling, picture_width, picture_height, area_width, area_height);
   box[0] = r.x;
   box[1] = r.y;
   box[2] = r.width;
   box[3] = r.height;
-  box[4] = console::scales_nearest(scaling, r.width, picture_width) ? 1 : 0;
-  box[5] = console::scales_nearest(scaling, r.height, picture_height) ? 1 : 0;
+  box[4] = host::scales_nearest(scaling, r.width, picture_width) ? 1 : 0;
+  box[5] = host::scales_nearest(scaling, r.height, picture_height) ? 1 : 0;
   return box;
 }
 
@@ -101,12 +101,14 @@ EMSCRIPTEN_KEEPALIVE const char* fendrak_message() { return last_message.c_str()
 // One keydown event of the page: a stroke goes to the running program. Returns what the key is
 // (a WebKeyAction number, or kModifierAlone), so the page knows what to keep from the browser.
 EMSCRIPTEN_KEEPALIVE int fendrak_key(const char* key, const char* code, int modifiers) {
-  if (console::is_web_modifier_key(key)) {
+  if (host::web::is_web_modifier_key(key)) {
     return kModifierAlone;
   }
-  const console::WebKey result = console::web_key({key, code, static_cast<unsigned>(modifiers)});
+  const host::web::WebKey result =
+      host::web::web_key({key, code, static_cast<unsigned>(modifiers)});
   // Keys typed while the program is paused are not passed on.
-  if (result.action == console::WebKeyAction::stroke && running != nullptr && !running->paused()) {
+  if (result.action == host::web::WebKeyAction::stroke && running != nullptr &&
+      !running->paused()) {
     running->push_key(result.stroke);
   }
   return static_cast<int>(result.action);

@@ -28,7 +28,7 @@ EM_JS(void, fendrak_page_audio_tones, (const double* tones, int count, double no
 });
 // clang-format on
 
-namespace console::page {
+namespace host::web::page {
 
 bool wait(double ms, bool wake_on_key) {
   return fendrak_page_wait(ms, wake_on_key ? 1 : 0, 0) == 0;
@@ -50,4 +50,4 @@ void audio_tones(const double* tones, int count, double now_sample) {
   fendrak_page_audio_tones(tones, count, now_sample);
 }
 
-}  // namespace console::page
+}  // namespace host::web::page

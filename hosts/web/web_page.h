@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace console::page {
+namespace host::web::page {
 
 // Yields to the browser and resumes after ms milliseconds (never when ms < 0), or at once when a
 // key arrives if wake_on_key. Returns false when the page closes the program.
@@ -22,4 +22,4 @@ int audio_rate();
 // end cycle, divisor), with the program's sample clock now; the output sounds them in their time.
 void audio_tones(const double* tones, int count, double now_sample);
 
-}  // namespace console::page
+}  // namespace host::web::page

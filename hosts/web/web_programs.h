@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace console {
+namespace host::web {
 
 struct WebProgram {
   std::string_view name;
@@ -22,4 +22,4 @@ inline const WebProgram* find_web_program(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace console
+}  // namespace host::web

@@ -13,7 +13,7 @@
 
 #include "pc/tone_queue.h"
 
-namespace console {
+namespace host::web {
 
 // A tone sounds from start_cycles to end_cycles on the program's clock, first_sample being the
 // first sample of the program's sample clock inside it; a divisor below 2 is silent.
@@ -27,7 +27,7 @@ struct ScheduledTone {
 
 class ToneSchedule {
  public:
-  ToneSchedule(ToneQueue& queue, int sample_rate, std::int64_t lead_cycles);
+  ToneSchedule(pc::ToneQueue& queue, int sample_rate, std::int64_t lead_cycles);
 
   // Takes the tones that have ended by now off the queue and gives those queued since the last
   // call, in order (valid until the next call).
@@ -40,7 +40,7 @@ class ToneSchedule {
   std::int64_t first_sample_from(std::int64_t cycles) const;
 
  private:
-  ToneQueue& queue_;
+  pc::ToneQueue& queue_;
   int sample_rate_;
   std::int64_t lead_cycles_;
   std::deque<std::int64_t> ends_;  // of the tones handed over that are still in the queue
@@ -48,4 +48,4 @@ class ToneSchedule {
   std::vector<ScheduledTone> taken_;
 };
 
-}  // namespace console
+}  // namespace host::web

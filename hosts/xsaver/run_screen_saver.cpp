@@ -17,19 +17,19 @@
 #include "hosts/xsaver/saver_options.h"
 #include "hosts/xsaver/x_target.h"
 
-namespace console {
+namespace host::xsaver {
 namespace {
 
 // Waits until the X connection has events, the wake descriptor is written, or the deadline
 // (nanoseconds on the clock, or FrameLoop::kNoDeadline) comes.
-void wait_for(int x_fd, int wake_fd, const HostClock& clock, std::int64_t deadline) {
+void wait_for(int x_fd, int wake_fd, const host::HostClock& clock, std::int64_t deadline) {
   pollfd fds[] = {{x_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
   timespec timeout{};
   timespec* limit = nullptr;
-  if (deadline != FrameLoop::kNoDeadline) {
+  if (deadline != host::FrameLoop::kNoDeadline) {
     const std::int64_t left = std::max<std::int64_t>(0, deadline - clock.elapsed_nanos());
-    timeout.tv_sec = static_cast<time_t>(left / kNanosPerSecond);
-    timeout.tv_nsec = static_cast<long>(left % kNanosPerSecond);
+    timeout.tv_sec = static_cast<time_t>(left / host::kNanosPerSecond);
+    timeout.tv_nsec = static_cast<long>(left % host::kNanosPerSecond);
     limit = &timeout;
   }
   ppoll(fds, 2, limit, nullptr);
@@ -38,8 +38,8 @@ void wait_for(int x_fd, int wake_fd, const HostClock& clock, std::int64_t deadli
 }  // namespace
 
 int run_screen_saver(const ScreenSaver& saver, int argc, char** argv,
-                     const std::function<std::unique_ptr<AudioOutput>()>& open_audio) {
-  ignore_broken_pipes();
+                     const std::function<std::unique_ptr<host::AudioOutput>()>& open_audio) {
+  host::ignore_broken_pipes();
   const SaverOptions options = parse_saver_options(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   switch (options.action) {
     case SaverOptions::Action::help:
@@ -58,7 +58,7 @@ int run_screen_saver(const ScreenSaver& saver, int argc, char** argv,
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::atomic<int> stop_signal{0};
   // From the start, so that a SIGTERM that comes while the display opens ends the run at once.
-  StopSignals signals([&](int signal) {
+  host::StopSignals signals([&](int signal) {
     stop_signal = signal;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof one);
@@ -69,17 +69,17 @@ int run_screen_saver(const ScreenSaver& saver, int argc, char** argv,
     close(wake);
     return 1;
   }
-  std::unique_ptr<AudioOutput> audio = options.sound && open_audio ? open_audio() : nullptr;
-  HostClock clock;
+  std::unique_ptr<host::AudioOutput> audio = options.sound && open_audio ? open_audio() : nullptr;
+  host::HostClock clock;
   if (audio != nullptr) {
     audio->set_clock([&clock] { return clock.now_cycles(); });
   }
   int status = 0;
   {
-    ProgramFiber fiber(saver.entry, local_seconds_since_midnight());
+    host::ProgramFiber fiber(saver.entry, host::local_seconds_since_midnight());
     fiber.use_audio(audio.get());
     fiber.type_answer(saver.answer);
-    FrameLoop frames(fiber, [&target](const Picture& picture) { target.show(picture); });
+    host::FrameLoop frames(fiber, [&target](const pc::Picture& picture) { target.show(picture); });
     while (stop_signal == 0 && !fiber.done()) {
       if (!target.handle_events()) {
         break;  // the window is gone
@@ -107,9 +107,9 @@ int run_screen_saver(const ScreenSaver& saver, int argc, char** argv,
   close(wake);
   // SIGTERM is how the daemon ends a saver: a normal end. The others are reported as elsewhere.
   if (stop_signal != 0 && stop_signal != SIGTERM) {
-    status = signal_exit_status(stop_signal);
+    status = host::signal_exit_status(stop_signal);
   }
   return status;
 }
 
-}  // namespace console
+}  // namespace host::xsaver

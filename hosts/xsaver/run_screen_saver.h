@@ -10,13 +10,13 @@
 #include "console/program.h"
 #include "hosts/common/audio_output.h"
 
-namespace console {
+namespace host::xsaver {
 
 struct ScreenSaver {
   const char* name;         // the executable's name, in messages and a window of its own
   const char* version;      // for --version
   const char* description;  // one line for --help
-  Program entry;
+  console::Program entry;
   std::string_view answer;  // typed at start (the program's question answered), "" for none
 };
 
@@ -25,6 +25,6 @@ struct ScreenSaver {
 // SIGTERM or when the window is gone, 1 when the display or the window cannot be used or the
 // display closed, 2 for a bad command line; the program's own code after an error stop.
 int run_screen_saver(const ScreenSaver& saver, int argc, char** argv,
-                     const std::function<std::unique_ptr<AudioOutput>()>& open_audio);
+                     const std::function<std::unique_ptr<host::AudioOutput>()>& open_audio);
 
-}  // namespace console
+}  // namespace host::xsaver

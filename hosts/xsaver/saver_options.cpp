@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-namespace console {
+namespace host::xsaver {
 namespace {
 
 SaverOptions error(std::string text) {
@@ -133,4 +133,4 @@ std::string saver_help_text(std::string_view name, std::string_view description)
          "  2                      a bad command line\n";
 }
 
-}  // namespace console
+}  // namespace host::xsaver

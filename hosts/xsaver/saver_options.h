@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace host::xsaver {
 
 struct SaverOptions {
   enum class Action { run, help, version, error };
@@ -32,4 +32,4 @@ SaverOptions parse_saver_options(int argc, const char* const* argv, const char* 
 // The text of --help for the saver of the given name and description.
 std::string saver_help_text(std::string_view name, std::string_view description);
 
-}  // namespace console
+}  // namespace host::xsaver

@@ -9,7 +9,7 @@
 
 #include "hosts/common/geometry.h"
 
-namespace console {
+namespace host::xsaver {
 namespace {
 
 // The window that an X error concerned, for the handler below: a BadWindow or BadDrawable on it
@@ -119,7 +119,7 @@ bool XTarget::choose_window(const SaverOptions& options, const char* title) {
 
 bool XTarget::make_image() {
   free_image();
-  box_ = fit_4_by_3(width_, height_);
+  box_ = host::fit_4_by_3(width_, height_);
   const int width = box_.width;
   const int height = box_.height;
   if (width <= 0 || height <= 0) {
@@ -223,12 +223,12 @@ void XTarget::put(int x, int y, int width, int height) {
   }
 }
 
-void XTarget::show(const Picture& picture) {
+void XTarget::show(const pc::Picture& picture) {
   if (image_ == nullptr || picture.width <= 0 || picture.height <= 0) {
     return;
   }
-  bool full = scaler_.configure(ScaleMode::sharp, picture.width, picture.height,
-                                Rect{0, 0, box_.width, box_.height}) ||
+  bool full = scaler_.configure(host::ScaleMode::sharp, picture.width, picture.height,
+                                host::Rect{0, 0, box_.width, box_.height}) ||
               full_;
   full_ = false;
   if (full) {
@@ -245,7 +245,7 @@ void XTarget::show(const Picture& picture) {
     XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(bars), 4);
   }
   // A whole picture goes in bands of rows, each sent as soon as it is scaled.
-  std::vector<Rect> areas;
+  std::vector<host::Rect> areas;
   if (full) {
     constexpr int kBands = 8;
     for (int band = 0; band < kBands; ++band) {
@@ -254,12 +254,12 @@ void XTarget::show(const Picture& picture) {
       areas.push_back({0, top, picture.width, bottom - top});
     }
   } else {
-    areas = changed_tile_areas(picture);
+    areas = host::changed_tile_areas(picture);
   }
   auto* pixels = reinterpret_cast<std::uint32_t*>(image_->data);
   const std::ptrdiff_t pitch = image_->bytes_per_line / 4;
-  for (const Rect& area : areas) {
-    const Rect out = scaler_.output_area(area);
+  for (const host::Rect& area : areas) {
+    const host::Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
       scaler_.scale(picture, out, pixels, pitch);
       put(out.x, out.y, out.width, out.height);
@@ -276,4 +276,4 @@ void XTarget::show(const Picture& picture) {
   }
 }
 
-}  // namespace console
+}  // namespace host::xsaver

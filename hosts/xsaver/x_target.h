@@ -16,7 +16,7 @@
 #include "hosts/xsaver/saver_options.h"
 #include "pc/render.h"
 
-namespace console {
+namespace host::xsaver {
 
 class XTarget {
  public:
@@ -39,7 +39,7 @@ class XTarget {
   // Whether the whole picture must be drawn at the next show.
   bool needs_full() const { return full_; }
   // Draws the picture (only its changed parts, unless a whole one is due) and sends it.
-  void show(const Picture& picture);
+  void show(const pc::Picture& picture);
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -59,14 +59,14 @@ class XTarget {
   GC gc_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  Rect box_;  // the 4:3 box in the window, the image's size
+  host::Rect box_;  // the 4:3 box in the window, the image's size
   bool use_shm_ = false;
   XShmSegmentInfo shm_{};
   XImage* image_ = nullptr;
   bool full_ = true;
   bool gone_ = false;
-  Scaler scaler_;
+  host::Scaler scaler_;
   std::string error_;
 };
 
-}  // namespace console
+}  // namespace host::xsaver

@@ -8,7 +8,7 @@
 #include "pc/render.h"
 #include "pc/vga_data.h"
 
-namespace console {
+namespace pc {
 namespace {
 
 TEST(Cp437, LiteralsBecomeTheCodePageBytes) {
@@ -204,4 +204,4 @@ TEST(RenderVga, RenderingAgainIntoTheSamePictureShowsEveryPixelsPaletteEntry) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace pc {
 namespace {
 
 TEST(KeyBuffer, HoldsFifteenStrokesAndLosesTheRest) {
@@ -27,4 +27,4 @@ TEST(KeyBuffer, HoldsFifteenStrokesAndLosesTheRest) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

@@ -8,7 +8,7 @@
 
 #include "pc/number_reader.h"
 
-namespace console {
+namespace pc {
 namespace {
 
 TEST(NumberReaderFuzz, StaysInsideTheTextAndIgnoresTheRest) {
@@ -38,4 +38,4 @@ TEST(NumberReaderFuzz, StaysInsideTheTextAndIgnoresTheRest) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

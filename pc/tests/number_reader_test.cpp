@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace console {
+namespace pc {
 namespace {
 
 TEST(NumberReader, AmpersandNumbersAreSixteenBitWordsInEveryBase) {
@@ -110,4 +110,4 @@ TEST(NumberReader, DecimalTextsKeepTheirDoubleAndASingleRoundedOnce) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

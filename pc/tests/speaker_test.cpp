@@ -10,7 +10,7 @@
 #include "pc/speaker_filter.h"
 #include "pc/timing.h"
 
-namespace console {
+namespace pc {
 namespace {
 
 constexpr int kRate = 48000;
@@ -131,4 +131,4 @@ TEST(SpeakerFilter, AHeldLevelDiesAwayWithTheHighPassTimeConstant) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

@@ -10,7 +10,7 @@
 
 #include "pc/tone_player.h"
 
-namespace console {
+namespace pc {
 
 void PrintTo(const PlayedTone& tone, std::ostream* out) {
   *out << "{start " << tone.start_cycles << ", divisor " << tone.divisor << ", " << tone.units
@@ -94,4 +94,4 @@ TEST(ToneQueueThreads, ConcurrentProducerAndPlayerLoseAndDuplicateNothing) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

@@ -13,7 +13,7 @@
 #include "pc/tone_queue.h"
 #include "testing/sound_runs.h"
 
-namespace console {
+namespace pc {
 namespace {
 
 using testing::Sounding;
@@ -262,4 +262,4 @@ TEST(ToneSynth, VolumeScalesTheSpeakerWithoutClipping) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace pc {
 namespace {
 
 std::vector<char32_t> decode_all(std::string_view text) {
@@ -86,4 +86,4 @@ TEST(Utf8, ByteByByteAgreesWithTheWholeText) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace pc

@@ -9,19 +9,19 @@
 #include "hosts/headless/headless_host.h"
 #include "testing/screen.h"
 
-using namespace console;
-using console::testing::coloured_text;
+using console::operator""_cp;
+using testing::coloured_text;
 
 namespace {
 
 // Runs the calls in 640x200 and returns the display they left.
-Display run_in_640x200(const std::function<void()>& calls) {
-  HeadlessHost host;
-  Display shown;
+pc::Display run_in_640x200(const std::function<void()>& calls) {
+  host::headless::HeadlessHost host;
+  pc::Display shown;
   host.run([&] {
-    set_screen_mode(8);
+    console::set_screen_mode(8);
     calls();
-    shown = machine().display;
+    shown = console::machine().display;
   });
   return shown;
 }
@@ -45,11 +45,11 @@ TEST(PrintColourLine, EscapesAndTheColourTheyLeave) {
       {"an empty line", "", "{D}x"},
   };
   for (const LineCase& c : cases) {
-    const Display d = run_in_640x200([&] {
-      set_color(13);
-      locate(1, 1);
+    const pc::Display d = run_in_640x200([&] {
+      console::set_color(13);
+      console::locate(1, 1);
       promo::print_colour_line(c.line);
-      print_text("x");
+      console::print_text("x");
     });
     EXPECT_EQ(coloured_text(d, 1), c.shown) << c.name;
   }
@@ -58,8 +58,8 @@ TEST(PrintColourLine, EscapesAndTheColourTheyLeave) {
 TEST(PrintColourLine, EachRunIsOnePrint) {
   // The second run, six characters from column 77, would pass column 80 and fits a row, so the
   // console starts it on the next row.
-  const Display d = run_in_640x200([] {
-    locate(1, 75);
+  const pc::Display d = run_in_640x200([] {
+    console::locate(1, 75);
     promo::print_colour_line("ab°2cdefgh"_cp);
   });
   EXPECT_EQ(coloured_text(d, 1), std::string(74, ' ') + "{F}ab");
@@ -77,13 +77,13 @@ TEST(EscapeColour, DigitTable) {
 
 // A box background in colour 9 that the page must blank over columns 3 to 78 only.
 void paint_box() {
-  draw_line(0, 56, 639, 183, 9, Shape::filled_box);
-  set_color(4);
+  console::draw_line(0, 56, 639, 183, 9, console::Shape::filled_box);
+  console::set_color(4);
 }
 
 TEST(DrawTextPage, BlanksEachRowThenPrintsFromColumnThree) {
-  const std::vector<Text> table = {"°6one"_cp.str(), "two", "", "°3x°"_cp.str(), "last"};
-  const Display d = run_in_640x200([&] {
+  const std::vector<console::Text> table = {"°6one"_cp.str(), "two", "", "°3x°"_cp.str(), "last"};
+  const pc::Display d = run_in_640x200([&] {
     paint_box();
     promo::draw_text_page(table, 4, 0);
   });
@@ -109,11 +109,11 @@ TEST(DrawTextPage, BlanksEachRowThenPrintsFromColumnThree) {
 }
 
 TEST(DrawTextPage, StartsWhiteAndShowsSixteenRowsFromPageTop) {
-  std::vector<Text> table(40);
+  std::vector<console::Text> table(40);
   for (int i = 0; i < 40; ++i) {
     table[static_cast<std::size_t>(i)] = "#" + std::to_string(i);
   }
-  const Display d = run_in_640x200([&] {
+  const pc::Display d = run_in_640x200([&] {
     paint_box();
     promo::draw_text_page(table, 39, 16);
   });

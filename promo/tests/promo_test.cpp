@@ -10,30 +10,30 @@
 #include "hosts/headless/headless_host.h"
 #include "testing/screen.h"
 
-using namespace console;
-using console::testing::coloured_text;
+using testing::coloured_text;
 
 namespace {
 
-using Look = std::function<void(int frame, const Display&, std::int64_t now)>;
+using Look = std::function<void(int frame, const pc::Display&, std::int64_t now)>;
 
 // Runs a program and calls look at every animation frame (numbered from 1), while the frame is
 // shown and the program waits for the next tick.
-RunResult run_frames(void (*program)(), HeadlessHost& host, const Look& look) {
+console::RunResult run_frames(void (*program)(), host::headless::HeadlessHost& host,
+                              const Look& look) {
   int frame = 0;
-  host.on_wait = [&](const Display& d, std::int64_t now) {
-    if (d.mode == DisplayMode::graphics_640x200) {
+  host.on_wait = [&](const pc::Display& d, std::int64_t now) {
+    if (d.mode == pc::DisplayMode::graphics_640x200) {
       look(++frame, d, now);
     }
   };
   return host.run(program);
 }
 
-std::int64_t ticks(double n) { return static_cast<std::int64_t>(n * kCyclesPerTick); }
+std::int64_t ticks(double n) { return static_cast<std::int64_t>(n * pc::kCyclesPerTick); }
 
 using Page = std::vector<std::string>;
 
-Page text_box(const Display& d) {
+Page text_box(const pc::Display& d) {
   Page rows;
   for (int row = 8; row <= 23; ++row) {
     rows.push_back(coloured_text(d, row, 3, 78));
@@ -65,7 +65,7 @@ struct EditionCase {
   const char* name;
   void (*program)();
   std::string title_row;
-  Rgb6 colour_2;
+  pc::Rgb6 colour_2;
 };
 
 const EditionCase kEditions[] = {
@@ -81,14 +81,14 @@ const EditionCase kEditions[] = {
 
 TEST(Promo, EveryPageShowsTheTableInBothEditions) {
   for (const EditionCase& edition : kEditions) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     const std::int64_t key_times[] = {ticks(10.5), ticks(20.5), ticks(30.5)};
-    host.press(char_key(' '), key_times[0]);
-    host.press(char_key(' '), key_times[1]);
-    host.press(char_key(27), key_times[2]);
+    host.press(pc::char_key(' '), key_times[0]);
+    host.press(pc::char_key(' '), key_times[1]);
+    host.press(pc::char_key(27), key_times[2]);
     std::map<int, Page> shown;  // by the number of keys pressed before the frame
-    const RunResult result =
-        run_frames(edition.program, host, [&](int, const Display& d, auto now) {
+    const console::RunResult result =
+        run_frames(edition.program, host, [&](int, const pc::Display& d, auto now) {
           shown[static_cast<int>(std::count_if(std::begin(key_times), std::end(key_times),
                                                [&](std::int64_t t) { return t < now; }))] =
               text_box(d);
@@ -101,7 +101,7 @@ TEST(Promo, EveryPageShowsTheTableInBothEditions) {
 }
 
 // Rows of one column of the picture as hex digits, with '*' where the animation moves.
-std::string column_profile(const Display& d, int x) {
+std::string column_profile(const pc::Display& d, int x) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (int y = 0; y < 200; ++y) {
@@ -134,11 +134,11 @@ TEST(Promo, LayoutTitlesAndColourTwoPerEdition) {
                                     {5, '*'},
                                     {5, '2'}});
   for (const EditionCase& edition : kEditions) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.time_budget_cycles = ticks(12.5);
     std::string title, profile_left, profile_right;
-    Rgb6 colour_2{};
-    run_frames(edition.program, host, [&](int frame, const Display& d, auto) {
+    pc::Rgb6 colour_2{};
+    run_frames(edition.program, host, [&](int frame, const pc::Display& d, auto) {
       if (frame == 11) {
         title = coloured_text(d, 2);
         profile_left = column_profile(d, 0);
@@ -154,7 +154,7 @@ TEST(Promo, LayoutTitlesAndColourTwoPerEdition) {
 }
 
 // Pages by the first row they show.
-int page_top_shown(const Display& d) {
+int page_top_shown(const pc::Display& d) {
   const std::string first = coloured_text(d, 8, 3, 78);
   if (first == kPages[0][0]) {
     return 0;
@@ -167,45 +167,45 @@ int page_top_shown(const Display& d) {
 
 TEST(Promo, KeysTurnPagesAndEveryKeyRedrawsOnce) {
   constexpr std::uint8_t kBackspace = 8, kEnter = 13, kSpace = ' ';
-  const std::pair<KeyStroke, int> steps[] = {
-      {char_key(kBackspace), 0},
-      {extended_key(scan::kPageUp), 0},
-      {extended_key(scan::kUp), 0},
-      {extended_key(scan::kLeft), 0},
-      {char_key(kSpace), 16},
-      {char_key(kEnter), 32},
-      {extended_key(scan::kPageDown), 32},
-      {extended_key(scan::kDown), 32},
-      {extended_key(scan::kRight), 32},
-      {extended_key(scan::kLeft), 16},
-      {extended_key(scan::kUp), 0},
-      {extended_key(scan::kRight), 16},
-      {extended_key(scan::kDown), 32},
-      {char_key(kBackspace), 16},
-      {extended_key(scan::kPageUp), 0},
-      {extended_key(scan::kPageDown), 16},
-      {extended_key(scan::kEnd), 32},
-      {extended_key(scan::kHome), 0},
-      {char_key('x'), 0},
-      {extended_key(scan::kF1), 0},
-      {extended_key(scan::kEnd), 32},
-      {char_key('q'), 32},
+  const std::pair<pc::KeyStroke, int> steps[] = {
+      {pc::char_key(kBackspace), 0},
+      {pc::extended_key(pc::scan::kPageUp), 0},
+      {pc::extended_key(pc::scan::kUp), 0},
+      {pc::extended_key(pc::scan::kLeft), 0},
+      {pc::char_key(kSpace), 16},
+      {pc::char_key(kEnter), 32},
+      {pc::extended_key(pc::scan::kPageDown), 32},
+      {pc::extended_key(pc::scan::kDown), 32},
+      {pc::extended_key(pc::scan::kRight), 32},
+      {pc::extended_key(pc::scan::kLeft), 16},
+      {pc::extended_key(pc::scan::kUp), 0},
+      {pc::extended_key(pc::scan::kRight), 16},
+      {pc::extended_key(pc::scan::kDown), 32},
+      {pc::char_key(kBackspace), 16},
+      {pc::extended_key(pc::scan::kPageUp), 0},
+      {pc::extended_key(pc::scan::kPageDown), 16},
+      {pc::extended_key(pc::scan::kEnd), 32},
+      {pc::extended_key(pc::scan::kHome), 0},
+      {pc::char_key('x'), 0},
+      {pc::extended_key(pc::scan::kF1), 0},
+      {pc::extended_key(pc::scan::kEnd), 32},
+      {pc::char_key('q'), 32},
   };
   constexpr int kCount = static_cast<int>(std::size(steps));
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   for (int i = 0; i < kCount; ++i) {
     host.press(steps[i].first, ticks(4 * i + 4.5));
   }
-  host.press(char_key(27), ticks(4 * kCount + 4.5));
+  host.press(pc::char_key(27), ticks(4 * kCount + 4.5));
   std::vector<int> page(kCount + 1, -1);
   std::vector<int> redraws(kCount + 1, 0);
-  run_frames(promo::run_promo, host, [&](int frame, const Display& d, std::int64_t now) {
+  run_frames(promo::run_promo, host, [&](int frame, const pc::Display& d, std::int64_t now) {
     const int slot =
         static_cast<int>(std::min<std::int64_t>((now - ticks(0.5)) / ticks(4), kCount));
     page[slot] = page_top_shown(d);
     // A mark left in the text box (row 23, column 78, blank on every page) by the previous frame
     // is gone only if the page was redrawn.
-    std::uint8_t& mark = machine().display.pixel(620, 180);
+    std::uint8_t& mark = console::machine().display.pixel(620, 180);
     if (frame > 1 && mark != 5) {
       ++redraws[slot];
     }
@@ -220,13 +220,13 @@ TEST(Promo, KeysTurnPagesAndEveryKeyRedrawsOnce) {
 }
 
 TEST(Promo, EscEndsAfterItsFrameAndTheTickWait) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   const std::int64_t esc_at = ticks(5.5);
-  host.press(char_key(27), esc_at);
+  host.press(pc::char_key(27), esc_at);
   std::vector<std::int64_t> frames_after_esc;
   std::int64_t end_time = -1;
-  host.on_wait = [&](const Display& d, std::int64_t now) {
-    if (d.mode == DisplayMode::graphics_640x200) {
+  host.on_wait = [&](const pc::Display& d, std::int64_t now) {
+    if (d.mode == pc::DisplayMode::graphics_640x200) {
       if (now >= esc_at) {
         frames_after_esc.push_back(now);
       }
@@ -234,16 +234,16 @@ TEST(Promo, EscEndsAfterItsFrameAndTheTickWait) {
       end_time = now;
     }
   };
-  const RunResult result = host.run(promo::run_promo);
+  const console::RunResult result = host.run(promo::run_promo);
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 0);
   ASSERT_EQ(frames_after_esc.size(), 1u) << "the frame that read Esc is drawn";
   EXPECT_GT(end_time, frames_after_esc[0]);
-  EXPECT_LE(end_time - frames_after_esc[0], kCyclesPerTick);
-  const Display& d = host.display();
-  EXPECT_EQ(d.mode, DisplayMode::text_80x25);
-  EXPECT_EQ(d.colour_of(2), (Rgb6{0, 42, 0}));
-  EXPECT_EQ(d.cell(0, 0), (Cell{' ', 7}));
+  EXPECT_LE(end_time - frames_after_esc[0], pc::kCyclesPerTick);
+  const pc::Display& d = host.display();
+  EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
+  EXPECT_EQ(d.colour_of(2), (pc::Rgb6{0, 42, 0}));
+  EXPECT_EQ(d.cell(0, 0), (pc::Cell{' ', 7}));
 }
 
 TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
@@ -251,21 +251,22 @@ TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
   // flood is over. Only 15 strokes can wait, the rest are lost, so Esc is read within a second
   // and not after a thousand page redraws.
   constexpr int kFlood = 1000;
-  const std::int64_t flood_end = kPitHz / 3;
-  HeadlessHost host;
-  host.full_buffer = HeadlessHost::FullBuffer::stroke_lost;
+  const std::int64_t flood_end = pc::kPitHz / 3;
+  host::headless::HeadlessHost host;
+  host.full_buffer = host::headless::HeadlessHost::FullBuffer::stroke_lost;
   for (int i = 0; i < kFlood; ++i) {
-    const KeyStroke key = i % 2 == 0 ? extended_key(scan::kPageDown) : char_key(' ');
+    const pc::KeyStroke key =
+        i % 2 == 0 ? pc::extended_key(pc::scan::kPageDown) : pc::char_key(' ');
     host.press(key, ticks(0.5) + flood_end * i / kFlood);
   }
-  const std::int64_t esc_at = ticks(0.5) + flood_end + kPitHz;
-  host.press(char_key(27), esc_at);
-  const RunResult result = host.run(promo::run_promo);
+  const std::int64_t esc_at = ticks(0.5) + flood_end + pc::kPitHz;
+  host.press(pc::char_key(27), esc_at);
+  const console::RunResult result = host.run(promo::run_promo);
   EXPECT_TRUE(result.ended);
   EXPECT_GT(host.now(), esc_at);
-  EXPECT_LE(host.now() - esc_at, kPitHz)
-      << "ended " << static_cast<double>(host.now() - esc_at) / kPitHz << " s after Esc";
-  EXPECT_GE(machine().keys.dropped(), static_cast<std::uint64_t>(kFlood - 30));
+  EXPECT_LE(host.now() - esc_at, pc::kPitHz)
+      << "ended " << static_cast<double>(host.now() - esc_at) / pc::kPitHz << " s after Esc";
+  EXPECT_GE(console::machine().keys.dropped(), static_cast<std::uint64_t>(kFlood - 30));
 }
 
 struct FrameFacts {
@@ -276,7 +277,7 @@ struct FrameFacts {
   int stripe_phase = -1;  // x mod 5 of the cyan pixels in row 190, if they are regular
 };
 
-FrameFacts facts_of(const Display& d, std::int64_t now) {
+FrameFacts facts_of(const pc::Display& d, std::int64_t now) {
   FrameFacts f;
   f.now = now;
   f.flash = d.pixel(0, 0);
@@ -310,10 +311,10 @@ FrameFacts facts_of(const Display& d, std::int64_t now) {
 
 TEST(Promo, AnimationFrames) {
   for (const EditionCase& edition : kEditions) {
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.time_budget_cycles = ticks(140);
     std::vector<FrameFacts> frames(1);  // frames[n] is frame n
-    run_frames(edition.program, host, [&](int, const Display& d, std::int64_t now) {
+    run_frames(edition.program, host, [&](int, const pc::Display& d, std::int64_t now) {
       frames.push_back(facts_of(d, now));
     });
     ASSERT_GT(frames.size(), 130u);
@@ -349,7 +350,7 @@ TEST(Promo, AnimationFrames) {
     EXPECT_EQ(frames[1].stripe_phase, 0) << "the first frame's stripes start at x = 0";
     // One frame per clock tick.
     for (std::size_t n = 2; n + 1 < frames.size(); ++n) {
-      EXPECT_EQ(frames[n + 1].now - frames[n].now, kCyclesPerTick) << "frame " << n;
+      EXPECT_EQ(frames[n + 1].now - frames[n].now, pc::kCyclesPerTick) << "frame " << n;
     }
   }
 }

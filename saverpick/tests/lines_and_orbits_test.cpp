@@ -14,34 +14,33 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
-namespace screen = console::testing;
+namespace screen = ::testing;
 
 constexpr std::uint8_t kHorizontal = 0xC4;  // ─
 constexpr std::uint8_t kVertical = 0xB3;    // │
 
 // The text screen after every frame of saver 1 (each frame ends with a one-tick wait).
 struct Frames {
-  std::vector<Display> after;  // after[k] is the screen after frame k + 1
-  RunResult result;
+  std::vector<pc::Display> after;  // after[k] is the screen after frame k + 1
+  console::RunResult result;
 };
 
 Frames run_frames(int count, double start_seconds = 36000) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = start_seconds;
-  host.time_budget_cycles = (count + 2) * kCyclesPerTick;
+  host.time_budget_cycles = (count + 2) * pc::kCyclesPerTick;
   Frames frames;
-  host.on_wait = [&frames](const Display& d, std::int64_t) { frames.after.push_back(d); };
-  host.press(char_key(' '), count * kCyclesPerTick + 1);
+  host.on_wait = [&frames](const pc::Display& d, std::int64_t) { frames.after.push_back(d); };
+  host.press(pc::char_key(' '), count * pc::kCyclesPerTick + 1);
   frames.result = host.run([] {
-    seed_random(timer_seconds());
+    console::seed_random(console::timer_seconds());
     lines_and_orbits();
   });
   return frames;
 }
 
 // Cells (1-based row, column) holding the given code.
-std::vector<std::pair<int, int>> cells_with(const Display& d, std::uint8_t code) {
+std::vector<std::pair<int, int>> cells_with(const pc::Display& d, std::uint8_t code) {
   std::vector<std::pair<int, int>> found;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -53,12 +52,12 @@ std::vector<std::pair<int, int>> cells_with(const Display& d, std::uint8_t code)
   return found;
 }
 
-int row_of(const Display& d, std::uint8_t code) { return cells_with(d, code).at(0).first; }
+int row_of(const pc::Display& d, std::uint8_t code) { return cells_with(d, code).at(0).first; }
 
 TEST(LinesAndOrbits, FirstFrameStartsBothLinesInTheMiddleAndMovesTheStars) {
   const Frames frames = run_frames(2);
   ASSERT_GE(frames.after.size(), 2u);
-  const Display& first = frames.after[0];
+  const pc::Display& first = frames.after[0];
   const auto line = cells_with(first, kHorizontal);
   ASSERT_EQ(line.size(), 3u);
   EXPECT_EQ(line[0].second, 39);
@@ -67,9 +66,9 @@ TEST(LinesAndOrbits, FirstFrameStartsBothLinesInTheMiddleAndMovesTheStars) {
   ASSERT_EQ(column.size(), 1u);
   EXPECT_EQ(column[0].first, 13);
   // Star A at angle 0.2 in light cyan, star B in light red.
-  EXPECT_EQ(screen::cell_at(first, 24, 36), (Cell{'*', 11}));
-  EXPECT_EQ(screen::cell_at(first, 21, 46), (Cell{'*', 12}));
-  const Display& second = frames.after[1];
+  EXPECT_EQ(screen::cell_at(first, 24, 36), (pc::Cell{'*', 11}));
+  EXPECT_EQ(screen::cell_at(first, 21, 46), (pc::Cell{'*', 12}));
+  const pc::Display& second = frames.after[1];
   // Phase 36: seven characters in columns 37..43; the vertical line now covers rows 12..14.
   const auto grown = cells_with(second, kHorizontal);
   ASSERT_EQ(grown.size(), 7u);
@@ -78,9 +77,9 @@ TEST(LinesAndOrbits, FirstFrameStartsBothLinesInTheMiddleAndMovesTheStars) {
   ASSERT_EQ(taller.size(), 3u);
   EXPECT_EQ(taller[0].first, 12);
   EXPECT_EQ(taller[2].first, 14);
-  EXPECT_EQ(screen::cell_at(second, 23, 31), (Cell{'*', 11}));
+  EXPECT_EQ(screen::cell_at(second, 23, 31), (pc::Cell{'*', 11}));
   EXPECT_EQ(screen::cell_at(second, 21, 46).code, ' ') << "last frame's star erased";
-  EXPECT_EQ(screen::cell_at(second, 20, 53), (Cell{'*', 12}));
+  EXPECT_EQ(screen::cell_at(second, 20, 53), (pc::Cell{'*', 12}));
 }
 
 TEST(LinesAndOrbits, HorizontalLineRunsThroughItsLooksInTwentyFourFrames) {
@@ -110,9 +109,10 @@ TEST(LinesAndOrbits, HorizontalLineRunsThroughItsLooksInTwentyFourFrames) {
     const std::string cells = row_cells(look.frame);
     EXPECT_GE(std::count(cells.begin(), cells.end(), static_cast<char>(look.code)), 76)
         << look.frame;
-    const Display& d = frames.after[look.frame - 1];
-    const Cell edge = screen::cell_at(d, row, 1).code == look.code ? screen::cell_at(d, row, 1)
-                                                                   : screen::cell_at(d, row, 80);
+    const pc::Display& d = frames.after[look.frame - 1];
+    const pc::Cell edge = screen::cell_at(d, row, 1).code == look.code
+                              ? screen::cell_at(d, row, 1)
+                              : screen::cell_at(d, row, 80);
     EXPECT_EQ(edge.attribute, look.colour) << look.frame;
   }
   EXPECT_TRUE(cells_with(frames.after[23], kHorizontal).empty()) << "frame 24 blanks the line";
@@ -129,7 +129,7 @@ TEST(LinesAndOrbits, BothCyclesRestartTogetherAfterSeventyTwoFrames) {
   std::vector<int> horizontal_starts;
   std::vector<int> vertical_starts;
   for (int frame = 1; frame <= 80; ++frame) {
-    const Display& d = frames.after[frame - 1];
+    const pc::Display& d = frames.after[frame - 1];
     const auto h = cells_with(d, kHorizontal);
     const auto v = cells_with(d, kVertical);
     if (h.size() == 3 && h[0].second == 39 && h[2].second == 41) {
@@ -149,8 +149,8 @@ TEST(LinesAndOrbits, StarsStayOnTheirEllipsesAndNothingEverScrolls) {
   for (int run = 0; run < 30; ++run) {
     const Frames frames = run_frames(400, 1000 + 37.5 * run);
     ASSERT_GE(frames.after.size(), 400u);
-    EXPECT_EQ(machine().scroll_count, 0u) << "run " << run;
-    for (const Display& d : frames.after) {
+    EXPECT_EQ(console::machine().scroll_count, 0u) << "run " << run;
+    for (const pc::Display& d : frames.after) {
       const auto stars = cells_with(d, '*');
       int light_cyan = 0;
       int light_red = 0;
@@ -167,7 +167,7 @@ TEST(LinesAndOrbits, StarsStayOnTheirEllipsesAndNothingEverScrolls) {
       }
       EXPECT_EQ(light_cyan, 1);
       EXPECT_LE(light_red, 1);  // star B may be drawn over star A's cell
-      const Cell corner = screen::cell_at(d, 25, 80);
+      const pc::Cell corner = screen::cell_at(d, 25, 80);
       bottom_right_bar = bottom_right_bar || corner.code == kVertical;
       bottom_row_line = bottom_row_line || screen::cell_at(d, 25, 2).code == kHorizontal;
     }
@@ -177,14 +177,14 @@ TEST(LinesAndOrbits, StarsStayOnTheirEllipsesAndNothingEverScrolls) {
 }
 
 TEST(LinesAndOrbits, KeyWaitingAtTheStartEndsItBeforeAnythingIsDrawn) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("k");
   host.run([] {
-    seed_random(0);
+    console::seed_random(0);
     lines_and_orbits();
-    EXPECT_EQ(machine().attribute, 7);
-    EXPECT_TRUE(machine().keys.empty()) << "the key is consumed";
-    for (const Cell& cell : machine().display.cells) {
+    EXPECT_EQ(console::machine().attribute, 7);
+    EXPECT_TRUE(console::machine().keys.empty()) << "the key is consumed";
+    for (const pc::Cell& cell : console::machine().display.cells) {
       ASSERT_EQ(cell.code, ' ');
     }
   });

@@ -13,8 +13,7 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
-namespace screen = console::testing;
+namespace screen = ::testing;
 
 int started = 0;
 std::string prompt_row;
@@ -22,9 +21,9 @@ std::string prompt_row;
 void record(int saver) {
   started = saver;
   // What the saver finds: the prompt is gone, grey on black, cursor hidden.
-  prompt_row = screen::row_text(machine().display, 1);
-  EXPECT_EQ(machine().attribute, 7);
-  EXPECT_FALSE(machine().display.cursor_visible);
+  prompt_row = screen::row_text(console::machine().display, 1);
+  EXPECT_EQ(console::machine().attribute, 7);
+  EXPECT_FALSE(console::machine().display.cursor_visible);
 }
 
 const SaverTable kRecording = {[] { record(1); }, [] { record(2); }, [] { record(3); },
@@ -33,10 +32,10 @@ const SaverTable kRecording = {[] { record(1); }, [] { record(2); }, [] { record
 // Types the answer and Enter; returns the saver that was started (0 for none).
 int saver_for(std::string_view answer) {
   started = 0;
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type(answer);
   host.type("\r");
-  const RunResult result = host.run([] { run_menu(kRecording); });
+  const console::RunResult result = host.run([] { run_menu(kRecording); });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 0);
   return started;
@@ -66,10 +65,10 @@ TEST(Menu, AnswersBeyondTheNumberRangesStartTheFourthSaver) {
 }
 
 TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
-  HeadlessHost host;
-  host.type("2\r", kCyclesPerTick);
+  host::headless::HeadlessHost host;
+  host.type("2\r", pc::kCyclesPerTick);
   std::string shown;
-  host.on_wait = [&shown](const Display& d, std::int64_t) {
+  host.on_wait = [&shown](const pc::Display& d, std::int64_t) {
     if (shown.empty()) {
       shown = screen::row_text(d, 1);
     }
@@ -80,31 +79,31 @@ TEST(Menu, PromptIsShownAtTheTopLeftAndClearedBeforeTheSaver) {
 }
 
 TEST(Menu, EndsOnABlankTextScreenAfterAGraphicsSaver) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("3\r");
   const SaverTable graphics = {nullptr, nullptr,
                                [] {
-                                 set_screen_mode(12);
-                                 set_color(4);
-                                 print_text("left behind");
+                                 console::set_screen_mode(12);
+                                 console::set_color(4);
+                                 console::print_text("left behind");
                                },
                                nullptr};
-  const RunResult result = host.run([&graphics] { run_menu(graphics); });
+  const console::RunResult result = host.run([&graphics] { run_menu(graphics); });
   EXPECT_EQ(result.exit_code, 0);
-  const Display& d = host.display();
-  EXPECT_EQ(d.mode, DisplayMode::text_80x25);
-  for (const Cell& cell : d.cells) {
-    ASSERT_EQ(cell, (Cell{' ', 7}));
+  const pc::Display& d = host.display();
+  EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
+  for (const pc::Cell& cell : d.cells) {
+    ASSERT_EQ(cell, (pc::Cell{' ', 7}));
   }
 }
 
 TEST(Menu, SeedsTheGeneratorFromTheClock) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.start_seconds = 1234.5;  // tick 22475 since midnight
   host.type("9\r");
   host.run([] { run_menu({nullptr, nullptr, nullptr, [] {}}); });
   const float seconds = static_cast<float>(22475 * 0.05492549321979919);
-  EXPECT_EQ(machine().seed, std::bit_cast<std::uint32_t>(seconds));
+  EXPECT_EQ(console::machine().seed, std::bit_cast<std::uint32_t>(seconds));
 }
 
 }  // namespace

@@ -15,24 +15,23 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
-using console::testing::Sounding;
-using console::testing::soundings;
+using ::testing::Sounding;
+using ::testing::soundings;
 
 constexpr int kRate = 48000;
 
 // A headless host that sounds the tones itself: its synthesiser renders every sample up to the
 // virtual time whenever the program sleeps.
-class SynthHost : public HeadlessHost {
+class SynthHost : public host::headless::HeadlessHost {
  public:
-  bool attach_tones(ToneQueue& tones) override {
+  bool attach_tones(pc::ToneQueue& tones) override {
     synth.attach(tones);
     return true;
   }
 
-  void sleep_until(std::int64_t cycles, SleepEnd end) override {
-    HeadlessHost::sleep_until(cycles, end);
-    const std::int64_t target = now() * kRate / kPitHz;
+  void sleep_until(std::int64_t cycles, console::SleepEnd end) override {
+    host::headless::HeadlessHost::sleep_until(cycles, end);
+    const std::int64_t target = now() * kRate / pc::kPitHz;
     const auto done = static_cast<std::int64_t>(samples.size());
     if (target > done) {
       samples.resize(static_cast<std::size_t>(target));
@@ -41,22 +40,24 @@ class SynthHost : public HeadlessHost {
   }
 
   // The raw speaker: the bare wave, so that runs of non-zero samples are the clicks.
-  ToneSynth synth{kRate, {SpeakerModel::raw}};
+  pc::ToneSynth synth{kRate, {pc::SpeakerModel::raw}};
   std::vector<std::int16_t> samples;
 };
 
-void run_comets(HeadlessHost& host, int frames) {
-  host.press(char_key(' '), static_cast<std::int64_t>(frames * kPitHz / kCometFramesPerSecond));
-  host.time_budget_cycles = 2 * frames * kPitHz / static_cast<std::int64_t>(kCometFramesPerSecond);
+void run_comets(host::headless::HeadlessHost& host, int frames) {
+  host.press(pc::char_key(' '),
+             static_cast<std::int64_t>(frames * pc::kPitHz / kCometFramesPerSecond));
+  host.time_budget_cycles =
+      2 * frames * pc::kPitHz / static_cast<std::int64_t>(kCometFramesPerSecond);
   host.run([] {
-    seed_random(2024.5f);
+    console::seed_random(2024.5f);
     bouncing_comets();
   });
 }
 
 TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
   constexpr int kFrames = 3000;
-  HeadlessHost reference;  // the same run, with the clicks recorded as queued tones
+  host::headless::HeadlessHost reference;  // the same run, with the clicks recorded as queued tones
   run_comets(reference, kFrames);
   SynthHost host;
   run_comets(host, kFrames);
@@ -65,7 +66,7 @@ TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
   // the sample of the moment it was queued, whenever the synthesiser came to render it.
   std::vector<Sounding> expected;
   std::int64_t previous_end = -1;
-  for (const PlayedTone& tone : reference.played_tones()) {
+  for (const pc::PlayedTone& tone : reference.played_tones()) {
     const std::int64_t first = host.synth.sample_of_edge(tone.start_cycles);
     const std::int64_t last = host.synth.sample_of_edge(tone.start_cycles + tone.length_cycles());
     if (tone.start_cycles == previous_end) {
@@ -88,7 +89,7 @@ TEST(BouncingCometsSound, ClicksSoundWhenAndAsLongAsQueued) {
   for (const Sounding& click : heard) {
     if (click.length < 100) {
       EXPECT_GE(click.length, 82);
-      EXPECT_EQ(host.samples[static_cast<std::size_t>(click.first)], ToneSynth::kLevel);
+      EXPECT_EQ(host.samples[static_cast<std::size_t>(click.first)], pc::ToneSynth::kLevel);
     }
   }
 }

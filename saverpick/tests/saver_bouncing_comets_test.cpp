@@ -20,10 +20,9 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
-namespace screen = console::testing;
-using console::testing::GoldenPictures;
+namespace screen = ::testing;
 using saverpick::testing::sample_pictures;
+using ::testing::GoldenPictures;
 
 constexpr std::uint8_t kShade = 176;
 constexpr std::uint32_t kDivisor100Hz = 11931;
@@ -32,42 +31,42 @@ constexpr std::uint32_t kDivisor37Hz = 32248;
 // The time at which frame n (from 1) has been drawn: each frame's busy count ends on the
 // reference pace, and the frame is drawn at that moment.
 std::int64_t frame_time(int n) {
-  return static_cast<std::int64_t>(n * static_cast<double>(kPitHz) / kCometFramesPerSecond);
+  return static_cast<std::int64_t>(n * static_cast<double>(pc::kPitHz) / kCometFramesPerSecond);
 }
 
 int frame_of(std::int64_t cycles) {
   return static_cast<int>(std::lround(static_cast<double>(cycles) * kCometFramesPerSecond /
-                                      static_cast<double>(kPitHz)));
+                                      static_cast<double>(pc::kPitHz)));
 }
 
 // Runs the saver for exactly `frames` frames: the key arrives during the last frame's busy
 // count and ends the saver at the start of the next frame.
-void run_frames(HeadlessHost& host, int frames, float seed) {
-  host.press(char_key(' '), frame_time(frames) - 100);
+void run_frames(host::headless::HeadlessHost& host, int frames, float seed) {
+  host.press(pc::char_key(' '), frame_time(frames) - 100);
   host.time_budget_cycles = frame_time(frames + 10);
-  const RunResult result = host.run([seed] {
-    seed_random(seed);
-    set_color(7, 0);
-    clear_screen();
+  const console::RunResult result = host.run([seed] {
+    console::seed_random(seed);
+    console::set_color(7, 0);
+    console::clear_screen();
     bouncing_comets();
   });
   ASSERT_TRUE(result.ended);
 }
 
 TEST(BouncingComets, FirstFrameLeavesTheSmallDotsOnTheStartCells) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   run_frames(host, 1, 1.0f);
-  const Display& d = host.display();
-  EXPECT_EQ(screen::row_text(d, 1),
-            from_cp437(std::string(1, '\xF9') + "*" + std::string(76, static_cast<char>(kShade)) +
-                       "*" + std::string(1, '\xF9')));
+  const pc::Display& d = host.display();
+  EXPECT_EQ(screen::row_text(d, 1), pc::from_cp437(std::string(1, '\xF9') + "*" +
+                                                   std::string(76, static_cast<char>(kShade)) +
+                                                   "*" + std::string(1, '\xF9')));
   EXPECT_EQ(screen::cell_at(d, 1, 1).attribute, 4);
   EXPECT_EQ(screen::cell_at(d, 1, 2).attribute, 12);
   EXPECT_EQ(screen::cell_at(d, 1, 79).attribute, 10);
   EXPECT_EQ(screen::cell_at(d, 1, 80).attribute, 2);
   // The rest of the field is the shade in dark grey, row 25 included and nothing scrolled.
   for (int row = 2; row <= 25; ++row) {
-    EXPECT_EQ(screen::row_text(d, row), from_cp437(std::string(80, static_cast<char>(kShade))));
+    EXPECT_EQ(screen::row_text(d, row), pc::from_cp437(std::string(80, static_cast<char>(kShade))));
     for (int column = 1; column <= 80; ++column) {
       ASSERT_EQ(screen::cell_at(d, row, column).attribute, 8) << row << ", " << column;
     }
@@ -75,19 +74,19 @@ TEST(BouncingComets, FirstFrameLeavesTheSmallDotsOnTheStartCells) {
 }
 
 TEST(BouncingComets, FirstBottomBounceAndClickComeInFrame49AtColumn50) {
-  HeadlessHost before;
+  host::headless::HeadlessHost before;
   run_frames(before, 48, 2.0f);
   EXPECT_TRUE(before.played_tones().empty());
 
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   run_frames(host, 49, 2.0f);
-  const Cell head = screen::cell_at(host.display(), 25, 50);
+  const pc::Cell head = screen::cell_at(host.display(), 25, 50);
   EXPECT_EQ(head.code, '*');
   EXPECT_EQ(head.attribute, 12);
   // Comet B bounced in the same frame, at column 31, without a sound.
-  EXPECT_EQ(screen::cell_at(host.display(), 25, 31), (Cell{'*', 10}));
+  EXPECT_EQ(screen::cell_at(host.display(), 25, 31), (pc::Cell{'*', 10}));
   ASSERT_EQ(host.played_tones().size(), 1u);
-  const PlayedTone click = host.played_tones()[0];
+  const pc::PlayedTone click = host.played_tones()[0];
   EXPECT_EQ(click.divisor, kDivisor100Hz);
   EXPECT_EQ(click.units, 1u);
   EXPECT_EQ(frame_of(click.start_cycles), 49);
@@ -97,9 +96,9 @@ TEST(BouncingComets, ABounceWithRandomZeroKeepsTheCometInItsColumn) {
   // The seed that makes the first two draws, comet A's at its first bounce, both exactly 0: the
   // new drift is 0 x sign(1) x 2, and the sign of 0 is 0 at every later bounce.
   const float seed = std::bit_cast<float>(std::uint32_t{0x26B05733});
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   run_frames(host, 400, seed);
-  const Display& d = host.display();
+  const pc::Display& d = host.display();
   int comet_a_cells = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -113,7 +112,7 @@ TEST(BouncingComets, ABounceWithRandomZeroKeepsTheCometInItsColumn) {
   EXPECT_GT(comet_a_cells, 0);
   // Only bottom clicks, and more than one: the comet keeps bouncing on the bottom row.
   ASSERT_GT(host.played_tones().size(), 1u);
-  for (const PlayedTone& tone : host.played_tones()) {
+  for (const pc::PlayedTone& tone : host.played_tones()) {
     EXPECT_EQ(tone.divisor, kDivisor100Hz);
   }
 }
@@ -127,7 +126,7 @@ TEST(BouncingComets, GoldenPicturesAndClicksOfALongRun) {
     moments.emplace_back("frame-" + std::to_string(frame) + ".5",
                          (frame_time(frame) + frame_time(frame + 1)) / 2);
   }
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   sample_pictures(host, golden, moments);
   run_frames(host, kFrames, kSeed);
   // The last frame is drawn after the last wait; the screen left behind shows it.
@@ -136,7 +135,7 @@ TEST(BouncingComets, GoldenPicturesAndClicksOfALongRun) {
 
   int side_clicks = 0;
   int click = 0;
-  for (const PlayedTone& tone : host.played_tones()) {
+  for (const pc::PlayedTone& tone : host.played_tones()) {
     EXPECT_EQ(tone.units, 1u);
     side_clicks += tone.divisor == kDivisor37Hz ? 1 : 0;
     std::string number = std::to_string(++click);

@@ -17,21 +17,20 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
-using console::testing::GoldenPictures;
 using saverpick::testing::draws_between;
 using saverpick::testing::sample_pictures;
+using ::testing::GoldenPictures;
 
 constexpr int kSpokes = 10;
 
 // The time at which spoke step n (from 1, over all passes) has been drawn.
 std::int64_t spoke_step_time(int n) {
-  return static_cast<std::int64_t>(n * static_cast<double>(kPitHz) /
+  return static_cast<std::int64_t>(n * static_cast<double>(pc::kPitHz) /
                                    (kSpokePassesPerSecond * kSpokes));
 }
 
 struct SaverRun {
-  Picture picture;
+  pc::Picture picture;
   std::uint32_t seed_before = 0;
   std::uint32_t seed_after = 0;
 };
@@ -40,18 +39,18 @@ struct SaverRun {
 // pictures at the moments.
 SaverRun run_saver(float seed, std::int64_t key_at, GoldenPictures* golden = nullptr,
                    std::vector<std::pair<std::string, std::int64_t>> moments = {}) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   if (golden != nullptr) {
     sample_pictures(host, *golden, std::move(moments));
   }
-  host.press(char_key(' '), key_at);
+  host.press(pc::char_key(' '), key_at);
   SaverRun run;
-  const RunResult result = host.run([&] {
-    seed_random(seed);
-    run.seed_before = machine().seed;
+  const console::RunResult result = host.run([&] {
+    console::seed_random(seed);
+    run.seed_before = console::machine().seed;
     spinning_spokes();
-    run.seed_after = machine().seed;
-    run.picture = render(machine().display, 0);
+    run.seed_after = console::machine().seed;
+    run.picture = render(console::machine().display, 0);
   });
   EXPECT_TRUE(result.ended);
   return run;
@@ -88,16 +87,16 @@ TEST(SpinningSpokes, AKeyDuringAPassEndsTheSaverOnlyAfterThatPass) {
 }
 
 TEST(SpinningSpokes, TheLauncherEndsOnABlankTextScreenAfterIt) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("3\r");
-  host.press(char_key(27), kPitHz);
-  const RunResult result = host.run(run_saverpick);
+  host.press(pc::char_key(27), pc::kPitHz);
+  const console::RunResult result = host.run(run_saverpick);
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 0);
-  const Display& d = host.display();
-  EXPECT_EQ(d.mode, DisplayMode::text_80x25);
-  for (const Cell& cell : d.cells) {
-    ASSERT_EQ(cell, (Cell{' ', 7}));
+  const pc::Display& d = host.display();
+  EXPECT_EQ(d.mode, pc::DisplayMode::text_80x25);
+  for (const pc::Cell& cell : d.cells) {
+    ASSERT_EQ(cell, (pc::Cell{' ', 7}));
   }
 }
 

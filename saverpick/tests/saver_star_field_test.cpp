@@ -18,9 +18,8 @@
 namespace saverpick {
 namespace {
 
-using namespace console;
-using console::testing::GoldenPictures;
 using saverpick::testing::sample_pictures;
+using ::testing::GoldenPictures;
 
 // The star sequence, and codes outside it (code 0 and the shade among them), laid over the screen
 // so that every stage and every bystander is met many times; row 25 column 80 holds a star.
@@ -31,50 +30,51 @@ std::uint8_t pattern_code(int row, int column) {
 }
 
 TEST(StarField, GoldenPicturesOfAPatternedScreen) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   GoldenPictures golden("saverpick/tests/golden/star_field.txt");
   std::vector<std::pair<std::string, std::int64_t>> moments;
   for (const double seconds : {0.05, 0.5, 1.0, 2.0, 4.99}) {
-    moments.emplace_back(std::to_string(seconds).substr(0, 4) + "s", seconds_to_cycles(seconds));
+    moments.emplace_back(std::to_string(seconds).substr(0, 4) + "s",
+                         pc::seconds_to_cycles(seconds));
   }
   sample_pictures(host, golden, moments);
-  host.press(char_key('x'), 5 * kPitHz);
+  host.press(pc::char_key('x'), 5 * pc::kPitHz);
   std::int64_t ended_at = 0;
   bool key_consumed = false;
   host.run([&] {
-    seed_random(4711.25f);
-    set_color(7, 0);
-    clear_screen();
+    console::seed_random(4711.25f);
+    console::set_color(7, 0);
+    console::clear_screen();
     for (int row = 1; row <= 25; ++row) {
       std::string line;
       for (int column = 1; column <= 80; ++column) {
         line.push_back(static_cast<char>(pattern_code(row, column)));
       }
-      locate(row, 1);
-      print_text(line);
+      console::locate(row, 1);
+      console::print_text(line);
     }
-    set_color(7, 0);
+    console::set_color(7, 0);
     star_field();
     ended_at = host.now();
-    key_consumed = machine().keys.empty();
+    key_consumed = console::machine().keys.empty();
   });
   ASSERT_EQ(golden.size(), moments.size());
   EXPECT_EQ(golden.differences(), "");
   EXPECT_TRUE(key_consumed);
   // The key ends it at the first poll after the key came.
-  EXPECT_NEAR(static_cast<double>(ended_at) / kPitHz, 5.0, 0.002);
+  EXPECT_NEAR(static_cast<double>(ended_at) / pc::kPitHz, 5.0, 0.002);
 }
 
 TEST(StarField, AKeyWaitingAtTheStartEndsItBeforeAnyDraw) {
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.type("q");
   std::uint32_t seed_before = 0;
   std::uint32_t seed_after = 1;
   host.run([&] {
-    seed_random(1.5f);
-    seed_before = machine().seed;
+    console::seed_random(1.5f);
+    seed_before = console::machine().seed;
     star_field();
-    seed_after = machine().seed;
+    seed_after = console::machine().seed;
   });
   EXPECT_EQ(seed_after, seed_before);
 }

@@ -18,13 +18,13 @@ namespace saverpick::testing {
 
 // Adds to golden the picture the host shows at each moment (a name and a time in timer cycles)
 // that the run reaches while the program waits, rendered as every host renders it.
-inline void sample_pictures(console::HeadlessHost& host, console::testing::GoldenPictures& golden,
+inline void sample_pictures(host::headless::HeadlessHost& host, ::testing::GoldenPictures& golden,
                             std::vector<std::pair<std::string, std::int64_t>> moments) {
   host.on_time_passes = [&golden, moments = std::move(moments)](
-                            const console::Display& display, std::int64_t from, std::int64_t to) {
+                            const pc::Display& display, std::int64_t from, std::int64_t to) {
     for (const auto& [name, at] : moments) {
       if (at >= from && at < to) {
-        golden.add_picture(name, console::render(display, console::refreshes_from_cycles(at)));
+        golden.add_picture(name, pc::render(display, host::refreshes_from_cycles(at)));
       }
     }
   };
@@ -34,7 +34,7 @@ inline void sample_pictures(console::HeadlessHost& host, console::testing::Golde
 // most a million).
 inline int draws_between(std::uint32_t from, std::uint32_t to) {
   int draws = -1;
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   host.run([&] {
     console::machine().seed = from;
     for (draws = 0; console::machine().seed != to && draws < 1'000'000; ++draws) {

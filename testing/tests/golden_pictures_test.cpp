@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-namespace console::testing {
+namespace testing {
 namespace {
 
-Picture small_picture(std::uint32_t corner) {
-  Picture picture;
+pc::Picture small_picture(std::uint32_t corner) {
+  pc::Picture picture;
   picture.width = 3;
   picture.height = 2;
   picture.pixels = {corner, 0, 0, 0, 0, 0x00FFFFFF};
@@ -25,7 +25,7 @@ TEST(GoldenPictures, DigestsTellEveryPixelAndTheSizeApart) {
   EXPECT_EQ(digest.size(), 4u + 16u);
   EXPECT_NE(picture_digest(small_picture(1)), digest);
   EXPECT_NE(picture_digest(small_picture(0x010000)), digest);
-  Picture wide = small_picture(0);
+  pc::Picture wide = small_picture(0);
   wide.width = 6;
   wide.height = 1;
   EXPECT_NE(picture_digest(wide), digest);
@@ -67,4 +67,4 @@ TEST(GoldenPictures, ReportsChangedMissingAndExtraLines) {
 }
 
 }  // namespace
-}  // namespace console::testing
+}  // namespace testing

@@ -7,21 +7,22 @@
 
 #include "pc/vga_data.h"
 
-namespace console::testing {
+namespace testing {
 namespace {
 
 using Kind = CellRead::Kind;
 
 // Draws a glyph of the mode's font into a cell (0-based) in the colour, the rest colour 0.
-void draw_glyph(Display& d, int row, int column, int code, std::uint8_t colour) {
-  const ModeGeometry mode = mode_geometry(d.mode);
-  const std::uint8_t* glyph = mode.cell_height == 8 ? &kFont8x8[code * 8u] : &kFont8x16[code * 16u];
+void draw_glyph(pc::Display& d, int row, int column, int code, std::uint8_t colour) {
+  const pc::ModeGeometry mode = pc::mode_geometry(d.mode);
+  const std::uint8_t* glyph =
+      mode.cell_height == 8 ? &pc::kFont8x8[code * 8u] : &pc::kFont8x16[code * 16u];
   for (int y = 0; y < mode.cell_height; ++y) {
     for (int x = 0; x < 8; ++x) {
       const std::uint8_t c = (glyph[y] & (0x80 >> x)) != 0 ? colour : 0;
       const int px = column * 8 + x;
       const int py = row * mode.cell_height + y;
-      if (d.mode == DisplayMode::vga_320x200) {
+      if (d.mode == pc::DisplayMode::vga_320x200) {
         d.vga_memory[static_cast<std::size_t>(py * mode.width + px)] = c;
       } else {
         d.pixel(px, py) = c;
@@ -31,16 +32,18 @@ void draw_glyph(Display& d, int row, int column, int code, std::uint8_t colour) 
 }
 
 TEST(CellReader, EveryGlyphReadsBackAsItsCodeInEveryGraphicsMode) {
-  for (const DisplayMode mode :
-       {DisplayMode::graphics_640x200, DisplayMode::graphics_640x480, DisplayMode::vga_320x200}) {
-    Display d;
+  for (const pc::DisplayMode mode :
+       {pc::DisplayMode::graphics_640x200, pc::DisplayMode::graphics_640x480,
+        pc::DisplayMode::vga_320x200}) {
+    pc::Display d;
     d.mode = mode;
-    mode == DisplayMode::vga_320x200 ? load_default_palette_256(d) : load_standard_colours(d);
-    const int columns = mode_geometry(mode).columns;
+    mode == pc::DisplayMode::vga_320x200 ? pc::load_default_palette_256(d)
+                                         : pc::load_standard_colours(d);
+    const int columns = pc::mode_geometry(mode).columns;
     for (int code = 0; code < 256; ++code) {
       draw_glyph(d, code / columns, code % columns, code, 15);
     }
-    const Picture picture = render(d, 0);
+    const pc::Picture picture = render(d, 0);
     for (int code = 0; code < 256; ++code) {
       SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << " code " << code);
       const int row = code / columns + 1;
@@ -58,8 +61,8 @@ TEST(CellReader, EveryGlyphReadsBackAsItsCodeInEveryGraphicsMode) {
 }
 
 TEST(CellReader, CellsWithoutOneGlyphInOneColourAreNotText) {
-  Display d;
-  d.mode = DisplayMode::graphics_640x200;
+  pc::Display d;
+  d.mode = pc::DisplayMode::graphics_640x200;
   draw_glyph(d, 0, 0, 'A', 14);
   draw_glyph(d, 0, 1, 'B', 14);
   d.pixel(8, 0) = 3;  // one pixel of B's cell in another colour
@@ -75,14 +78,14 @@ TEST(CellReader, CellsWithoutOneGlyphInOneColourAreNotText) {
 }
 
 TEST(CellReader, TextModeCellsReadAsTheirCodes) {
-  Display d;
-  d.cell(1, 0) = Cell{'x', 0x1E};
-  d.cell(1, 1) = Cell{0xFF, 0x1E};
-  d.cell(1, 2) = Cell{0x84, 0x07};
+  pc::Display d;
+  d.cell(1, 0) = pc::Cell{'x', 0x1E};
+  d.cell(1, 1) = pc::Cell{0xFF, 0x1E};
+  d.cell(1, 2) = pc::Cell{0x84, 0x07};
   EXPECT_EQ(read_cell(d, 2, 1), (CellRead{Kind::glyph, 'x', 14}));
   EXPECT_EQ(screen_text(d), "\nx ä\n" + std::string(23, '\n'));
   EXPECT_EQ(row_text(d, 2), "x\u00A0ä" + std::string(77, ' ')) << "row_text keeps every code";
 }
 
 }  // namespace
-}  // namespace console::testing
+}  // namespace testing

@@ -12,13 +12,13 @@
 
 namespace {
 
-using namespace console;
+using console::operator""_cp;
 
 void probe() {
-  set_color(14, 1);
-  print_text("host probe: keys go to standard output"_cp, LineEnd::yes);
+  console::set_color(14, 1);
+  console::print_text("host probe: keys go to standard output"_cp, console::LineEnd::yes);
   while (true) {
-    const Text key = read_key();
+    const console::Text key = console::read_key();
     if (key.empty()) {
       continue;
     }
@@ -28,10 +28,10 @@ void probe() {
     std::printf("\n");
     std::fflush(stdout);
     if (key == "x") {
-      error_stop(5);
+      console::error_stop(5);
     }
     if (key == "\x1b") {
-      end_program();
+      console::end_program();
     }
   }
 }
@@ -40,9 +40,9 @@ void probe() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--terminal") == 0) {
-    return console::run_in_terminal("e2e_host_probe", probe, nullptr);
+    return host::term::run_in_terminal("e2e_host_probe", probe, nullptr);
   }
-  console::WindowOptions options;
+  host::WindowOptions options;
   options.video_gif = argc == 2 && std::strcmp(argv[1], "--gif-clips") == 0;
-  return console::run_in_window("e2e_host_probe", probe, options);
+  return host::sdl::run_in_window("e2e_host_probe", probe, options);
 }

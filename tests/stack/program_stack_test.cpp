@@ -11,18 +11,17 @@
 #include "hosts/web/web_programs.h"
 #include "pc/key_codes.h"
 
-namespace console {
 namespace {
 
 struct ProgramRun {
   std::string program;
-  std::vector<KeyStroke> keys;  // typed one every half second
+  std::vector<pc::KeyStroke> keys;  // typed one every half second
 };
 
-std::vector<KeyStroke> typed(std::string_view text) {
-  std::vector<KeyStroke> keys;
+std::vector<pc::KeyStroke> typed(std::string_view text) {
+  std::vector<pc::KeyStroke> keys;
   for (const char c : text) {
-    keys.push_back(char_key(static_cast<std::uint8_t>(c)));
+    keys.push_back(pc::char_key(static_cast<std::uint8_t>(c)));
   }
   return keys;
 }
@@ -34,23 +33,24 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
       {"saverpick", typed("3\rx")},
       {"saverpick", typed("4\rx")},
       {"promo",
-       {extended_key(scan::kPageDown), extended_key(scan::kPageDown), extended_key(scan::kPageUp),
-        char_key(27)}},
-      {"promofest", {extended_key(scan::kPageDown), char_key(27)}},
+       {pc::extended_key(pc::scan::kPageDown), pc::extended_key(pc::scan::kPageDown),
+        pc::extended_key(pc::scan::kPageUp), pc::char_key(27)}},
+      {"promofest", {pc::extended_key(pc::scan::kPageDown), pc::char_key(27)}},
       {"wirebox", typed("zZZq\x1b\x1b")},
       {"colorpick",
-       {extended_key(scan::kRight), extended_key(scan::kEnd), char_key('\t'), char_key('1'),
-        extended_key(scan::kPageUp), char_key('2'), char_key(27)}},
+       {pc::extended_key(pc::scan::kRight), pc::extended_key(pc::scan::kEnd), pc::char_key('\t'),
+        pc::char_key('1'), pc::extended_key(pc::scan::kPageUp), pc::char_key('2'),
+        pc::char_key(27)}},
   };
   for (const ProgramRun& run : runs) {
-    const WebProgram* program = find_web_program(run.program);
+    const host::web::WebProgram* program = host::web::find_web_program(run.program);
     ASSERT_NE(program, nullptr) << run.program;
-    ProgramFiber fiber(program->entry, 36000.0);
-    FrameLoop loop(fiber, [](const Picture&) {});
+    host::ProgramFiber fiber(program->entry, 36000.0);
+    host::FrameLoop loop(fiber, [](const pc::Picture&) {});
     std::int64_t now = 0;
     std::size_t next_key = 0;
     constexpr std::int64_t kKeyGap = 500'000'000;
-    while (!fiber.done() && now < 30 * kNanosPerSecond) {
+    while (!fiber.done() && now < 30 * host::kNanosPerSecond) {
       const std::int64_t next = loop.step(now);
       if (fiber.done()) {
         break;
@@ -60,12 +60,13 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
         continue;
       }
       const std::int64_t key_at = static_cast<std::int64_t>(next_key + 1) * kKeyGap;
-      if (next_key < run.keys.size() && (next == FrameLoop::kNoDeadline || next >= key_at)) {
+      if (next_key < run.keys.size() && (next == host::FrameLoop::kNoDeadline || next >= key_at)) {
         now = key_at;
         loop.push_key(run.keys[next_key++], now);
         continue;
       }
-      ASSERT_NE(next, FrameLoop::kNoDeadline) << run.program << " waits for a key it is not given";
+      ASSERT_NE(next, host::FrameLoop::kNoDeadline)
+          << run.program << " waits for a key it is not given";
       now = next;
     }
     EXPECT_TRUE(fiber.done()) << run.program;
@@ -73,9 +74,8 @@ TEST(ProgramStack, EveryProgramStaysWellInsideItsFibersStack) {
     RecordProperty(run.program + "_stack_bytes", static_cast<int>(used));
     std::printf("%-10s %zu bytes of stack, %llu frames in %.1f s\n", run.program.c_str(), used,
                 static_cast<unsigned long long>(loop.frames()), static_cast<double>(now) / 1e9);
-    EXPECT_LT(used, Fiber::kDefaultStackBytes / 4) << run.program;
+    EXPECT_LT(used, host::Fiber::kDefaultStackBytes / 4) << run.program;
   }
 }
 
 }  // namespace
-}  // namespace console

@@ -12,7 +12,6 @@
 #include "hosts/terminal/block_cells.h"
 #include "promo/promo.h"
 
-namespace console {
 namespace {
 
 // Each cell painted as 2x12 pixels, which every shape divides evenly.
@@ -21,19 +20,19 @@ constexpr int kDown = 12;
 
 // The root mean square difference per channel (0-255) between the picture in cells and the
 // picture scaled by area to the cells' pixels, over the picture's area of the terminal.
-double cell_error(const Picture& picture, int columns, int rows, CellShape shape) {
-  std::vector<TermCell> cells;
-  block_cells(picture, columns, rows, shape, cells);
-  const CellFrame frame = cell_frame(columns, rows);
-  std::vector<TermCell> framed;
+double cell_error(const pc::Picture& picture, int columns, int rows, host::term::CellShape shape) {
+  std::vector<host::term::TermCell> cells;
+  host::term::block_cells(picture, columns, rows, shape, cells);
+  const host::term::CellFrame frame = host::term::cell_frame(columns, rows);
+  std::vector<host::term::TermCell> framed;
   for (int row = frame.top; row < frame.top + frame.rows; ++row) {
     const auto begin = cells.begin() + row * columns + frame.left;
     framed.insert(framed.end(), begin, begin + frame.columns);
   }
   const std::vector<std::uint32_t> shown =
-      cells_as_pixels(framed, frame.columns, frame.rows, kAcross, kDown);
+      host::term::cells_as_pixels(framed, frame.columns, frame.rows, kAcross, kDown);
   std::vector<std::uint32_t> wanted;
-  scale_by_area(picture, frame.columns * kAcross, frame.rows * kDown, wanted);
+  host::term::scale_by_area(picture, frame.columns * kAcross, frame.rows * kDown, wanted);
   double sum = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     for (const int shift : {16, 8, 0}) {
@@ -45,9 +44,9 @@ double cell_error(const Picture& picture, int columns, int rows, CellShape shape
   return std::sqrt(sum / static_cast<double>(shown.size() * 3));
 }
 
-Picture picture_after(Program program, double seconds) {
-  HeadlessHost host;
-  host.time_budget_cycles = seconds_to_cycles(seconds);
+pc::Picture picture_after(console::Program program, double seconds) {
+  host::headless::HeadlessHost host;
+  host.time_budget_cycles = pc::seconds_to_cycles(seconds);
   host.run(std::move(program));
   return render(host.display(), 0);
 }
@@ -55,11 +54,12 @@ Picture picture_after(Program program, double seconds) {
 TEST(TerminalCells, FinerCellsKeepMoreOfThePictureThanHalfBlocks) {
   const struct {
     const char* name;
-    Picture picture;
+    pc::Picture picture;
   } pictures[] = {{"promo", picture_after(promo::run_promo, 2)},
                   {"colorpick", picture_after(colorpick::run_colorpick, 1)}};
-  const CellShape shapes[] = {CellShape::half, CellShape::quadrants, CellShape::sextants,
-                              CellShape::octants};
+  const host::term::CellShape shapes[] = {
+      host::term::CellShape::half, host::term::CellShape::quadrants,
+      host::term::CellShape::sextants, host::term::CellShape::octants};
   for (const auto& [name, picture] : pictures) {
     for (const auto& [columns, rows] : {std::pair{80, 25}, {120, 40}, {200, 60}}) {
       double errors[4];
@@ -71,12 +71,11 @@ TEST(TerminalCells, FinerCellsKeepMoreOfThePictureThanHalfBlocks) {
           "octants %.1f\n",
           name, columns, rows, errors[0], errors[1], errors[2], errors[3]);
       for (int i = 1; i < 4; ++i) {
-        EXPECT_LT(errors[i], errors[i - 1])
-            << name << " " << columns << "x" << rows << ": " << cell_shape_name(shapes[i]);
+        EXPECT_LT(errors[i], errors[i - 1]) << name << " " << columns << "x" << rows << ": "
+                                            << host::term::cell_shape_name(shapes[i]);
       }
     }
   }
 }
 
 }  // namespace
-}  // namespace console

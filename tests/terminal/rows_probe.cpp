@@ -8,35 +8,33 @@
 
 namespace {
 
-using namespace console;
-
 void write_row(int row, const std::string& text) {
-  locate(row, 1);
-  print_text(text);
+  console::locate(row, 1);
+  console::print_text(text);
 }
 
 void probe() {
-  set_color(7, 0);
-  clear_screen();
+  console::set_color(7, 0);
+  console::clear_screen();
   for (int row = 1; row <= 25; ++row) {
     write_row(row, "row " + std::to_string(row));
   }
   while (true) {
-    const Text key = wait_keys(1);
+    const console::Text key = console::wait_keys(1);
     if (key == "b") {
       write_row(25, "row 25 again");
     } else if (key == "t") {
       write_row(1, "row 1 again");
     } else if (key == "i") {
       write_row(25, std::string(20, ' '));
-      locate(25, 1);
-      input_number("number: ");
+      console::locate(25, 1);
+      console::input_number("number: ");
     } else if (key == "\x1b") {
-      end_program();
+      console::end_program();
     }
   }
 }
 
 }  // namespace
 
-int main() { return console::run_in_terminal("rows_probe", probe, nullptr); }
+int main() { return host::term::run_in_terminal("rows_probe", probe, nullptr); }

@@ -22,9 +22,9 @@
 #include "tests/terminal/tmux.h"
 #include "wirebox/wirebox.h"
 
-namespace console {
 namespace {
 
+using pc::operator""_cp;
 using testing::ModelCell;
 using testing::TerminalModel;
 using testing::Tmux;
@@ -110,13 +110,13 @@ class PaneRun {
 
 // Where the pane differs from the display's text screen: the first different cell, or "".
 // Blanks are compared by their background alone, as nothing shows their foreground.
-std::string text_difference(const TerminalModel& pane, const Display& d) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const Cell& cell = d.cell(row, column);
-      const char32_t glyph = cell.code == 0 ? U' ' : kCp437Glyphs[cell.code];
-      const std::uint32_t foreground = to_rgb(d.colour_of(cell.attribute & 15));
-      const std::uint32_t background = to_rgb(d.colour_of((cell.attribute >> 4) & 7));
+std::string text_difference(const TerminalModel& pane, const pc::Display& d) {
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const pc::Cell& cell = d.cell(row, column);
+      const char32_t glyph = cell.code == 0 ? U' ' : pc::kCp437Glyphs[cell.code];
+      const std::uint32_t foreground = pc::to_rgb(d.colour_of(cell.attribute & 15));
+      const std::uint32_t background = pc::to_rgb(d.colour_of((cell.attribute >> 4) & 7));
       const ModelCell& got = pane.cell(row, column);
       const bool blank = glyph == U' ' || glyph == U'\u00A0';
       if (got.glyph != glyph || got.background != background ||
@@ -135,14 +135,14 @@ std::string text_difference(const TerminalModel& pane, const Display& d) {
 
 // The text screens a program shows on the headless host: one at every presentation that changed
 // the screen, as the real-time host may show any of them.
-class RecordingHost : public HeadlessHost {
+class RecordingHost : public host::headless::HeadlessHost {
  public:
-  std::vector<Display> screens;
-  void present(const Display& display, Presentation presentation) override {
-    HeadlessHost::present(display, presentation);
-    if (display.mode == DisplayMode::text_80x25 &&
+  std::vector<pc::Display> screens;
+  void present(const pc::Display& display, console::Presentation presentation) override {
+    host::headless::HeadlessHost::present(display, presentation);
+    if (display.mode == pc::DisplayMode::text_80x25 &&
         (screens.empty() || screens.back().cells != display.cells)) {
-      Display copy;
+      pc::Display copy;
       copy.cells = display.cells;
       copy.dac = display.dac;
       copy.palette_map = display.palette_map;
@@ -154,16 +154,16 @@ class RecordingHost : public HeadlessHost {
 // The headless screens of saverpick after the keys, for each start time the real run may have
 // had: the program seeds its random numbers with the clock tick at its start, which lies between
 // the two times.
-std::vector<Display> saverpick_screens(std::string_view keys, double start_after,
-                                       double start_before, double seconds) {
-  std::vector<Display> all;
-  const double ticks_per_second = static_cast<double>(kPitHz) / kCyclesPerTick;
+std::vector<pc::Display> saverpick_screens(std::string_view keys, double start_after,
+                                           double start_before, double seconds) {
+  std::vector<pc::Display> all;
+  const double ticks_per_second = static_cast<double>(pc::kPitHz) / pc::kCyclesPerTick;
   const auto first = static_cast<std::int64_t>(std::floor(start_after * ticks_per_second)) - 1;
   const auto last = static_cast<std::int64_t>(std::floor(start_before * ticks_per_second)) + 1;
   for (std::int64_t tick = first; tick <= last; ++tick) {
     RecordingHost host;
     host.start_seconds = (static_cast<double>(tick) + 0.5) / ticks_per_second;
-    host.time_budget_cycles = seconds_to_cycles(seconds);
+    host.time_budget_cycles = pc::seconds_to_cycles(seconds);
     host.type(keys);
     host.run(saverpick::run_saverpick);
     all.insert(all.end(), host.screens.begin(), host.screens.end());
@@ -190,9 +190,9 @@ TEST(Terminal, MenuAfterTypingAUmlautAndThreeIsTheHeadlessScreen) {
     TerminalModel pane(80, 25);
     pane.feed_lines(run.steady_capture());
 
-    HeadlessHost host;
+    host::headless::HeadlessHost host;
     host.type("ä3"_cp);
-    host.time_budget_cycles = seconds_to_cycles(1);
+    host.time_budget_cycles = pc::seconds_to_cycles(1);
     host.run(saverpick::run_saverpick);
     EXPECT_EQ(text_difference(pane, host.display()), "");
     EXPECT_TRUE(host.display().cursor_visible);
@@ -230,11 +230,11 @@ void expect_saver_matches(std::string_view answer, double run_seconds, double re
   run.tmux().type_hex("1c");  // the pause key
   TerminalModel pane(80, 25);
   pane.feed_lines(run.steady_capture());
-  const std::vector<Display> screens =
+  const std::vector<pc::Display> screens =
       saverpick_screens(std::string(answer) + "\r", before, after, record_seconds);
   ASSERT_FALSE(screens.empty());
   std::string closest;
-  for (const Display& screen : screens) {
+  for (const pc::Display& screen : screens) {
     const std::string difference = text_difference(pane, screen);
     if (difference.empty()) {
       run.tmux().type_hex("1c 20");  // go on, then any key ends the saver
@@ -259,22 +259,22 @@ TEST(Terminal, TheSaverOptionStartsTheCometsWithoutTheQuestion) {
 
 TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   // Half blocks when chosen, quadrants by default.
-  for (const auto& [chosen, shape] :
-       {std::pair{"half", CellShape::half}, std::pair{"", CellShape::quadrants}}) {
-    SCOPED_TRACE(cell_shape_name(shape));
+  for (const auto& [chosen, shape] : {std::pair{"half", host::term::CellShape::half},
+                                      std::pair{"", host::term::CellShape::quadrants}}) {
+    SCOPED_TRACE(host::term::cell_shape_name(shape));
     PaneRun run(
         WIREBOX_PROGRAM, 80, 25,
         {kTrueColour, "TERM=xterm-256color", std::string("FENDRAK_TERMINAL_CELLS=") + chosen});
-    HeadlessHost host;
-    host.time_budget_cycles = seconds_to_cycles(1);
+    host::headless::HeadlessHost host;
+    host.time_budget_cycles = pc::seconds_to_cycles(1);
     host.run(wirebox::run_wirebox);
-    std::vector<TermCell> cells;
-    block_cells(render(host.display(), 0), 80, 25, shape, cells);
+    std::vector<host::term::TermCell> cells;
+    host::term::block_cells(render(host.display(), 0), 80, 25, shape, cells);
     const auto blocks_shown = [&] {
       const std::string pane = run.tmux().capture();
-      return std::any_of(cells.begin(), cells.end(), [&](const TermCell& cell) {
+      return std::any_of(cells.begin(), cells.end(), [&](const host::term::TermCell& cell) {
         std::string glyph;
-        append_utf8(cell.glyph, glyph);
+        host::term::append_utf8(cell.glyph, glyph);
         return cell.glyph != U' ' && pane.find(glyph) != std::string::npos;
       });
     };
@@ -284,7 +284,7 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
     int blocks = 0;
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
-        const TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
+        const host::term::TermCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
         const ModelCell& got = pane.cell(row, column);
         ASSERT_EQ(got.glyph, want.glyph) << row << "," << column;
         ASSERT_EQ(got.background, want.background) << row << "," << column;
@@ -579,4 +579,3 @@ TEST(Terminal, RefusedWithoutATerminal) {
 }
 
 }  // namespace
-}  // namespace console

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace console::testing {
+namespace testing {
 
 // Runs a shell command; returns its standard output.
 inline std::string shell(const std::string& command) {
@@ -106,4 +106,4 @@ class Tmux {
   std::string socket_;
 };
 
-}  // namespace console::testing
+}  // namespace testing

@@ -6,44 +6,45 @@
 
 namespace web_probe {
 
-using namespace console;
+using console::operator""_cp;
 
 namespace {
 
 // The tone of the key s: 288 tone units, half a second.
 constexpr double kToneTicks = 9;
 
-void print_key(const Text& key) {
+void print_key(const console::Text& key) {
   char hex[8];
   for (std::size_t i = 0; i < key.size(); ++i) {
     std::snprintf(hex, sizeof hex, "%02x%s", static_cast<unsigned char>(key[i]),
                   i + 1 < key.size() ? "." : " ");
-    print_text(hex);
+    console::print_text(hex);
   }
 }
 
 }  // namespace
 
 void run_probe() {
-  set_color(14, 1);
-  print_text("web probe: x first stops with error 5, Esc ends; keys:"_cp, LineEnd::yes);
-  set_color(7, 0);
+  console::set_color(14, 1);
+  console::print_text("web probe: x first stops with error 5, Esc ends; keys:"_cp,
+                      console::LineEnd::yes);
+  console::set_color(7, 0);
   // The first key is read by a blocking wait (which gives only the character code), so that the
   // place of the error stop, the count of console operations, is the same on every host.
-  Text key = wait_keys(1);
+  console::Text key = console::wait_keys(1);
   if (key == "x") {
-    error_stop(5);
+    console::error_stop(5);
   }
   while (key != "\x1b") {
     if (!key.empty()) {
       print_key(key);
     }
     if (key == "s") {
-      play_tone(1000, kToneTicks);
+      console::play_tone(1000, kToneTicks);
     }
-    key = read_key();
+    key = console::read_key();
   }
-  end_program();
+  console::end_program();
 }
 
 }  // namespace web_probe

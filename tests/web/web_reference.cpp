@@ -23,22 +23,28 @@
 
 namespace {
 
-using namespace console;
-
-std::optional<KeyStroke> named_key(std::string_view name) {
+std::optional<pc::KeyStroke> named_key(std::string_view name) {
   struct Named {
     std::string_view name;
-    KeyStroke key;
+    pc::KeyStroke key;
   };
   static constexpr Named kKeys[] = {
-      {"Enter", char_key(code::kEnter)},         {"Esc", char_key(code::kEsc)},
-      {"Backspace", char_key(code::kBackspace)}, {"Tab", char_key(code::kTab)},
-      {"Shift+Tab", extended_key(15)},           {"Space", char_key(' ')},
-      {"Up", extended_key(scan::kUp)},           {"Down", extended_key(scan::kDown)},
-      {"Left", extended_key(scan::kLeft)},       {"Right", extended_key(scan::kRight)},
-      {"Home", extended_key(scan::kHome)},       {"End", extended_key(scan::kEnd)},
-      {"PgUp", extended_key(scan::kPageUp)},     {"PgDn", extended_key(scan::kPageDown)},
-      {"Insert", extended_key(scan::kInsert)},   {"Delete", extended_key(scan::kDelete)},
+      {"Enter", pc::char_key(pc::code::kEnter)},
+      {"Esc", pc::char_key(pc::code::kEsc)},
+      {"Backspace", pc::char_key(pc::code::kBackspace)},
+      {"Tab", pc::char_key(pc::code::kTab)},
+      {"Shift+Tab", pc::extended_key(15)},
+      {"Space", pc::char_key(' ')},
+      {"Up", pc::extended_key(pc::scan::kUp)},
+      {"Down", pc::extended_key(pc::scan::kDown)},
+      {"Left", pc::extended_key(pc::scan::kLeft)},
+      {"Right", pc::extended_key(pc::scan::kRight)},
+      {"Home", pc::extended_key(pc::scan::kHome)},
+      {"End", pc::extended_key(pc::scan::kEnd)},
+      {"PgUp", pc::extended_key(pc::scan::kPageUp)},
+      {"PgDn", pc::extended_key(pc::scan::kPageDown)},
+      {"Insert", pc::extended_key(pc::scan::kInsert)},
+      {"Delete", pc::extended_key(pc::scan::kDelete)},
   };
   for (const Named& named : kKeys) {
     if (named.name == name) {
@@ -46,12 +52,12 @@ std::optional<KeyStroke> named_key(std::string_view name) {
     }
   }
   if (name.size() == 6 && name.starts_with("Ctrl+") && name[5] >= 'A' && name[5] <= 'Z') {
-    return char_key(static_cast<std::uint8_t>(name[5] - 'A' + 1));
+    return pc::char_key(static_cast<std::uint8_t>(name[5] - 'A' + 1));
   }
   if (name.size() >= 2 && name[0] == 'F') {
     const int number = std::atoi(std::string(name.substr(1)).c_str());
     if (number >= 1 && number <= 12) {
-      return extended_key(function_key_scan(number, FunctionKeySet::plain));
+      return pc::extended_key(pc::function_key_scan(number, pc::FunctionKeySet::plain));
     }
   }
   return std::nullopt;
@@ -69,40 +75,40 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     return usage("no program named");
   }
-  const WebProgram* program = find_web_program(argv[1]);
+  const host::web::WebProgram* program = host::web::find_web_program(argv[1]);
   if (program == nullptr) {
     return usage("unknown program");
   }
-  HeadlessHost host;
+  host::headless::HeadlessHost host;
   std::uint64_t refresh = 0;
-  std::int64_t at = kPitHz;
+  std::int64_t at = pc::kPitHz;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--refresh" && i + 1 < argc) {
       refresh = std::strtoull(argv[++i], nullptr, 10);
       continue;
     }
-    std::vector<KeyStroke> strokes;
+    std::vector<pc::KeyStroke> strokes;
     if (arg.starts_with("text:")) {
-      for (const char c : to_cp437(arg.substr(5))) {
-        strokes.push_back(char_key(static_cast<std::uint8_t>(c)));
+      for (const char c : pc::to_cp437(arg.substr(5))) {
+        strokes.push_back(pc::char_key(static_cast<std::uint8_t>(c)));
       }
     } else if (const auto key = named_key(arg)) {
       strokes.push_back(*key);
     } else {
       return usage("unknown key name");
     }
-    for (const KeyStroke key : strokes) {
+    for (const pc::KeyStroke key : strokes) {
       host.press(key, at);
-      at += kPitHz / 5;
+      at += pc::kPitHz / 5;
     }
   }
-  host.time_budget_cycles = at + 3 * kPitHz;
+  host.time_budget_cycles = at + 3 * pc::kPitHz;
   // An error stop's message goes to standard error, as the window host gives it.
-  if (const RunResult result = host.run(program->entry); !result.message.empty()) {
+  if (const console::RunResult result = host.run(program->entry); !result.message.empty()) {
     std::fprintf(stderr, "%s\n", result.message.c_str());
   }
-  const Picture picture = render(host.display(), refresh);
+  const pc::Picture picture = render(host.display(), refresh);
   std::printf("P6\n%d %d\n255\n", picture.width, picture.height);
   for (const std::uint32_t rgb : picture.pixels) {
     const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16),

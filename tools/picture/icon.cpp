@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace console {
+namespace picture {
 namespace {
 
 // Luminance times 1000 (ITU-R BT.601 weights), in integers.
@@ -18,8 +18,8 @@ int luminance(std::uint32_t rgb) {
 
 // One pass of thicken along rows (step 1) or columns (step width): each pixel takes the brightest
 // of the pixels from `before` ahead of it to `after` behind it on its line.
-Picture brightest_along(const Picture& source, bool rows, int before, int after) {
-  Picture result = source;
+pc::Picture brightest_along(const pc::Picture& source, bool rows, int before, int after) {
+  pc::Picture result = source;
   const int length = rows ? source.width : source.height;
   const int lines = rows ? source.height : source.width;
   for (int line = 0; line < lines; ++line) {
@@ -46,7 +46,7 @@ Picture brightest_along(const Picture& source, bool rows, int before, int after)
 
 }  // namespace
 
-Picture thicken(const Picture& source, int side) {
+pc::Picture thicken(const pc::Picture& source, int side) {
   if (side <= 1) {
     return source;
   }
@@ -56,7 +56,7 @@ Picture thicken(const Picture& source, int side) {
   return brightest_along(brightest_along(source, true, before, after), false, before, after);
 }
 
-int ink_per_mille(const Picture& picture) {
+int ink_per_mille(const pc::Picture& picture) {
   if (picture.pixels.empty()) {
     return 0;
   }
@@ -74,7 +74,7 @@ int ink_per_mille(const Picture& picture) {
   return static_cast<int>(ink * 1000 / static_cast<std::ptrdiff_t>(values.size()));
 }
 
-int mean_difference(const Picture& a, const Picture& b) {
+int mean_difference(const pc::Picture& a, const pc::Picture& b) {
   if (a.width != b.width || a.height != b.height) {
     return -1;
   }
@@ -92,4 +92,4 @@ int mean_difference(const Picture& a, const Picture& b) {
   return static_cast<int>(sum / (static_cast<std::int64_t>(a.pixels.size()) * 3));
 }
 
-}  // namespace console
+}  // namespace picture

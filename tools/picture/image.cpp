@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace console {
+namespace picture {
 namespace {
 
 struct FileCloser {
@@ -88,7 +88,7 @@ ReadResult read_png(const std::filesystem::path& path) {
     }
     png_read_image(png, pointers.data());
     png_read_end(png, nullptr);
-    Picture& picture = result.picture;
+    pc::Picture& picture = result.picture;
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -107,7 +107,7 @@ ReadResult read_png(const std::filesystem::path& path) {
   return result;
 }
 
-std::string write_png(const std::filesystem::path& path, const Picture& picture) {
+std::string write_png(const std::filesystem::path& path, const pc::Picture& picture) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     return path.string() + ": " + std::strerror(errno);
@@ -148,7 +148,7 @@ std::string write_png(const std::filesystem::path& path, const Picture& picture)
   return {};
 }
 
-Picture scale_area(const Picture& source, int width, int height) {
+pc::Picture scale_area(const pc::Picture& source, int width, int height) {
   const std::vector<Cover> across = covers(source.width, width);
   const std::vector<Cover> down = covers(source.height, height);
   // Sums stay exact: the vertical pass leaves each value times source.height, the horizontal one
@@ -168,7 +168,7 @@ Picture scale_area(const Picture& source, int width, int height) {
       }
     }
   }
-  Picture result;
+  pc::Picture result;
   result.width = width;
   result.height = height;
   result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -194,13 +194,13 @@ Picture scale_area(const Picture& source, int width, int height) {
   return result;
 }
 
-Picture monitor_view(const Picture& native) {
+pc::Picture monitor_view(const pc::Picture& native) {
   const int width = native.width < 640 ? native.width * 2 : native.width;
   return scale_area(native, width, width * 3 / 4);
 }
 
-Picture cut(const Picture& picture, const Square& square) {
-  Picture result;
+pc::Picture cut(const pc::Picture& picture, const Square& square) {
+  pc::Picture result;
   result.width = square.size;
   result.height = square.size;
   result.pixels.reserve(static_cast<std::size_t>(square.size) * square.size);
@@ -212,7 +212,7 @@ Picture cut(const Picture& picture, const Square& square) {
   return result;
 }
 
-long long differing_pixels(const Picture& a, const Picture& b) {
+long long differing_pixels(const pc::Picture& a, const pc::Picture& b) {
   if (a.width != b.width || a.height != b.height) {
     return -1;
   }
@@ -223,4 +223,4 @@ long long differing_pixels(const Picture& a, const Picture& b) {
   return count;
 }
 
-}  // namespace console
+}  // namespace picture

@@ -8,10 +8,10 @@
 
 #include "pc/render.h"
 
-namespace console {
+namespace picture {
 
 struct ReadResult {
-  Picture picture;
+  pc::Picture picture;
   std::string error;  // empty on success
 };
 
@@ -19,15 +19,15 @@ struct ReadResult {
 ReadResult read_png(const std::filesystem::path& path);
 
 // Writes an 8-bit RGB PNG without time stamps or text. Returns the error, empty on success.
-std::string write_png(const std::filesystem::path& path, const Picture& picture);
+std::string write_png(const std::filesystem::path& path, const pc::Picture& picture);
 
 // Scales by area averaging: every output pixel is the mean of the source area it covers, weighted
 // by how much of each source pixel falls inside it.
-Picture scale_area(const Picture& source, int width, int height);
+pc::Picture scale_area(const pc::Picture& source, int width, int height);
 
 // The picture as a 4:3 monitor shows it: at least 640 pixels wide (320x200 doubled), the height
 // three quarters of the width (720x400 text becomes 720x540, 640x200 becomes 640x480).
-Picture monitor_view(const Picture& native);
+pc::Picture monitor_view(const pc::Picture& native);
 
 struct Square {
   int x = 0;
@@ -36,9 +36,9 @@ struct Square {
 };
 
 // The part of a picture inside the square; the square must lie within the picture.
-Picture cut(const Picture& picture, const Square& square);
+pc::Picture cut(const pc::Picture& picture, const Square& square);
 
 // The number of pixels in which two pictures of the same size differ; -1 when the sizes differ.
-long long differing_pixels(const Picture& a, const Picture& b);
+long long differing_pixels(const pc::Picture& a, const pc::Picture& b);
 
-}  // namespace console
+}  // namespace picture

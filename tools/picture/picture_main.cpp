@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace console;
+using namespace picture;
 
 int usage(const std::string& problem) {
   std::fprintf(stderr,
@@ -44,7 +44,7 @@ bool number(std::string_view text, int& value) {
   return problem == std::errc{} && rest == end && !text.empty();
 }
 
-bool read(const char* path, Picture& picture) {
+bool read(const char* path, pc::Picture& picture) {
   ReadResult result = read_png(path);
   if (!result.error.empty()) {
     std::fprintf(stderr, "fendrak_picture: %s\n", result.error.c_str());
@@ -54,7 +54,7 @@ bool read(const char* path, Picture& picture) {
   return true;
 }
 
-bool write(const std::string& path, const Picture& picture) {
+bool write(const std::string& path, const pc::Picture& picture) {
   const std::string error = write_png(path, picture);
   if (!error.empty()) {
     std::fprintf(stderr, "fendrak_picture: %s\n", error.c_str());
@@ -69,16 +69,16 @@ int icon(int argc, char** argv) {
       !number(argv[5], square.size) || square.size <= 0 || square.x < 0 || square.y < 0) {
     return usage("icon takes a picture, X, Y, SIZE and one or more N=OUT.png");
   }
-  Picture native;
+  pc::Picture native;
   if (!read(argv[2], native)) {
     return 1;
   }
-  const Picture view = monitor_view(native);
+  const pc::Picture view = monitor_view(native);
   if (square.x + square.size > view.width || square.y + square.size > view.height) {
     return usage("the square does not fit the " + std::to_string(view.width) + "x" +
                  std::to_string(view.height) + " view");
   }
-  const Picture part = cut(view, square);
+  const pc::Picture part = cut(view, square);
   int first = 6;
   const std::string_view style = argv[first];
   const bool lines = style == "lines";
@@ -120,10 +120,10 @@ constexpr int kLeastInkPerMille = 100;
 constexpr int kLeastDifference = 30;
 
 // An icon as a person tells it from the others at a glance: its layout of colours, 4 x 4.
-Picture from_afar(const Picture& icon) { return scale_area(icon, 4, 4); }
+pc::Picture from_afar(const pc::Picture& icon) { return scale_area(icon, 4, 4); }
 
 int icons(int argc, char** argv) {
-  std::vector<Picture> pictures(static_cast<std::size_t>(argc - 2));
+  std::vector<pc::Picture> pictures(static_cast<std::size_t>(argc - 2));
   for (int i = 2; i < argc; ++i) {
     if (!read(argv[i], pictures[static_cast<std::size_t>(i - 2)])) {
       return 1;
@@ -164,7 +164,7 @@ int icons(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "view" && argc == 4) {
-    Picture native;
+    pc::Picture native;
     return read(argv[2], native) && write(argv[3], monitor_view(native)) ? 0 : 1;
   }
   if (command == "icon") {
@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     return icons(argc, argv);
   }
   if (command == "same" && argc == 4) {
-    Picture a;
-    Picture b;
+    pc::Picture a;
+    pc::Picture b;
     if (!read(argv[2], a) || !read(argv[3], b)) {
       return 1;
     }

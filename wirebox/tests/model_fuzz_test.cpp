@@ -33,7 +33,7 @@ TEST(ModelFuzz, EveryTextLoadsOrStopsWithALoaderCode) {
     if (stop == std::string::npos) {
       stop = text.size();
     }
-    console::HeadlessHost host;
+    host::headless::HeadlessHost host;
     const console::RunResult result = host.run([&] {
       DataReader reader(text);
       load_model(reader);

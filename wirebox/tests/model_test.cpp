@@ -46,7 +46,7 @@ std::vector<Edge> edges_of(const EdgeTable& t) {
 
 // Runs a loader on the headless host, where an error stop ends the run with its code.
 console::RunResult run_loading(std::string_view text) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   return host.run([text] {
     DataReader reader(text);
     load_model(reader);

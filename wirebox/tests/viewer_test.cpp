@@ -13,40 +13,40 @@
 namespace wirebox {
 namespace {
 
-using console::Display;
-using console::KeyStroke;
-using console::testing::read_text;
+using pc::Display;
+using pc::KeyStroke;
+using testing::read_text;
 
-constexpr KeyStroke kEsc = console::char_key(27);
+constexpr pc::KeyStroke kEsc = pc::char_key(27);
 
 struct ViewerRun {
   console::RunResult result;
-  std::vector<Display> pictures;  // what the screen showed at each wait for a key
+  std::vector<pc::Display> pictures;  // what the screen showed at each wait for a key
 };
 
 // Runs the viewer with the keys typed the given time apart; all at start by default (those the
 // keyboard buffer cannot hold yet wait their turn).
-ViewerRun run_with_keys(const std::vector<KeyStroke>& keys, std::int64_t spacing_cycles = 0) {
-  console::HeadlessHost host;
+ViewerRun run_with_keys(const std::vector<pc::KeyStroke>& keys, std::int64_t spacing_cycles = 0) {
+  host::headless::HeadlessHost host;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     host.press(keys[i], static_cast<std::int64_t>(i) * spacing_cycles);
   }
   ViewerRun run;
-  host.on_wait = [&run](const Display& d, std::int64_t) { run.pictures.push_back(d); };
+  host.on_wait = [&run](const pc::Display& d, std::int64_t) { run.pictures.push_back(d); };
   run.result = host.run(run_wirebox);
   return run;
 }
 
-std::vector<KeyStroke> typed(std::string_view text) {
-  std::vector<KeyStroke> keys;
+std::vector<pc::KeyStroke> typed(std::string_view text) {
+  std::vector<pc::KeyStroke> keys;
   for (char c : text) {
-    keys.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+    keys.push_back(pc::char_key(static_cast<std::uint8_t>(c)));
   }
   return keys;
 }
 
 // How many of the 12 pixels of a radius-2 marker ring around the point show the marker colour.
-int marker_pixels(const Display& d, int x, int y) {
+int marker_pixels(const pc::Display& d, int x, int y) {
   constexpr std::array<std::array<int, 2>, 12> ring = {{{0, 2},
                                                         {0, -2},
                                                         {1, 2},
@@ -67,13 +67,13 @@ int marker_pixels(const Display& d, int x, int y) {
 }
 
 // Lines drawn after a marker cover a few of its pixels; most of the ring stays.
-bool has_marker(const Display& d, int x, int y) { return marker_pixels(d, x, y) >= 6; }
+bool has_marker(const pc::Display& d, int x, int y) { return marker_pixels(d, x, y) >= 6; }
 
 TEST(Viewer, FirstPicture) {
   const ViewerRun run = run_with_keys({});
   ASSERT_EQ(run.pictures.size(), 1u);
-  const Display& d = run.pictures[0];
-  EXPECT_EQ(d.mode, console::DisplayMode::graphics_640x480);
+  const pc::Display& d = run.pictures[0];
+  EXPECT_EQ(d.mode, pc::DisplayMode::graphics_640x480);
   for (int x = 0; x < 640; ++x) {
     ASSERT_EQ(d.pixel(x, 0), 15);
     ASSERT_EQ(d.pixel(x, 479), 15);
@@ -131,16 +131,16 @@ TEST(Viewer, KeysTurnTheModel) {
 TEST(Viewer, FourStepsDarkenEdgeTwo) {
   const ViewerRun run = run_with_keys(typed("ZZZZ"));
   ASSERT_EQ(run.pictures.size(), 5u);
-  const Display& d = run.pictures[4];
+  const pc::Display& d = run.pictures[4];
   EXPECT_EQ(d.pixel(212, 240), 7);
   EXPECT_TRUE(has_marker(d, 212, 290));
   EXPECT_TRUE(has_marker(d, 397, 205));
 }
 
 TEST(Viewer, FullTurnStaysInsideTheFrameAndOffTheHintRow) {
-  const ViewerRun run = run_with_keys(typed(std::string(63, 'Z')), console::kCyclesPerTick);
+  const ViewerRun run = run_with_keys(typed(std::string(63, 'Z')), pc::kCyclesPerTick);
   ASSERT_EQ(run.pictures.size(), 64u);
-  for (const Display& d : run.pictures) {
+  for (const pc::Display& d : run.pictures) {
     for (int y = 1; y < 479; ++y) {
       for (int x = 1; x < 639; ++x) {
         const bool inside = x >= 152 && x <= 488 && y >= 125 && y <= 313;
@@ -151,15 +151,15 @@ TEST(Viewer, FullTurnStaysInsideTheFrameAndOffTheHintRow) {
 }
 
 TEST(Viewer, OtherKeysShowTheHintAndTheNextKeyOnlyDismissesIt) {
-  const std::vector<KeyStroke> others = {console::char_key('a'),
-                                         console::char_key('5'),
-                                         console::char_key(13),
-                                         console::char_key(' '),
-                                         console::extended_key(console::scan::kUp),
-                                         console::extended_key(console::scan::kF1)};
-  const std::vector<KeyStroke> dismissals = {kEsc, console::char_key('z'), console::char_key('Z')};
+  const std::vector<pc::KeyStroke> others = {pc::char_key('a'),
+                                             pc::char_key('5'),
+                                             pc::char_key(13),
+                                             pc::char_key(' '),
+                                             pc::extended_key(pc::scan::kUp),
+                                             pc::extended_key(pc::scan::kF1)};
+  const std::vector<pc::KeyStroke> dismissals = {kEsc, pc::char_key('z'), pc::char_key('Z')};
   for (std::size_t k = 0; k < others.size(); ++k) {
-    const KeyStroke dismissal = dismissals[k % dismissals.size()];
+    const pc::KeyStroke dismissal = dismissals[k % dismissals.size()];
     const ViewerRun run = run_with_keys({others[k], dismissal});
     SCOPED_TRACE("key " + std::to_string(k));
     EXPECT_FALSE(run.result.ended);
@@ -172,21 +172,21 @@ TEST(Viewer, OtherKeysShowTheHintAndTheNextKeyOnlyDismissesIt) {
 }
 
 TEST(Viewer, EscEndsInTextMode) {
-  const ViewerRun run = run_with_keys({console::char_key('Z'), kEsc, console::char_key('Z')});
+  const ViewerRun run = run_with_keys({pc::char_key('Z'), kEsc, pc::char_key('Z')});
   EXPECT_TRUE(run.result.ended);
   EXPECT_EQ(run.result.exit_code, 0);
   EXPECT_EQ(console::machine().mode, console::ScreenMode::text);
-  EXPECT_EQ(console::machine().display.mode, console::DisplayMode::text_80x25);
+  EXPECT_EQ(console::machine().display.mode, pc::DisplayMode::text_80x25);
   EXPECT_FALSE(console::machine().keys.empty());  // the Z after Esc is left unread
 }
 
 TEST(Viewer, LoadingErrorReportsInTextMode) {
-  console::HeadlessHost host;
+  host::headless::HeadlessHost host;
   const console::RunResult result = host.run([] { run_viewer("3\r1,2,3,4,5,6\r\x1a"); });
   EXPECT_TRUE(result.ended);
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(host.display().mode, console::DisplayMode::text_80x25);
-  EXPECT_EQ(console::testing::row_text(host.display(), 2).rfind("Error 4", 0), 0u);
+  EXPECT_EQ(host.display().mode, pc::DisplayMode::text_80x25);
+  EXPECT_EQ(testing::row_text(host.display(), 2).rfind("Error 4", 0), 0u);
 }
 
 }  // namespace

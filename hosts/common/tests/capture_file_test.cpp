@@ -23,7 +23,7 @@
 #include "hosts/common/wav_recorder.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 class CaptureFolder : public testing::TestFolder {};
 
 // A picture that compresses badly: every pixel a different grey.
-Picture noise(int width, int height) {
-  Picture p;
+pc::Picture noise(int width, int height) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   std::uint32_t state = 12345;
@@ -64,9 +64,9 @@ std::vector<Writer> writers() {
        [](CaptureFile f) {
          GifRecorder gif(std::move(f), 0);
          for (int i = 0; i < 20; ++i) {
-           gif.add(noise(320, 200 - i), greys(), i * kPitHz / 50);
+           gif.add(noise(320, 200 - i), greys(), i * pc::kPitHz / 50);
          }
-         return gif.finish(kPitHz);
+         return gif.finish(pc::kPitHz);
        }},
       {"wav",
        [](CaptureFile f) {
@@ -178,11 +178,11 @@ TEST_F(CaptureFolder, AFailedWriteEndsTheRecordingAtOnce) {
   {
     GifRecorder gif(CaptureFile::at(folder_ / "run.gif"), 0);
     for (int i = 0; i < 40 && !gif.failed(); ++i) {
-      gif.add(noise(320, 200 - i), greys(), i * kPitHz / 50);
+      gif.add(noise(320, 200 - i), greys(), i * pc::kPitHz / 50);
     }
     ASSERT_TRUE(gif.failed());
     EXPECT_TRUE(names().empty());
-    const CaptureResult result = gif.finish(kPitHz);
+    const CaptureResult result = gif.finish(pc::kPitHz);
     EXPECT_NE(result.error.find(std::strerror(EFBIG)), std::string::npos) << result.error;
   }
   {
@@ -254,11 +254,11 @@ TEST_F(CaptureFolder, AFifoOrADeviceIsWrittenDirectly) {
   // A GIF, whose header cannot be completed afterwards, declares the largest picture's screen.
   const int gif_reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(gif_reader, 0);
-  const Picture picture = noise(32, 20);
+  const pc::Picture picture = noise(32, 20);
   {
     GifRecorder gif(CaptureFile::at(fifo), 0);
     gif.add(picture, greys(), 0);
-    ASSERT_EQ(gif.finish(kPitHz).error, "");
+    ASSERT_EQ(gif.finish(pc::kPitHz).error, "");
   }
   std::string gif_bytes(65536, '\0');
   const ssize_t gif_length = ::read(gif_reader, gif_bytes.data(), gif_bytes.size());
@@ -280,7 +280,7 @@ TEST_F(CaptureFolder, AFifoOrADeviceIsWrittenDirectly) {
   if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
     GifRecorder gif(CaptureFile::at(device), 0);
     gif.add(noise(32, 20), greys(), 0);
-    EXPECT_EQ(gif.finish(kPitHz).error, "");
+    EXPECT_EQ(gif.finish(pc::kPitHz).error, "");
     ASSERT_EQ(::lstat(device.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
   }
@@ -326,4 +326,4 @@ TEST_F(CaptureFolder, WavHoldsTheSamplesAsGiven) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace host {
 namespace {
 
 using Action = CommandLine::Action;
@@ -122,7 +122,7 @@ TEST(CommandLineHosts, TheTerminalKeepsTheSoundOptions) {
   ASSERT_EQ(c.action, Action::terminal) << c.error;
   EXPECT_TRUE(c.window.muted);
   EXPECT_EQ(c.window.volume, 40);
-  EXPECT_EQ(c.window.speaker, SpeakerModel::raw);
+  EXPECT_EQ(c.window.speaker, pc::SpeakerModel::raw);
 }
 
 // The options the settings file may fill in count only when given, and a screenshot size goes to
@@ -209,4 +209,4 @@ TEST(CommandLineVideo, SizesAndFormatsAreCheckedAsTheyAreRead) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

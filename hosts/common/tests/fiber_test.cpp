@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace host {
 namespace {
 
 TEST(Fiber, RunsItsBodyInTurnsWithTheCaller) {
@@ -107,4 +107,4 @@ TEST(Fiber, ManyFibersComeAndGo) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -10,20 +10,20 @@
 #include "console/console.h"
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr double kStart = 36000.0;
 
 TEST(FrameLoop, ScansFollowAGridFromTheStart) {
-  EXPECT_EQ(scan_at(DisplayMode::text_80x25, 0), 0);
-  EXPECT_EQ(scan_start(DisplayMode::text_80x25, 1), 14'285'715);  // 1/70 s, rounded up
-  EXPECT_EQ(scan_at(DisplayMode::text_80x25, 14'285'714), 0);
-  EXPECT_EQ(scan_at(DisplayMode::text_80x25, 14'285'715), 1);
-  EXPECT_EQ(scan_start(DisplayMode::text_80x25, 70), kNanosPerSecond);
-  EXPECT_EQ(scan_start(DisplayMode::graphics_640x480, 60 * 3600), 3600 * kNanosPerSecond);
-  EXPECT_EQ(scan_at(DisplayMode::graphics_640x480, 3600 * kNanosPerSecond - 1), 60 * 3600 - 1);
+  EXPECT_EQ(scan_at(pc::DisplayMode::text_80x25, 0), 0);
+  EXPECT_EQ(scan_start(pc::DisplayMode::text_80x25, 1), 14'285'715);  // 1/70 s, rounded up
+  EXPECT_EQ(scan_at(pc::DisplayMode::text_80x25, 14'285'714), 0);
+  EXPECT_EQ(scan_at(pc::DisplayMode::text_80x25, 14'285'715), 1);
+  EXPECT_EQ(scan_start(pc::DisplayMode::text_80x25, 70), kNanosPerSecond);
+  EXPECT_EQ(scan_start(pc::DisplayMode::graphics_640x480, 60 * 3600), 3600 * kNanosPerSecond);
+  EXPECT_EQ(scan_at(pc::DisplayMode::graphics_640x480, 3600 * kNanosPerSecond - 1), 60 * 3600 - 1);
 }
 
 // The loop and what it showed: the top left pixel of each picture, and when.
@@ -33,8 +33,8 @@ struct Shown {
 };
 class Stepper {
  public:
-  explicit Stepper(Program program)
-      : program_(std::move(program), kStart), loop_(program_, [this](const Picture& p) {
+  explicit Stepper(console::Program program)
+      : program_(std::move(program), kStart), loop_(program_, [this](const pc::Picture& p) {
           shown.push_back({now, p.at(0, 0)});
         }) {}
 
@@ -55,35 +55,35 @@ class Stepper {
 
 TEST(FrameLoop, AProgramThatWaitsForKeysIsShownAtOnceAndWakesNothingMeanwhile) {
   Stepper s([] {
-    set_screen_mode(12);
+    console::set_screen_mode(12);
     while (true) {
-      const Text key = wait_keys(1);
+      const console::Text key = console::wait_keys(1);
       if (key == "q") {
-        end_program();
+        console::end_program();
       }
-      plot_point(0, 0, key[0] & 15);
+      console::plot_point(0, 0, key[0] & 15);
     }
   });
   EXPECT_EQ(s.step(0), FrameLoop::kNoDeadline);  // waits for a key: no deadline of its own
   ASSERT_EQ(s.shown.size(), 1u);
   EXPECT_EQ(s.shown[0].pixel, 0u);
 
-  EXPECT_TRUE(s.loop().push_key(char_key('a'), 500 * kMs));  // 'a' & 15 is 1, blue
+  EXPECT_TRUE(s.loop().push_key(pc::char_key('a'), 500 * kMs));  // 'a' & 15 is 1, blue
   EXPECT_EQ(s.step(500 * kMs), FrameLoop::kNoDeadline);
   ASSERT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.shown[1].at, 500 * kMs);
   EXPECT_EQ(s.shown[1].pixel, 0x0000AAu);
 
   // A second key in the same scan is shown at the next one.
-  s.loop().push_key(char_key('b'), 501 * kMs);
+  s.loop().push_key(pc::char_key('b'), 501 * kMs);
   const std::int64_t next = s.step(501 * kMs);
-  EXPECT_EQ(next, scan_start(DisplayMode::graphics_640x480, 31));  // scan 30: 500 to 516.7 ms
+  EXPECT_EQ(next, scan_start(pc::DisplayMode::graphics_640x480, 31));  // scan 30: 500 to 516.7 ms
   EXPECT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.step(next), FrameLoop::kNoDeadline);
   ASSERT_EQ(s.shown.size(), 3u);
   EXPECT_EQ(s.shown[2].pixel, 0x00AA00u);
 
-  s.loop().push_key(char_key('q'), 600 * kMs);
+  s.loop().push_key(pc::char_key('q'), 600 * kMs);
   s.step(600 * kMs);
   EXPECT_TRUE(s.program().done());
   EXPECT_EQ(s.program().exit_code(), 0);
@@ -96,10 +96,10 @@ TEST(FrameLoop, AProgramThatDrawsAllTheTimeIsShownOnceEveryScan) {
   for (const int mode : {12, 8}) {
     std::uint8_t colour = 0;
     Stepper s([&] {
-      set_screen_mode(mode);
+      console::set_screen_mode(mode);
       while (true) {
-        plot_point(0, 0, ++colour & 15);
-        spend_reference_time(0.001);
+        console::plot_point(0, 0, ++colour & 15);
+        console::spend_reference_time(0.001);
       }
     });
     std::int64_t wakes = 0;
@@ -116,19 +116,19 @@ TEST(FrameLoop, AProgramThatDrawsAllTheTimeIsShownOnceEveryScan) {
 
 TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
   Stepper s([] {
-    set_screen_mode(12);
+    console::set_screen_mode(12);
     for (int i = 1;; ++i) {
-      plot_point(0, 0, i & 15);
-      wait_seconds(0.05);  // to the next tick edge
+      console::plot_point(0, 0, i & 15);
+      console::wait_seconds(0.05);  // to the next tick edge
     }
   });
-  const std::int64_t start_cycles = static_cast<std::int64_t>(kStart * kPitHz);
-  std::int64_t edge = (start_cycles / kCyclesPerTick + 1) * kCyclesPerTick - start_cycles;
+  const std::int64_t start_cycles = static_cast<std::int64_t>(kStart * pc::kPitHz);
+  std::int64_t edge = (start_cycles / pc::kCyclesPerTick + 1) * pc::kCyclesPerTick - start_cycles;
   std::int64_t wake = s.step(0);
   ASSERT_EQ(s.shown.size(), 1u);
   for (std::size_t picture = 2; picture < 5; ++picture) {
     EXPECT_EQ(wake, nanos_from_cycles(edge));
-    const DisplayMode mode = DisplayMode::graphics_640x480;
+    const pc::DisplayMode mode = pc::DisplayMode::graphics_640x480;
     const std::int64_t scan_with_edge = scan_start(mode, scan_at(mode, wake));
     const std::int64_t next_scan = scan_start(mode, scan_at(mode, wake) + 1);
     if (picture % 2 == 0 && scan_with_edge < wake) {
@@ -142,17 +142,18 @@ TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
       wake = s.step(wake);
     }
     ASSERT_EQ(s.shown.size(), picture);
-    EXPECT_EQ(s.shown.back().pixel, to_rgb(s.loop().shown().colour_of(static_cast<int>(picture))));
+    EXPECT_EQ(s.shown.back().pixel,
+              pc::to_rgb(s.loop().shown().colour_of(static_cast<int>(picture))));
     EXPECT_EQ(s.program().now_cycles(), edge);
-    edge += kCyclesPerTick;
+    edge += pc::kCyclesPerTick;
   }
 }
 
 TEST(FrameLoop, ABlinkingTextScreenIsRedrawnWhenItsBlinkChanges) {
   Stepper s([] {
-    set_color(16 + 7);  // blinking
-    print_text("A");
-    wait_keys(1);
+    console::set_color(16 + 7);  // blinking
+    console::print_text("A");
+    console::wait_keys(1);
   });
   // Blink phases last 8 refreshes of 70 Hz; text blinks every second phase (the cursor, which
   // is off here, every phase).
@@ -168,28 +169,28 @@ TEST(FrameLoop, ABlinkingTextScreenIsRedrawnWhenItsBlinkChanges) {
 }
 
 TEST(FrameLoop, KeysTypedBeforeTheProgramStartsWaitForIt) {
-  Text typed;
+  console::Text typed;
   Stepper s([&] {
-    typed = wait_keys(2);
-    end_program();
+    typed = console::wait_keys(2);
+    console::end_program();
   });
-  EXPECT_TRUE(s.loop().push_key(char_key('a'), 0));
-  EXPECT_TRUE(s.loop().push_key(extended_key(scan::kUp), 0));
+  EXPECT_TRUE(s.loop().push_key(pc::char_key('a'), 0));
+  EXPECT_TRUE(s.loop().push_key(pc::extended_key(pc::scan::kUp), 0));
   s.step(0);
   EXPECT_TRUE(s.program().done());
-  EXPECT_EQ(typed, Text({'a', '\0'}));
+  EXPECT_EQ(typed, console::Text({'a', '\0'}));
 }
 
 TEST(FrameLoop, AFloodOfKeysQueuesAtMostFifteen) {
-  Text typed;
+  console::Text typed;
   Stepper s([&] {
-    wait_seconds(1);
-    typed = wait_keys(30);
+    console::wait_seconds(1);
+    typed = console::wait_keys(30);
   });
   const auto flood = [&s](char key, std::int64_t at) {
     int taken = 0;
     for (int i = 0; i < 100; ++i) {
-      taken += s.loop().push_key(char_key(static_cast<std::uint8_t>(key)), at) ? 1 : 0;
+      taken += s.loop().push_key(pc::char_key(static_cast<std::uint8_t>(key)), at) ? 1 : 0;
     }
     return taken;
   };
@@ -212,7 +213,7 @@ TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
         bool& flag;
         ~Guard() { flag = true; }
       } guard{unwound};
-      wait_keys(1);
+      console::wait_keys(1);
     });
     s.step(0);
     EXPECT_FALSE(unwound);
@@ -231,18 +232,18 @@ TEST(FrameLoop, AStoppedProgramUnwindsAndEndsWithoutAnExitCode) {
 }
 
 TEST(FrameLoop, AnErrorStopShowsItsMessageAndGivesItsCode) {
-  Stepper s([] { wait_seconds(-1); });
+  Stepper s([] { console::wait_seconds(-1); });
   s.step(0);
   ASSERT_TRUE(s.program().done());
   EXPECT_EQ(s.program().exit_code(), 5);
   EXPECT_EQ(s.program().result().message.rfind("Error 5", 0), 0u);
-  EXPECT_EQ(s.loop().shown().cells[kTextColumns].code, 'E');  // after a line end
+  EXPECT_EQ(s.loop().shown().cells[pc::kTextColumns].code, 'E');  // after a line end
 }
 
 TEST(FrameLoop, TonesWaitForTheLoopToTellAboutTheAudioOutput) {
   Stepper s([] {
-    play_tone(440, 1);
-    wait_keys(1);
+    console::play_tone(440, 1);
+    console::wait_keys(1);
   });
   s.step(0);
   EXPECT_TRUE(s.program().wants_audio());
@@ -253,7 +254,7 @@ TEST(FrameLoop, TonesWaitForTheLoopToTellAboutTheAudioOutput) {
 }
 
 TEST(FrameLoop, APictureTakenForAScreenshotIsStillShown) {
-  Stepper s([] { wait_keys(1); });
+  Stepper s([] { console::wait_keys(1); });
   EXPECT_EQ(s.loop().picture_at(0).width, 720);
   s.step(0);
   EXPECT_EQ(s.shown.size(), 1u);
@@ -263,14 +264,14 @@ TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
   // The question, the answer echoed and the program's reaction to a key read after it: the
   // first picture shown is the one after the answer, and a key typed later is the program's.
   Stepper s([] {
-    print_text("Which one?");
-    spend_reference_time(0.1);  // the question stands a while before the answer is read
-    const float answer = input_number(" ");
-    set_screen_mode(12);
-    plot_point(0, 0, static_cast<int>(answer));
-    wait_keys(1);
-    plot_point(0, 0, 4);
-    wait_keys(1);
+    console::print_text("Which one?");
+    console::spend_reference_time(0.1);  // the question stands a while before the answer is read
+    const float answer = console::input_number(" ");
+    console::set_screen_mode(12);
+    console::plot_point(0, 0, static_cast<int>(answer));
+    console::wait_keys(1);
+    console::plot_point(0, 0, 4);
+    console::wait_keys(1);
   });
   s.program().type_answer("2\r");
   std::int64_t next = s.step(0);
@@ -281,7 +282,7 @@ TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
   EXPECT_EQ(s.shown[0].pixel, 0x00AA00u);  // colour 2, green; the question never showed
   EXPECT_TRUE(s.program().answer_read());
 
-  s.loop().push_key(char_key('x'), 500 * kMs);
+  s.loop().push_key(pc::char_key('x'), 500 * kMs);
   s.step(500 * kMs);
   ASSERT_EQ(s.shown.size(), 2u);
   EXPECT_EQ(s.shown[1].pixel, 0xAA0000u);
@@ -289,14 +290,14 @@ TEST(FrameLoop, AnAnswerTypedAtStartIsReadBeforeAnythingIsShown) {
 
 TEST(FrameLoop, WithoutAnAnswerTheQuestionIsShown) {
   Stepper s([] {
-    input_number("Which one? ");
-    set_screen_mode(12);
+    console::input_number("Which one? ");
+    console::set_screen_mode(12);
   });
   s.step(0);
   EXPECT_EQ(s.shown.size(), 1u);
   EXPECT_TRUE(s.program().answer_read());
-  EXPECT_NE(s.loop().shown().mode, DisplayMode::graphics_640x480);
+  EXPECT_NE(s.loop().shown().mode, pc::DisplayMode::graphics_640x480);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

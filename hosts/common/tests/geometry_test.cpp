@@ -7,7 +7,7 @@
 
 #include "hosts/common/clock.h"
 
-namespace console {
+namespace host {
 
 void PrintTo(const Rect& r, std::ostream* os) {
   *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
@@ -24,8 +24,8 @@ TEST(Geometry, FrameIsTheLargestCentred4By3Rectangle) {
   EXPECT_EQ(fit_4_by_3(641, 480), (Rect{0, 0, 640, 480}));
 }
 
-Picture blank(int width, int height) {
-  Picture p;
+pc::Picture blank(int width, int height) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width * height), 0);
@@ -63,8 +63,9 @@ TEST(Geometry, NearbyRectsAreJoinedWhereTheyAddFewPixels) {
 }
 
 TEST(Geometry, ChangedTilesAreJoinedIntoRuns) {
-  constexpr int t = Picture::kTileSize;
-  Picture picture = blank(6 * t + 4, 2 * t + 8);  // 7 x 3 tiles, the last column and row smaller
+  constexpr int t = pc::Picture::kTileSize;
+  pc::Picture picture =
+      blank(6 * t + 4, 2 * t + 8);  // 7 x 3 tiles, the last column and row smaller
   picture.changed_tiles.assign(21, 0);
   EXPECT_TRUE(changed_tile_areas(picture).empty());
   const auto mark = [&](int tx, int ty) { picture.changed_tiles[ty * 7 + tx] = 1; };
@@ -92,8 +93,8 @@ TEST(Geometry, TheFirstWindowIsAWholeMultipleOf320By240ThatFitsTheScreen) {
 }
 
 TEST(Geometry, ChangedAreasArePerBandFromFirstToLastChangedColumn) {
-  Picture picture = blank(720, 400);
-  picture.changed.assign(400, Picture::Span{});
+  pc::Picture picture = blank(720, 400);
+  picture.changed.assign(400, pc::Picture::Span{});
   EXPECT_TRUE(changed_areas(picture, 16).empty());
   picture.changed[20] = {9, 9};      // band 1
   picture.changed[30] = {700, 700};  // band 1 again, further right and down
@@ -123,13 +124,13 @@ TEST(Geometry, ScaledAreasTileTheFrameWithoutGapsOrOverlaps) {
 }
 
 TEST(HostClock, ConversionsRoundTowardsNeverWakingEarly) {
-  EXPECT_EQ(cycles_from_nanos(kNanosPerSecond), kPitHz);
-  EXPECT_EQ(nanos_from_cycles(kPitHz), kNanosPerSecond);
+  EXPECT_EQ(cycles_from_nanos(kNanosPerSecond), pc::kPitHz);
+  EXPECT_EQ(nanos_from_cycles(pc::kPitHz), kNanosPerSecond);
   // 65536 cycles of 1193182 a second are 54925401.8 ns
-  EXPECT_EQ(cycles_from_nanos(54'925'401), kCyclesPerTick - 1);
-  EXPECT_EQ(cycles_from_nanos(54'925'402), kCyclesPerTick);
-  EXPECT_EQ(nanos_from_cycles(kCyclesPerTick), 54'925'402);
-  for (const std::int64_t cycles : {1LL, 2047LL, 65535LL, 86400LL * kPitHz, 1LL << 50}) {
+  EXPECT_EQ(cycles_from_nanos(54'925'401), pc::kCyclesPerTick - 1);
+  EXPECT_EQ(cycles_from_nanos(54'925'402), pc::kCyclesPerTick);
+  EXPECT_EQ(nanos_from_cycles(pc::kCyclesPerTick), 54'925'402);
+  for (const std::int64_t cycles : {1LL, 2047LL, 65535LL, 86400LL * pc::kPitHz, 1LL << 50}) {
     const std::int64_t ns = nanos_from_cycles(cycles);
     EXPECT_GE(cycles_from_nanos(ns), cycles) << cycles;
     EXPECT_LT(cycles_from_nanos(ns - 1), cycles) << cycles;
@@ -139,4 +140,4 @@ TEST(HostClock, ConversionsRoundTowardsNeverWakingEarly) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

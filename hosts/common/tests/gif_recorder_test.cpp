@@ -9,19 +9,19 @@
 #include "hosts/common/tests/test_folder.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host {
 namespace {
 
 using testing::read_gif;
 
 // The first timer cycle at or after a number of centiseconds.
 std::int64_t cs(double centiseconds) {
-  return static_cast<std::int64_t>(std::ceil(centiseconds * static_cast<double>(kPitHz) / 100));
+  return static_cast<std::int64_t>(std::ceil(centiseconds * static_cast<double>(pc::kPitHz) / 100));
 }
 
 // A picture of one colour, without change marks (compared in full).
-Picture plain(std::uint32_t colour, int width = 4, int height = 2) {
-  Picture p;
+pc::Picture plain(std::uint32_t colour, int width = 4, int height = 2) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width * height), colour);
@@ -109,36 +109,36 @@ TEST_F(GifRecording, DelaysNeverDriftFromTheClock) {
     GifRecorder gif = start(12345);  // a recording that starts while the program runs
     for (int tick = 0; tick < kTicks; ++tick) {
       gif.add(plain(tick % 2 == 0 ? 0xFF0000 : 0x00FF00), test_palette(),
-              12345 + tick * kCyclesPerTick);
+              12345 + tick * pc::kCyclesPerTick);
     }
-    ASSERT_EQ(gif.finish(12345 + kTicks * kCyclesPerTick).error, "");
+    ASSERT_EQ(gif.finish(12345 + kTicks * pc::kCyclesPerTick).error, "");
   }
   const testing::GifMovie movie = read_gif(file());
   ASSERT_EQ(movie.frames.size(), static_cast<std::size_t>(kTicks));
   int sum = 0;
   for (int tick = 0; tick < kTicks; ++tick) {
-    const double exact = static_cast<double>(tick * kCyclesPerTick) * 100.0 / kPitHz;
+    const double exact = static_cast<double>(tick * pc::kCyclesPerTick) * 100.0 / pc::kPitHz;
     EXPECT_NEAR(sum, exact, 2.0) << "frame " << tick;
     EXPECT_GE(movie.frames[static_cast<std::size_t>(tick)].delay_cs, 4);
     sum += movie.frames[static_cast<std::size_t>(tick)].delay_cs;
   }
-  const double total = static_cast<double>(kTicks * kCyclesPerTick) * 100.0 / kPitHz;
+  const double total = static_cast<double>(kTicks * pc::kCyclesPerTick) * 100.0 / pc::kPitHz;
   EXPECT_NEAR(sum, total, 0.5);
 }
 
 // Text screens rendered as the hosts render them: the frames hold only what changed, and the
 // screens read back equal the renderings, blink phase, cursor and a changed DAC colour included.
 TEST_F(GifRecording, StoresTheChangedRectangleInThePalettesColours) {
-  Display d;
-  load_standard_colours(d);
+  pc::Display d;
+  pc::load_standard_colours(d);
   for (int column = 0; column < 20; ++column) {
     d.cell(3, column) = {static_cast<std::uint8_t>('A' + column), 0x1E};
   }
   d.cell(10, 40) = {'*', 0x8C};  // blinking light red
-  std::vector<Picture> expected;
-  Picture picture;
+  std::vector<pc::Picture> expected;
+  pc::Picture picture;
   const auto show = [&](std::uint64_t refresh, std::int64_t at, GifRecorder& gif) {
-    render_into(d, refresh, picture);
+    pc::render_into(d, refresh, picture);
     gif.add(picture, palette_of(d), at);
     expected.push_back(render(d, refresh));
   };
@@ -208,12 +208,12 @@ TEST_F(GifRecording, AColourMapOfItsOwnComesAndGoes) {
 // 256 different colours leave no index free to mark unchanged pixels: all are written as they are.
 TEST_F(GifRecording, AFullPaletteStillGivesTheExactPicture) {
   Palette palette{};
-  Picture picture = plain(0, 16, 16);
+  pc::Picture picture = plain(0, 16, 16);
   for (std::uint32_t i = 0; i < 256; ++i) {
     palette[i] = (i << 16) | ((255 - i) << 8) | (i * 7 & 255);  // all different
     picture.pixels[i] = palette[i];
   }
-  std::vector<Picture> expected;
+  std::vector<pc::Picture> expected;
   {
     GifRecorder gif = start();
     gif.add(picture, palette, 0);
@@ -258,4 +258,4 @@ TEST_F(GifRecording, NothingToRecordIsAFailureAndLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

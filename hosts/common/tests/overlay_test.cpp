@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace console {
+namespace host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -101,4 +101,4 @@ TEST(Overlay, BlendingMixesByAlphaWithinTheClipOnly) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -10,13 +10,13 @@
 #include "hosts/common/screenshot.h"
 #include "hosts/common/tests/test_folder.h"
 
-namespace console {
+namespace host {
 namespace {
 
 using PngImage = testing::TestFolder;
 
 TEST_F(PngImage, ReadsBackWhatWasSavedAsBlueGreenRedAlpha) {
-  Picture p;
+  pc::Picture p;
   p.width = 3;
   p.height = 2;
   p.pixels = {0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000};
@@ -38,4 +38,4 @@ TEST_F(PngImage, ReadsBackWhatWasSavedAsBlueGreenRedAlpha) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-namespace console {
+namespace host {
 namespace {
 
 TEST(RendererChoice, SoftwareRasterisersAreKnownByTheirNames) {
@@ -72,4 +72,4 @@ TEST(RendererChoice, AGpuDeviceIsACardOrRenderNode) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

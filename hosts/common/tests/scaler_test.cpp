@@ -9,14 +9,14 @@
 #include <random>
 #include <tuple>
 
-namespace console {
+namespace host {
 
 void PrintTo(const IntegerFactors& f, std::ostream* os) { *os << f.x << "x" << f.y; }
 
 namespace {
 
-Picture picture_of(int width, int height, std::uint32_t (*colour)(int x, int y)) {
-  Picture p;
+pc::Picture picture_of(int width, int height, std::uint32_t (*colour)(int x, int y)) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   for (int y = 0; y < height; ++y) {
@@ -28,7 +28,7 @@ Picture picture_of(int width, int height, std::uint32_t (*colour)(int x, int y))
 }
 
 // Scales the whole picture into an output of exactly the box's size.
-std::vector<std::uint32_t> scale_all(ScaleMode mode, const Picture& p, int width, int height) {
+std::vector<std::uint32_t> scale_all(ScaleMode mode, const pc::Picture& p, int width, int height) {
   Scaler scaler;
   scaler.configure(mode, p.width, p.height, {0, 0, width, height});
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height), 0xDEADBEEF);
@@ -67,7 +67,7 @@ TEST(SharpScaling, EveryPicturePixelGetsTheSameWeightAndNoOutputMixesMoreThanTwo
 }
 
 TEST(SharpScaling, ACheckerboardShowsEachPixelWithTheSameAreaAndBlursOnlyBoundaries) {
-  const Picture board =
+  const pc::Picture board =
       picture_of(8, 8, [](int x, int y) -> std::uint32_t { return (x + y) % 2 ? 0xFFFFFF : 0; });
   for (const AxisCase c : {AxisCase{8, 12}, AxisCase{8, 18}, AxisCase{8, 4}}) {
     const std::vector<std::uint32_t> out = scale_all(ScaleMode::sharp, board, c.output, c.output);
@@ -101,7 +101,8 @@ TEST(SharpScaling, EachPicturePixelLightsTheSameAmountOfScreen) {
   for (const AxisCase c : {AxisCase{6, 9}, AxisCase{4, 9}, AxisCase{8, 4}}) {
     const double expected = 255.0 * c.output * c.output / (c.picture * c.picture);
     for (int i = 0; i < c.picture * c.picture; ++i) {
-      Picture dot = picture_of(c.picture, c.picture, [](int, int) -> std::uint32_t { return 0; });
+      pc::Picture dot =
+          picture_of(c.picture, c.picture, [](int, int) -> std::uint32_t { return 0; });
       dot.pixels[static_cast<std::size_t>(i)] = 0xFFFFFF;
       long long light = 0;
       for (const std::uint32_t pixel : scale_all(ScaleMode::sharp, dot, c.output, c.output)) {
@@ -115,7 +116,7 @@ TEST(SharpScaling, EachPicturePixelLightsTheSameAmountOfScreen) {
 
 // The area mean worked out with fractions: output pixel (x, y) covers the picture from x x w / W
 // to (x + 1) x w / W across and likewise down; each channel is the mean over that area, rounded.
-std::vector<std::uint32_t> exact_area_mean(const Picture& p, int width, int height) {
+std::vector<std::uint32_t> exact_area_mean(const pc::Picture& p, int width, int height) {
   std::vector<std::uint32_t> out;
   const auto overlap = [](long long a0, long long a1, long long b0, long long b1) {
     return std::max(0LL, std::min(a1, b1) - std::max(a0, b0));
@@ -151,11 +152,11 @@ std::vector<std::uint32_t> exact_area_mean(const Picture& p, int width, int heig
 // Shrinking takes every pixel an output pixel covers, however many: the exact area mean. A whole
 // 640x480 picture in one pixel is its mean, not the mean of a few of its pixels.
 TEST(SharpScaling, ShrinkingGivesTheExactAreaMeanAtEverySize) {
-  const Picture halves = picture_of(
+  const pc::Picture halves = picture_of(
       640, 480, [](int x, int) -> std::uint32_t { return x < 320 ? 0xFFFFFF : 0x000000; });
   EXPECT_EQ(scale_all(ScaleMode::sharp, halves, 1, 1), std::vector<std::uint32_t>{0x808080});
   std::mt19937 random(7);
-  Picture p = picture_of(640, 480, [](int, int) -> std::uint32_t { return 0; });
+  pc::Picture p = picture_of(640, 480, [](int, int) -> std::uint32_t { return 0; });
   for (std::uint32_t& pixel : p.pixels) {
     pixel = random() & 0xFFFFFF;
   }
@@ -171,8 +172,8 @@ TEST(SharpScaling, ShrinkingGivesTheExactAreaMeanAtEverySize) {
   }
   // Enlarging on both axes, the boundaries are rounded to 1/256 of an output pixel: within one
   // step of the exact mean.
-  const Picture small = [&] {
-    Picture q = picture_of(40, 25, [](int, int) -> std::uint32_t { return 0; });
+  const pc::Picture small = [&] {
+    pc::Picture q = picture_of(40, 25, [](int, int) -> std::uint32_t { return 0; });
     for (std::uint32_t& pixel : q.pixels) {
       pixel = random() & 0xFFFFFF;
     }
@@ -244,7 +245,7 @@ TEST(IntegerScaling, BoxIsWholeRowsAt4By3WhereWholeFactorsAreFarFromIt) {
 // A box made 4:3 from whole rows is scaled as the sharp mode scales it: the rows as exact
 // blocks, the columns by area.
 TEST(IntegerScaling, ABoxMade4By3IsScaledAsSharpWithExactRows) {
-  const Picture p = picture_of(640, 200, [](int x, int y) -> std::uint32_t {
+  const pc::Picture p = picture_of(640, 200, [](int x, int y) -> std::uint32_t {
     return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
   });
   const std::vector<std::uint32_t> integer = scale_all(ScaleMode::integer, p, 800, 600);
@@ -256,7 +257,7 @@ TEST(IntegerScaling, ABoxMade4By3IsScaledAsSharpWithExactRows) {
 }
 
 TEST(IntegerScaling, ShowsEachPixelAsAnExactBlock) {
-  const Picture p = picture_of(320, 200, [](int x, int y) -> std::uint32_t {
+  const pc::Picture p = picture_of(320, 200, [](int x, int y) -> std::uint32_t {
     return static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
   });
   const Rect box = picture_box(ScaleMode::integer, 320, 200, 1920, 1080);
@@ -277,7 +278,7 @@ TEST(IntegerScaling, ShowsEachPixelAsAnExactBlock) {
 }
 
 TEST(NearestScaling, TakesThePixelUnderEachScreenPixelsCentre) {
-  const Picture p = picture_of(
+  const pc::Picture p = picture_of(
       4, 2, [](int x, int y) -> std::uint32_t { return static_cast<std::uint32_t>(y * 4 + x); });
   // 4 columns to 6: centres at 0.33, 1, 1.67, 2.33, 3, 3.67 picture pixels
   EXPECT_EQ(scale_all(ScaleMode::nearest, p, 6, 2),
@@ -288,7 +289,7 @@ TEST(NearestScaling, TakesThePixelUnderEachScreenPixelsCentre) {
 // everything gives, in every mode and for enlarging and shrinking alike.
 TEST(Scaler, ScalingTheOutputAreaOfAChangeGivesWhatAFullScalingGives) {
   std::mt19937 random(5);
-  const auto noise = [&random](Picture& p, const Rect& r) {
+  const auto noise = [&random](pc::Picture& p, const Rect& r) {
     for (int y = r.y; y < r.y + r.height; ++y) {
       for (int x = r.x; x < r.x + r.width; ++x) {
         p.pixels[static_cast<std::size_t>(y * p.width + x)] = random() & 0xFFFFFF;
@@ -301,8 +302,8 @@ TEST(Scaler, ScalingTheOutputAreaOfAChangeGivesWhatAFullScalingGives) {
   for (const ScaleMode mode : {ScaleMode::sharp, ScaleMode::integer, ScaleMode::nearest}) {
     for (const Size s : {Size{320, 200, 1000, 750}, Size{720, 400, 500, 375},
                          Size{640, 480, 1280, 1024}, Size{640, 200, 333, 250}}) {
-      Picture p = picture_of(s.picture_width, s.picture_height,
-                             [](int, int) -> std::uint32_t { return 0; });
+      pc::Picture p = picture_of(s.picture_width, s.picture_height,
+                                 [](int, int) -> std::uint32_t { return 0; });
       noise(p, {0, 0, p.width, p.height});
       const Rect box = picture_box(mode, p.width, p.height, s.output_width, s.output_height);
       Scaler scaler;
@@ -340,8 +341,8 @@ std::uint32_t two_tap(std::uint32_t a, std::uint32_t b, int weight) {
   return pixel;
 }
 
-std::uint32_t two_tap_pixel(const Picture& p, const ScaleAxis& across, const ScaleAxis& down, int x,
-                            int y) {
+std::uint32_t two_tap_pixel(const pc::Picture& p, const ScaleAxis& across, const ScaleAxis& down,
+                            int x, int y) {
   const auto taps = [](const ScaleAxis& axis, int d) {
     const auto du = static_cast<std::size_t>(d);
     const int first = axis.first[du];
@@ -369,8 +370,8 @@ TEST(Scaler, EnlargingGivesTheTwoTapRuleAtEverySize) {
           Size{640, 200, 960, 720}, Size{640, 480, 2880, 2160}, Size{720, 400, 1440, 1080},
           Size{640, 480, 961, 721}, Size{640, 480, 1280, 960}, Size{320, 200, 1001, 733},
           Size{720, 400, 722, 403}, Size{6, 4, 9, 6}, Size{6, 4, 10, 7}}) {
-      Picture p = picture_of(s.picture_width, s.picture_height,
-                             [](int, int) -> std::uint32_t { return 0; });
+      pc::Picture p = picture_of(s.picture_width, s.picture_height,
+                                 [](int, int) -> std::uint32_t { return 0; });
       for (std::uint32_t& pixel : p.pixels) {
         pixel = random() & 0xFFFFFF;
       }
@@ -413,4 +414,4 @@ TEST(Scaler, EnlargingGivesTheTwoTapRuleAtEverySize) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

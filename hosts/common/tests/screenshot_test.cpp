@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace console {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,8 +28,8 @@ class ScreenshotFolder : public ::testing::Test {
   fs::path folder_;
 };
 
-Picture small_picture() {
-  Picture p;
+pc::Picture small_picture() {
+  pc::Picture p;
   p.width = 3;
   p.height = 2;
   p.pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x55FFFF, 0xFF5555, 0x000000};
@@ -37,10 +37,10 @@ Picture small_picture() {
 }
 
 // Reads a PNG back as 0x00RRGGBB pixels.
-Picture read_png(const fs::path& path) {
+pc::Picture read_png(const fs::path& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  Picture p;
+  pc::Picture p;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
     ADD_FAILURE() << image.message;
     return p;
@@ -74,7 +74,7 @@ TEST_F(ScreenshotFolder, SavesThePictureAtItsSizeUnderTheFirstFreeNumber) {
   const ScreenshotResult second = save_screenshot(folder_, "colorpick", small_picture());
   EXPECT_EQ(second.path, folder_ / "colorpick-0004.png");
 
-  const Picture back = read_png(first.path);
+  const pc::Picture back = read_png(first.path);
   EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 2);
   EXPECT_EQ(back.pixels, small_picture().pixels);
@@ -92,4 +92,4 @@ TEST_F(ScreenshotFolder, AMissingFolderIsReported) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -10,7 +10,7 @@
 
 #include "hosts/common/tests/test_folder.h"
 
-namespace console {
+namespace host {
 namespace {
 
 struct Read {
@@ -36,7 +36,7 @@ TEST(SettingsFile, ReadsEachSettingWithBlanksAndCommentsAround) {
       "window = 1280x960\n");
   EXPECT_TRUE(r.warnings.empty());
   EXPECT_EQ(r.values,
-            (LastingSettings{ScaleMode::integer, 40, SpeakerModel::raw, Size{1280, 960}}));
+            (LastingSettings{ScaleMode::integer, 40, pc::SpeakerModel::raw, Size{1280, 960}}));
   EXPECT_EQ(read_text("").values, LastingSettings{});
   EXPECT_EQ(read_text("volume = 10\nvolume = 20").values.volume, 20);  // the last one counts
 }
@@ -67,14 +67,14 @@ TEST(SettingsFile, ABadLineGivesOneWarningAndTheOthersStillCount) {
 }
 
 TEST(SettingsFile, CommandLineOptionsTakePrecedence) {
-  const LastingSettings file{ScaleMode::nearest, 40, SpeakerModel::raw, Size{800, 600}};
+  const LastingSettings file{ScaleMode::nearest, 40, pc::SpeakerModel::raw, Size{800, 600}};
   DisplaySettings options;
   options.volume = 70;
   options.window_width = 1024;
   options.window_height = 768;
   apply_settings(file, {"--volume", "--window", "--mute"}, options);
   EXPECT_EQ(options.scale, ScaleMode::nearest);
-  EXPECT_EQ(options.speaker, SpeakerModel::raw);
+  EXPECT_EQ(options.speaker, pc::SpeakerModel::raw);
   EXPECT_EQ(options.volume, 70);
   EXPECT_EQ(options.window_width, 1024);
   EXPECT_EQ(options.window_height, 768);
@@ -123,7 +123,7 @@ TEST_F(SettingsFileOnDisk, IsWrittenIntoANewFolderAndReadBack) {
   SettingsFile file = SettingsFile::read(path, [](const std::string&) { FAIL(); });
   EXPECT_EQ(file.values, LastingSettings{});
   file.values.window = Size{1366, 768};
-  file.values.speaker = SpeakerModel::filtered;
+  file.values.speaker = pc::SpeakerModel::filtered;
   ASSERT_EQ(file.write(), std::nullopt);
   EXPECT_EQ(SettingsFile::read(path, [](const std::string&) { FAIL(); }).values, file.values);
   // Written whole under a temporary name and renamed: nothing else is left in the folder.
@@ -141,4 +141,4 @@ TEST_F(SettingsFileOnDisk, AFolderThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

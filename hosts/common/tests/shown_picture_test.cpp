@@ -6,11 +6,11 @@
 
 #include "hosts/common/scaler.h"
 
-namespace console {
+namespace host {
 namespace {
 
-Picture native(int width, int height) {
-  Picture p;
+pc::Picture native(int width, int height) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   for (int y = 0; y < height; ++y) {
@@ -33,7 +33,7 @@ TEST(ShownPicture, ChoicesAreReadAsTheCommandLineGivesThem) {
 
 TEST(ShownPicture, SizeIsTheLargest4By3FrameOfTheWindowOrTheSizeGiven) {
   using Kind = ScreenshotSize::Kind;
-  const Picture p = native(640, 200);
+  const pc::Picture p = native(640, 200);
   EXPECT_EQ(screenshot_size({}, p, {1000, 700}), (Size{640, 200}));
   EXPECT_EQ(screenshot_size({Kind::shown, {}}, p, {1000, 700}), (Size{933, 700}));
   EXPECT_EQ(screenshot_size({Kind::shown, {}}, p, {960, 720}), (Size{960, 720}));
@@ -44,8 +44,8 @@ TEST(ShownPicture, SizeIsTheLargest4By3FrameOfTheWindowOrTheSizeGiven) {
 }
 
 TEST(ShownPicture, PictureIsScaledAsTheSharpModeShowsIt) {
-  const Picture p = native(640, 200);
-  const Picture shown = scaled_picture(p, {800, 600});
+  const pc::Picture p = native(640, 200);
+  const pc::Picture shown = scaled_picture(p, {800, 600});
   ASSERT_EQ(shown.width, 800);
   ASSERT_EQ(shown.height, 600);
   Scaler scaler;
@@ -58,4 +58,4 @@ TEST(ShownPicture, PictureIsScaledAsTheSharpModeShowsIt) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-namespace console {
+namespace host {
 namespace {
 
 // The signals the callback got, waited for without a fixed sleep.
@@ -136,4 +136,4 @@ TEST_F(StopSignalsTest, WithoutAStopThePreviousActionsComeBackAndAfterOneTheSign
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

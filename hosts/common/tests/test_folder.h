@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace console::testing {
+namespace testing {
 
 class TestFolder : public ::testing::Test {
  protected:
@@ -36,4 +36,4 @@ class TestFolder : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-}  // namespace console::testing
+}  // namespace testing

@@ -17,7 +17,7 @@
 #include "pc/tone_synth.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,24 +25,24 @@ namespace fs = std::filesystem;
 // Changes at tick edges and at odd moments between them, a blinking cell, then the input line
 // with its blinking cursor until the typed answer.
 void changing_text() {
-  set_color(30, 1);  // blinking yellow on blue
-  print_text("blinks");
-  set_color(7, 0);
+  console::set_color(30, 1);  // blinking yellow on blue
+  console::print_text("blinks");
+  console::set_color(7, 0);
   for (int i = 0; i < 12; ++i) {
-    locate(5, 1 + i);
-    print_text("*");
-    wait_seconds(0.06);
+    console::locate(5, 1 + i);
+    console::print_text("*");
+    console::wait_seconds(0.06);
   }
   for (int k = 0; k < 900; ++k) {
-    spend_reference_time(0.0013);
+    console::spend_reference_time(0.0013);
     if (k % 37 == 0) {
-      locate(7, 1 + k / 37);
-      print_text("+");
+      console::locate(7, 1 + k / 37);
+      console::print_text("+");
     }
   }
-  input_number("Zahl? ");
-  locate(9, 1);
-  print_text("fertig");
+  console::input_number("Zahl? ");
+  console::locate(9, 1);
+  console::print_text("fertig");
 }
 
 std::uint64_t fingerprint(const std::vector<std::uint32_t>& pixels, int width, int height,
@@ -70,7 +70,7 @@ class HeadlessCapture : public ::testing::Test {
 };
 
 TEST_F(HeadlessCapture, TheGifShowsEverySlotsLastPicture) {
-  HeadlessOptions options;
+  host::HeadlessOptions options;
   options.keys = "{wait 4}42{Enter}";
   options.seconds = 6;
   options.gif = folder_ / "run.gif";
@@ -80,29 +80,30 @@ TEST_F(HeadlessCapture, TheGifShowsEverySlotsLastPicture) {
   // The same run, watched directly: what the host shows at the last moment of every slot.
   HeadlessHost host;
   host.start_seconds = 0;
-  host.time_budget_cycles = seconds_to_cycles(6);
-  host.type("42\r", seconds_to_cycles(4));
+  host.time_budget_cycles = pc::seconds_to_cycles(6);
+  host.type("42\r", pc::seconds_to_cycles(4));
   std::vector<std::uint64_t> slot_pictures;
-  host.on_time_passes = [&](const Display& d, std::int64_t from, std::int64_t to) {
-    for (std::int64_t slot = gif_slot(from);; ++slot) {
-      const std::int64_t last = (slot + 1) * kPitHz / 50 + ((slot + 1) * kPitHz % 50 != 0) - 1;
+  host.on_time_passes = [&](const pc::Display& d, std::int64_t from, std::int64_t to) {
+    for (std::int64_t slot = host::gif_slot(from);; ++slot) {
+      const std::int64_t last =
+          (slot + 1) * pc::kPitHz / 50 + ((slot + 1) * pc::kPitHz % 50 != 0) - 1;
       if (last >= to) {
         break;
       }
       if (last >= from) {
         ASSERT_EQ(static_cast<std::int64_t>(slot_pictures.size()), slot);
-        const Picture p = render(d, refreshes_from_cycles(last));
+        const pc::Picture p = render(d, host::refreshes_from_cycles(last));
         slot_pictures.push_back(fingerprint(p.pixels, p.width, p.height, p.width));
       }
     }
   };
   host.run(changing_text);
   const std::int64_t end = host.now();
-  const Picture last = render(host.display(), refreshes_from_cycles(end));
+  const pc::Picture last = render(host.display(), host::refreshes_from_cycles(end));
 
   const testing::GifMovie movie = testing::read_gif(options.gif);
   ASSERT_EQ(movie.error, "");
-  EXPECT_EQ(movie.total_delay_cs(), centiseconds(end));
+  EXPECT_EQ(movie.total_delay_cs(), host::centiseconds(end));
   std::size_t frame = 0;
   int frame_end_cs = movie.frames[0].delay_cs;
   int blink_frames = 0;
@@ -125,35 +126,35 @@ TEST_F(HeadlessCapture, TheGifShowsEverySlotsLastPicture) {
 
 // Tones back to back from the start, a silence, and a tone that starts between two samples.
 void tones() {
-  play_tone(440, 2);
-  play_tone(1000, 1);
-  play_tone(37, 0.5);
-  wait_seconds(0.5);
-  spend_reference_time(0.0123);
-  play_tone(2500, 3);
-  wait_seconds(1);
+  console::play_tone(440, 2);
+  console::play_tone(1000, 1);
+  console::play_tone(37, 0.5);
+  console::wait_seconds(0.5);
+  console::spend_reference_time(0.0123);
+  console::play_tone(2500, 3);
+  console::wait_seconds(1);
 }
 
 // What the speaker gives: each tone's square wave from its start, a tone after a silence starting
 // on the first sample at or after its time, one that follows another where that one ends.
-std::vector<std::int16_t> expected_samples(const std::vector<PlayedTone>& played,
+std::vector<std::int16_t> expected_samples(const std::vector<pc::PlayedTone>& played,
                                            std::int64_t end) {
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(end * 48000 / kPitHz), 0);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(end * 48000 / pc::kPitHz), 0);
   std::int64_t previous_end = -1;  // as played by the console
   std::int64_t sounding_end = -1;  // as the synthesiser plays it
-  for (const PlayedTone& tone : played) {
+  for (const pc::PlayedTone& tone : played) {
     std::int64_t start = sounding_end;
     if (tone.start_cycles != previous_end) {
-      const std::int64_t first = (tone.start_cycles * 48000 + kPitHz - 1) / kPitHz;
-      start = first * kPitHz / 48000;
+      const std::int64_t first = (tone.start_cycles * 48000 + pc::kPitHz - 1) / pc::kPitHz;
+      start = first * pc::kPitHz / 48000;
     }
     previous_end = tone.start_cycles + tone.length_cycles();
     sounding_end = start + tone.length_cycles();
     for (std::size_t s = 0; s < samples.size(); ++s) {
-      const std::int64_t c = static_cast<std::int64_t>(s) * kPitHz / 48000;
+      const std::int64_t c = static_cast<std::int64_t>(s) * pc::kPitHz / 48000;
       if (c >= start && c < sounding_end) {
         const bool high = (c - start) % tone.divisor < tone.divisor / 2;
-        samples[s] = high ? ToneSynth::kLevel : -ToneSynth::kLevel;
+        samples[s] = high ? pc::ToneSynth::kLevel : -pc::ToneSynth::kLevel;
       }
     }
   }
@@ -163,14 +164,14 @@ std::vector<std::int16_t> expected_samples(const std::vector<PlayedTone>& played
 TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
   // The raw speaker is the bare square wave, so every sample can be told from the tones alone;
   // the synthesiser's samples come out kDelaySamples later.
-  HeadlessOptions options;
+  host::HeadlessOptions options;
   options.wav = folder_ / "run.wav";
-  options.speaker = SpeakerModel::raw;
+  options.speaker = pc::SpeakerModel::raw;
   ASSERT_EQ(run_headless("test", tones, options), 0);
 
   HeadlessHost host;
   host.start_seconds = 0;
-  host.time_budget_cycles = seconds_to_cycles(10);
+  host.time_budget_cycles = pc::seconds_to_cycles(10);
   host.run(tones);
   ASSERT_EQ(host.played_tones().size(), 4u);
   const testing::Wav wav = testing::read_wav(options.wav);
@@ -179,7 +180,7 @@ TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
   EXPECT_EQ(wav.channels, 1);
   const std::vector<std::int16_t> expected = expected_samples(host.played_tones(), host.now());
   ASSERT_EQ(wav.samples.size(), expected.size());
-  constexpr auto kDelay = static_cast<std::size_t>(ToneSynth::kDelaySamples);
+  constexpr auto kDelay = static_cast<std::size_t>(pc::ToneSynth::kDelaySamples);
   for (std::size_t i = 0; i + kDelay < expected.size(); ++i) {
     ASSERT_EQ(wav.samples[i + kDelay], expected[i]) << "sample " << i;
   }
@@ -188,8 +189,8 @@ TEST_F(HeadlessCapture, TheWavHoldsTheSynthesisersSamplesOfThePlayedTones) {
 // A click a second for six seconds.
 void clicks() {
   for (int i = 0; i < 6; ++i) {
-    play_tone(440, 1);
-    wait_seconds(1);
+    console::play_tone(440, 1);
+    console::wait_seconds(1);
   }
 }
 
@@ -197,16 +198,16 @@ void clicks() {
 // samples reach the file in pieces while the program still runs.
 TEST_F(HeadlessCapture, TheSoundIsHandedOnAsTheRunGoes) {
   HeadlessHost host;
-  host.time_budget_cycles = seconds_to_cycles(10);
-  std::vector<PlayedTone> handed;
+  host.time_budget_cycles = pc::seconds_to_cycles(10);
+  std::vector<pc::PlayedTone> handed;
   std::size_t largest_piece = 0;
   std::int64_t samples_during_run = 0;
   bool running = true;
-  SoundStream sound(48000, SpeakerModel::raw, [&](const std::int16_t*, std::size_t count) {
+  SoundStream sound(48000, pc::SpeakerModel::raw, [&](const std::int16_t*, std::size_t count) {
     largest_piece = std::max(largest_piece, count);
     samples_during_run += running ? static_cast<std::int64_t>(count) : 0;
   });
-  host.on_tone = [&](const PlayedTone& tone) {
+  host.on_tone = [&](const pc::PlayedTone& tone) {
     handed.push_back(tone);
     sound.add(tone);
   };
@@ -217,10 +218,10 @@ TEST_F(HeadlessCapture, TheSoundIsHandedOnAsTheRunGoes) {
   ASSERT_EQ(handed.size(), 6u);
   EXPECT_LE(largest_piece, 4096u);
   // Everything before the last tone's start was written while the program ran.
-  EXPECT_GE(samples_during_run, handed.back().start_cycles * 48000 / kPitHz - 1);
-  EXPECT_GT(handed.back().start_cycles, seconds_to_cycles(3));
-  EXPECT_EQ(synthesise(handed, host.now(), 48000, SpeakerModel::raw).size(),
-            static_cast<std::size_t>(host.now() * 48000 / kPitHz));
+  EXPECT_GE(samples_during_run, handed.back().start_cycles * 48000 / pc::kPitHz - 1);
+  EXPECT_GT(handed.back().start_cycles, pc::seconds_to_cycles(3));
+  EXPECT_EQ(synthesise(handed, host.now(), 48000, pc::SpeakerModel::raw).size(),
+            static_cast<std::size_t>(host.now() * 48000 / pc::kPitHz));
 }
 
 std::string bytes_of(const fs::path& path) {
@@ -230,19 +231,20 @@ std::string bytes_of(const fs::path& path) {
 
 // Random numbers seeded from the clock, which starts where --start-time says.
 void random_text_and_clicks() {
-  seed_random(timer_seconds());
+  console::seed_random(console::timer_seconds());
   for (int i = 0; i < 40; ++i) {
-    locate(1 + static_cast<int>(random_number() * 25), 1 + static_cast<int>(random_number() * 80));
-    print_text("#");
-    play_tone(100 + static_cast<int>(random_number() * 2000), 0.2);
-    wait_seconds(0.05);
+    console::locate(1 + static_cast<int>(console::random_number() * 25),
+                    1 + static_cast<int>(console::random_number() * 80));
+    console::print_text("#");
+    console::play_tone(100 + static_cast<int>(console::random_number() * 2000), 0.2);
+    console::wait_seconds(0.05);
   }
 }
 
 TEST_F(HeadlessCapture, TheSameArgumentsGiveTheSameBytes) {
   std::vector<std::string> runs;
   for (const char* start : {"first", "second", "other"}) {
-    HeadlessOptions options;
+    host::HeadlessOptions options;
     options.seconds = 3;
     options.start_seconds = std::string(start) == "other" ? 3 * 3600 : 0;
     options.gif = folder_ / (std::string(start) + ".gif");
@@ -257,4 +259,4 @@ TEST_F(HeadlessCapture, TheSameArgumentsGiveTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::headless

@@ -23,7 +23,7 @@
 #include "hosts/headless/tests/video_reader.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,22 +35,22 @@ constexpr int kHeight = 240;
 // each refresh at most, with clicks.
 void text_then_graphics() {
   for (int i = 0; i < 8; ++i) {
-    locate(1 + i, 1 + 3 * i);
-    print_text("Zeile");
+    console::locate(1 + i, 1 + 3 * i);
+    console::print_text("Zeile");
     if (i % 3 == 0) {
-      play_tone(880, 0.5);
+      console::play_tone(880, 0.5);
     }
-    wait_seconds(0.05);
+    console::wait_seconds(0.05);
   }
-  set_screen_mode(12);
+  console::set_screen_mode(12);
   for (int i = 0; i < 30; ++i) {
-    draw_line(0, 12 * i, 639, 479 - 12 * i, 1 + i % 15);
+    console::draw_line(0, 12 * i, 639, 479 - 12 * i, 1 + i % 15);
     if (i % 9 == 0) {
-      play_tone(440, 0.3);
+      console::play_tone(440, 0.3);
     }
-    spend_reference_time(0.02);
+    console::spend_reference_time(0.02);
   }
-  wait_seconds(5);
+  console::wait_seconds(5);
 }
 
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -72,8 +72,8 @@ class HeadlessVideo : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  HeadlessOptions clip(const std::string& name) const {
-    HeadlessOptions options;
+  host::HeadlessOptions clip(const std::string& name) const {
+    host::HeadlessOptions options;
     options.seconds = 1.5;
     options.video = folder_ / name;
     options.video_width = kWidth;
@@ -96,7 +96,7 @@ TEST_F(HeadlessVideo, EachContainerHasItsStreamsSizeAndLength) {
                               {"a.mkv", "ffv1", "flac", "bgr0"}};
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.file);
-    const HeadlessOptions options = clip(c.file);
+    const host::HeadlessOptions options = clip(c.file);
     ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
     EXPECT_EQ(names_in(folder_), std::vector<std::string>{c.file});
     const testing::VideoClip v = testing::read_video(options.video, false);
@@ -134,19 +134,19 @@ struct Shown {
 std::vector<Shown> scaled_pictures(double seconds) {
   HeadlessHost host;
   host.start_seconds = 0;
-  host.time_budget_cycles = seconds_to_cycles(seconds);
+  host.time_budget_cycles = pc::seconds_to_cycles(seconds);
   std::vector<Shown> frames;
   PictureSampler sampler(
       host,
-      [&](const Picture& picture, const Display&, std::int64_t at) {
-        Scaler scaler;
-        const Rect box =
-            picture_box(ScaleMode::sharp, picture.width, picture.height, kWidth, kHeight);
-        scaler.configure(ScaleMode::sharp, picture.width, picture.height, box);
+      [&](const pc::Picture& picture, const pc::Display&, std::int64_t at) {
+        host::Scaler scaler;
+        const host::Rect box = host::picture_box(host::ScaleMode::sharp, picture.width,
+                                                 picture.height, kWidth, kHeight);
+        scaler.configure(host::ScaleMode::sharp, picture.width, picture.height, box);
         std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth * kHeight), 0);
         scaler.scale(picture, box, frame.data(), kWidth);
         if (frames.empty() || frames.back().pixels != frame) {
-          frames.push_back({std::move(frame), static_cast<double>(at) / kPitHz});
+          frames.push_back({std::move(frame), static_cast<double>(at) / pc::kPitHz});
         }
       },
       PictureSampler::refresh_of);
@@ -161,7 +161,7 @@ std::string bytes_of(const fs::path& path) {
 }
 
 TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
-  HeadlessOptions options = clip("a.mkv");
+  host::HeadlessOptions options = clip("a.mkv");
   options.wav = folder_ / "a.wav";
   ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
   const testing::VideoClip v = testing::read_video(options.video, true);
@@ -198,15 +198,15 @@ TEST_F(HeadlessVideo, TheLosslessClipHoldsTheScaledPicturesAndTheWavsSamples) {
 // A program whose question the host answers (saverpick --saver): the clip starts with what follows
 // the answer, not with the question.
 TEST_F(HeadlessVideo, AnAnsweredQuestionIsNotInTheClip) {
-  HeadlessOptions options = clip("answered.mkv");
+  host::HeadlessOptions options = clip("answered.mkv");
   options.answer = "2\r";
   const auto asks = [] {
-    print_text("Welcher? ");
-    spend_reference_time(0.1);  // the question stands a while before the answer is read
-    input_number("");
-    set_screen_mode(12);
-    draw_line(0, 0, 639, 479, 14);
-    wait_seconds(5);
+    console::print_text("Welcher? ");
+    console::spend_reference_time(0.1);  // the question stands a while before the answer is read
+    console::input_number("");
+    console::set_screen_mode(12);
+    console::draw_line(0, 0, 639, 479, 14);
+    console::wait_seconds(5);
   };
   ASSERT_EQ(run_headless("test", asks, options), 0);
   const testing::VideoClip v = testing::read_video(options.video, true);
@@ -223,19 +223,19 @@ TEST_F(HeadlessVideo, AnAnsweredQuestionIsNotInTheClip) {
 // is there, and the device's 44.1 kHz becomes the video's 48 kHz.
 TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   const fs::path path = folder_ / "a.mkv";
-  VideoSettings settings;
-  settings.format = VideoFormat::mkv;
+  host::VideoSettings settings;
+  settings.format = host::VideoFormat::mkv;
   settings.width = kWidth;
   settings.height = kHeight;
   constexpr double kSeconds = 1.5;
   {
-    VideoWorker worker(CaptureFile::at(path), settings, 44100);
+    host::VideoWorker worker(host::CaptureFile::at(path), settings, 44100);
     HeadlessHost host;
     host.start_seconds = 0;
-    host.time_budget_cycles = seconds_to_cycles(kSeconds);
+    host.time_budget_cycles = pc::seconds_to_cycles(kSeconds);
     PictureSampler sampler(
         host,
-        [&](const Picture& picture, const Display&, std::int64_t at) {
+        [&](const pc::Picture& picture, const pc::Display&, std::int64_t at) {
           worker.add_picture(picture, at);
         },
         PictureSampler::refresh_of);
@@ -289,7 +289,7 @@ std::vector<std::size_t> onsets(const std::vector<std::int16_t>& samples) {
 TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavsAndOfItsFrame) {
   for (const char* name : {"a.mp4", "a.webm"}) {
     SCOPED_TRACE(name);
-    HeadlessOptions options = clip(name);
+    host::HeadlessOptions options = clip(name);
     options.wav = folder_ / "a.wav";
     ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
     const testing::VideoClip v = testing::read_video(options.video, false);
@@ -333,7 +333,7 @@ class FileSizeLimit {
 };
 
 TEST_F(HeadlessVideo, AFileThatFillsTheDiskStopsWithOneLineAndIsRemoved) {
-  const HeadlessOptions options = clip("a.mkv");
+  const host::HeadlessOptions options = clip("a.mkv");
   ::testing::internal::CaptureStderr();
   {
     const FileSizeLimit limit(64 * 1024);
@@ -346,7 +346,7 @@ TEST_F(HeadlessVideo, AFileThatFillsTheDiskStopsWithOneLineAndIsRemoved) {
 }
 
 TEST_F(HeadlessVideo, AVideoAndAWavOnOneFileAreRefused) {
-  HeadlessOptions options = clip("a.mkv");
+  host::HeadlessOptions options = clip("a.mkv");
   options.wav = options.video;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_headless("test", text_then_graphics, options), 2);
@@ -363,7 +363,7 @@ TEST_F(HeadlessVideo, AFileThatCannotBeWrittenGivesOneLineAndLeavesNothing) {
                {"/dev/full", "/dev/full: No space left on device"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    HeadlessOptions options = clip("x.mkv");
+    host::HeadlessOptions options = clip("x.mkv");
     options.video = c.path;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_headless("test", text_then_graphics, options), 1);
@@ -375,4 +375,4 @@ TEST_F(HeadlessVideo, AFileThatCannotBeWrittenGivesOneLineAndLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::headless

@@ -5,7 +5,7 @@
 
 #include "pc/key_codes.h"
 
-namespace console {
+namespace host::headless {
 
 void PrintTo(const ScriptedKey& k, std::ostream* out) {
   *out << "{" << int{k.key.code} << "," << int{k.key.scan} << " at " << k.at_cycles << "}";
@@ -19,28 +19,32 @@ struct ScriptCase {
 };
 
 TEST(KeyScript, TextNamedKeysAndWaits) {
-  const std::int64_t s = kPitHz;
+  const std::int64_t s = pc::kPitHz;
   const std::vector<ScriptCase> cases = {
-      {"4{Enter}", {{0, char_key('4')}, {0, char_key(13)}}},
+      {"4{Enter}", {{0, pc::char_key('4')}, {0, pc::char_key(13)}}},
       {"{wait 1.5}a{wait 2}{ESC}",
-       {{seconds_to_cycles(1.5), char_key('a')}, {s * 35 / 10, char_key(27)}}},
+       {{pc::seconds_to_cycles(1.5), pc::char_key('a')}, {s * 35 / 10, pc::char_key(27)}}},
       {"{PgDn}{pgup}{Right}{Home}{End}{Del}{Ins}",
-       {{0, extended_key(scan::kPageDown)},
-        {0, extended_key(scan::kPageUp)},
-        {0, extended_key(scan::kRight)},
-        {0, extended_key(scan::kHome)},
-        {0, extended_key(scan::kEnd)},
-        {0, extended_key(scan::kDelete)},
-        {0, extended_key(scan::kInsert)}}},
+       {{0, pc::extended_key(pc::scan::kPageDown)},
+        {0, pc::extended_key(pc::scan::kPageUp)},
+        {0, pc::extended_key(pc::scan::kRight)},
+        {0, pc::extended_key(pc::scan::kHome)},
+        {0, pc::extended_key(pc::scan::kEnd)},
+        {0, pc::extended_key(pc::scan::kDelete)},
+        {0, pc::extended_key(pc::scan::kInsert)}}},
       {"{F1}{f10}{F12}{Ctrl+c}{Tab}{Backspace}{Space}",
-       {{0, extended_key(59)},
-        {0, extended_key(68)},
-        {0, extended_key(134)},
-        {0, char_key(3)},
-        {0, char_key(9)},
-        {0, char_key(8)},
-        {0, char_key(' ')}}},
-      {"ä°{{}", {{0, char_key(0x84)}, {0, char_key(0xF8)}, {0, char_key('{')}, {0, char_key('}')}}},
+       {{0, pc::extended_key(59)},
+        {0, pc::extended_key(68)},
+        {0, pc::extended_key(134)},
+        {0, pc::char_key(3)},
+        {0, pc::char_key(9)},
+        {0, pc::char_key(8)},
+        {0, pc::char_key(' ')}}},
+      {"ä°{{}",
+       {{0, pc::char_key(0x84)},
+        {0, pc::char_key(0xF8)},
+        {0, pc::char_key('{')},
+        {0, pc::char_key('}')}}},
       {"", {}},
   };
   for (const ScriptCase& c : cases) {
@@ -80,4 +84,4 @@ TEST(KeyScript, ErrorsNameWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::headless

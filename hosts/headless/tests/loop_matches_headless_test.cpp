@@ -15,7 +15,7 @@
 #include "hosts/common/frame_loop.h"
 #include "hosts/headless/headless_host.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 constexpr double kStartSeconds = 36000.0;
@@ -24,50 +24,50 @@ constexpr double kStartSeconds = 36000.0;
 // wait and a tight key poll, drawing what it does and the clock as it goes, with text that
 // scrolls and, at the end, the 256-colour memory written directly.
 void mixed_program() {
-  set_screen_mode(12);
+  console::set_screen_mode(12);
   const auto clock_bar = [](int y) {
-    const int tick = static_cast<int>(timer_seconds() * 18.2065F) % 640;
-    draw_line(0, y, tick, y, 14);
+    const int tick = static_cast<int>(console::timer_seconds() * 18.2065F) % 640;
+    console::draw_line(0, y, tick, y, 14);
   };
-  for (int i = 0; read_key().empty(); ++i) {
-    plot_point(i % 640, 10 + (i / 640) % 100, 1 + i % 15);
+  for (int i = 0; console::read_key().empty(); ++i) {
+    console::plot_point(i % 640, 10 + (i / 640) % 100, 1 + i % 15);
     clock_bar(200);
-    spend_reference_time(0.0007);
+    console::spend_reference_time(0.0007);
   }
   for (int i = 0; i < 12; ++i) {
-    draw_line(i * 10, 300, i * 10 + 8, 320, 2, Shape::filled_box);
+    console::draw_line(i * 10, 300, i * 10 + 8, 320, 2, console::Shape::filled_box);
     clock_bar(210);
-    wait_seconds(0.06);
+    console::wait_seconds(0.06);
   }
   // Text in the graphics mode, scrolling the picture up.
   for (int i = 0; i < 4; ++i) {
-    locate(30, 1);
-    print_text("Zeile " + std::to_string(i), LineEnd::yes);
-    wait_seconds(0.06);
+    console::locate(30, 1);
+    console::print_text("Zeile " + std::to_string(i), console::LineEnd::yes);
+    console::wait_seconds(0.06);
   }
-  const Text key = wait_keys(1);
-  draw_line(0, 340, 100, 350, key[0] & 15, Shape::filled_box);
+  const console::Text key = console::wait_keys(1);
+  console::draw_line(0, 340, 100, 350, key[0] & 15, console::Shape::filled_box);
   int polls = 0;
-  while (read_key().empty()) {
+  while (console::read_key().empty()) {
     ++polls;
   }
   clock_bar(220);
-  draw_line(200, 340, 200 + polls % 400, 350, 5, Shape::filled_box);
-  wait_seconds(0.2);
+  console::draw_line(200, 340, 200 + polls % 400, 350, 5, console::Shape::filled_box);
+  console::wait_seconds(0.2);
   // The 256-colour mode through the video BIOS, its memory written directly.
-  set_register(kAx, 0x13);
-  call_interrupt(kVideoBiosInterrupt);
-  set_memory_segment(kDisplaySegment);
+  console::set_register(console::kAx, 0x13);
+  console::call_interrupt(console::kVideoBiosInterrupt);
+  console::set_memory_segment(console::kDisplaySegment);
   for (int i = 0; i < 6; ++i) {
     for (int x = 0; x < 50; ++x) {
-      poke_byte(i * 3200 + x * 7, 40 + i * 20 + x);
+      console::poke_byte(i * 3200 + x * 7, 40 + i * 20 + x);
     }
-    wait_seconds(0.06);
+    console::wait_seconds(0.06);
   }
-  end_program();
+  console::end_program();
 }
 
-std::uint64_t fingerprint(const Picture& picture) {
+std::uint64_t fingerprint(const pc::Picture& picture) {
   std::uint64_t hash = 1469598103934665603u;
   for (const std::uint32_t pixel : picture.pixels) {
     hash = (hash ^ pixel) * 1099511628211u;
@@ -88,26 +88,28 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
   std::vector<ScriptedKey> script;
   std::int64_t now = 0;
   {
-    ProgramFiber program(mixed_program, kStartSeconds);
-    FrameLoop loop(program, [&](const Picture& p) { frames.push_back({now, fingerprint(p)}); });
+    host::ProgramFiber program(mixed_program, kStartSeconds);
+    host::FrameLoop loop(program, [&](const pc::Picture& p) {
+      frames.push_back({now, fingerprint(p)});
+    });
     std::size_t next_key = 0;
     for (int wake = 0; !program.done(); ++wake) {
       const std::int64_t next = loop.step(now);
       if (program.done()) {
         break;
       }
-      ASSERT_TRUE(next != FrameLoop::kNoDeadline || next_key < key_times.size())
+      ASSERT_TRUE(next != host::FrameLoop::kNoDeadline || next_key < key_times.size())
           << "stuck at " << now << " ns, program at " << program.now_cycles();
       // A stroke comes after the time the loop was to wake, before it woke (late, as under load):
       // the program must not see it before its time even so.
       if (next_key < key_times.size() &&
-          (next == FrameLoop::kNoDeadline || next + 20'000'000 > key_times[next_key])) {
+          (next == host::FrameLoop::kNoDeadline || next + 20'000'000 > key_times[next_key])) {
         now = key_times[next_key++];
-        loop.push_key(char_key('k'), now);
+        loop.push_key(pc::char_key('k'), now);
         // The program had not run past the stroke's time, so it sees it then, as the headless
         // host's program sees a stroke scripted for that time.
-        ASSERT_LE(program.now_cycles(), cycles_from_nanos(now));
-        script.push_back({cycles_from_nanos(now), char_key('k')});
+        ASSERT_LE(program.now_cycles(), host::cycles_from_nanos(now));
+        script.push_back({host::cycles_from_nanos(now), pc::char_key('k')});
         continue;
       }
       ASSERT_GT(next, now);
@@ -128,12 +130,12 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
   std::uint64_t last_look = 0;
   // A picture that lasts three scans must have been shown in them (the loop shows each one within
   // a scan), so that no change is missed.
-  constexpr std::int64_t kThreeScans = 3 * kPitHz / 60;
-  host.on_time_passes = [&](const Display& display, std::int64_t from, std::int64_t to) {
-    const std::uint64_t look = fingerprint(render(display, refreshes_from_cycles(from)));
+  constexpr std::int64_t kThreeScans = 3 * pc::kPitHz / 60;
+  host.on_time_passes = [&](const pc::Display& display, std::int64_t from, std::int64_t to) {
+    const std::uint64_t look = fingerprint(render(display, host::refreshes_from_cycles(from)));
     if (look != last_look && to - from >= kThreeScans) {
       const bool shown = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
-        const std::int64_t at = cycles_from_nanos(frame.at_nanos);
+        const std::int64_t at = host::cycles_from_nanos(frame.at_nanos);
         return at >= from && at < to && frame.picture == look;
       });
       EXPECT_TRUE(shown) << "the picture from " << from << " to " << to << " was never shown";
@@ -141,23 +143,24 @@ TEST(LoopMatchesHeadless, EveryPictureShownIsTheHeadlessOneAtItsTime) {
     last_look = look;
     for (; next_frame < frames.size(); ++next_frame) {
       const Frame& frame = frames[next_frame];
-      const std::int64_t at = cycles_from_nanos(frame.at_nanos);
+      const std::int64_t at = host::cycles_from_nanos(frame.at_nanos);
       ASSERT_GE(at, from) << "frame " << next_frame << " was missed";
       if (at >= to) {
         break;
       }
-      EXPECT_EQ(fingerprint(render(display, refreshes_from_nanos(frame.at_nanos))), frame.picture)
+      EXPECT_EQ(fingerprint(render(display, host::refreshes_from_nanos(frame.at_nanos))),
+                frame.picture)
           << "frame " << next_frame << " at " << frame.at_nanos << " ns";
       ++compared;
     }
   };
-  const RunResult result = host.run(mixed_program);
+  const console::RunResult result = host.run(mixed_program);
   EXPECT_TRUE(result.ended);
   // The last picture, after the program's end (back in text mode), is the headless one's end.
   ASSERT_EQ(compared + 1, frames.size());
-  EXPECT_EQ(fingerprint(render(host.display(), refreshes_from_nanos(frames.back().at_nanos))),
+  EXPECT_EQ(fingerprint(render(host.display(), host::refreshes_from_nanos(frames.back().at_nanos))),
             frames.back().picture);
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::headless

@@ -10,13 +10,13 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
 
-namespace console {
+namespace host::headless {
 namespace {
 
 struct Read {
   std::string keys;              // every stroke read, in order
   std::vector<std::int64_t> at;  // when each was read
-  RunResult result;
+  console::RunResult result;
 };
 
 // Runs a reader that sleeps `first_sleep` seconds, then reads one stroke every `pace` seconds
@@ -32,11 +32,11 @@ Read read_script(std::string_view script, HeadlessHost::FullBuffer full_buffer, 
   }
   Read read;
   read.result = host.run([&] {
-    wait_seconds(first_sleep);
+    console::wait_seconds(first_sleep);
     while (read.keys.empty() || read.keys.back() != 'X') {
-      read.keys += wait_keys(1);
+      read.keys += console::wait_keys(1);
       read.at.push_back(host.now());
-      wait_seconds(pace);
+      console::wait_seconds(pace);
     }
   });
   return read;
@@ -49,11 +49,11 @@ TEST(ScriptedKeys, AFullBufferHoldsStrokesBackInOrderAndTheirPauseStaysAPause) {
       read_script(kForty + "{wait 3}X", HeadlessHost::FullBuffer::stroke_waits, 0, 0.1);
   EXPECT_TRUE(read.result.ended);
   EXPECT_EQ(read.keys, kForty + "X");
-  EXPECT_EQ(machine().keys.dropped(), 0u);
+  EXPECT_EQ(console::machine().keys.dropped(), 0u);
   // The 40th stroke went in when the 25th was read and made room; X comes 3 s after it, not 3 s
   // after the start, when 14 strokes still waited.
   ASSERT_EQ(read.at.size(), 41u);
-  EXPECT_EQ(read.at[40], read.at[24] + seconds_to_cycles(3));
+  EXPECT_EQ(read.at[40], read.at[24] + pc::seconds_to_cycles(3));
 }
 
 TEST(ScriptedKeys, AStrokeHeldBackGoesInTheMomentOneIsRead) {
@@ -63,7 +63,7 @@ TEST(ScriptedKeys, AStrokeHeldBackGoesInTheMomentOneIsRead) {
   std::string polled;
   host.run([&] {
     for (int i = 0; i < 20; ++i) {
-      polled += read_key();
+      polled += console::read_key();
     }
   });
   EXPECT_EQ(polled, kForty.substr(0, 20));
@@ -76,17 +76,17 @@ TEST(ScriptedKeys, AStrokeWhoseTimeCameDuringASleepHadRoomFromThenOn) {
       read_script("a{wait 1}b{wait 5}X", HeadlessHost::FullBuffer::stroke_waits, 3, 0);
   EXPECT_EQ(read.keys, "abX");
   ASSERT_EQ(read.at.size(), 3u);
-  EXPECT_EQ(read.at[2], seconds_to_cycles(6));
+  EXPECT_EQ(read.at[2], pc::seconds_to_cycles(6));
 }
 
 TEST(ScriptedKeys, TypingAheadLosesWhatTheBufferCannotHold) {
   const Read read =
       read_script(kForty + "{wait 3}X", HeadlessHost::FullBuffer::stroke_lost, 0, 0.1);
-  EXPECT_EQ(read.keys, kForty.substr(0, KeyBuffer::kCapacity) + "X");
-  EXPECT_EQ(machine().keys.dropped(), 40u - KeyBuffer::kCapacity);
+  EXPECT_EQ(read.keys, kForty.substr(0, pc::KeyBuffer::kCapacity) + "X");
+  EXPECT_EQ(console::machine().keys.dropped(), 40u - pc::KeyBuffer::kCapacity);
   ASSERT_EQ(read.at.size(), 16u);
-  EXPECT_EQ(read.at[15], seconds_to_cycles(3));
+  EXPECT_EQ(read.at[15], pc::seconds_to_cycles(3));
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::headless

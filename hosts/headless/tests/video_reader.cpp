@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace console::testing {
+namespace testing {
 namespace {
 
 void keep_frame(const AVFrame* frame, double time, bool keep_pixels, VideoClip& clip) {
@@ -143,4 +143,4 @@ VideoClip read_video(const std::filesystem::path& path, bool keep_pixels) {
   return clip;
 }
 
-}  // namespace console::testing
+}  // namespace testing

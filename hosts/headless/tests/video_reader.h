@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace console::testing {
+namespace testing {
 
 struct VideoClip {
   std::string error;  // empty when the file was read
@@ -31,4 +31,4 @@ struct VideoClip {
 // keep_pixels: whether each frame's pixels are kept (small clips only).
 VideoClip read_video(const std::filesystem::path& path, bool keep_pixels);
 
-}  // namespace console::testing
+}  // namespace testing

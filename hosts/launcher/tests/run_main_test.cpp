@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "testing/capture_readers.h"
 
-namespace console {
+namespace host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +25,8 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run(Program program, std::vector<std::string> arguments, AnswerOption answer = {}) {
+Outcome run(console::Program program, std::vector<std::string> arguments,
+            AnswerOption answer = {}) {
   arguments.insert(arguments.begin(), "testprog");
   std::vector<char*> argv;
   for (std::string& a : arguments) {
@@ -96,18 +97,18 @@ TEST(CommandLine, AnythingWrongIsOneLineNamingItAndStatusTwo) {
 
 // Ends with the error code given by the clock's hour at start: the start time reaches the program.
 void stop_with_the_hour() {
-  const int hour = static_cast<int>(timer_seconds() / 3600);
+  const int hour = static_cast<int>(console::timer_seconds() / 3600);
   if (hour > 0) {
-    error_stop(hour);
+    console::error_stop(hour);
   }
 }
 
 // Stops with error 3 once Esc comes.
 void wait_for_esc() {
-  while (read_key() != "\x1b") {
-    wait_seconds(0.1);
+  while (console::read_key() != "\x1b") {
+    console::wait_seconds(0.1);
   }
-  error_stop(3);
+  console::error_stop(3);
 }
 
 TEST(CommandLine, AHeadlessRunEndsWithTheProgramsStatus) {
@@ -158,12 +159,12 @@ TEST_F(CaptureRun, AnUnwritablePathIsReportedAndLeavesNoFile) {
 // recording starts with what the program does after reading it.
 TEST_F(CaptureRun, AnAnsweredQuestionIsNotRecorded) {
   const auto ask = [] {
-    print_text("Which one?");
-    spend_reference_time(0.1);  // the question stands a while before the answer is read
-    const float answer = input_number(" ");
-    set_screen_mode(12);
-    plot_point(0, 0, static_cast<int>(answer));
-    wait_seconds(2);
+    console::print_text("Which one?");
+    console::spend_reference_time(0.1);  // the question stands a while before the answer is read
+    const float answer = console::input_number(" ");
+    console::set_screen_mode(12);
+    console::plot_point(0, 0, static_cast<int>(answer));
+    console::wait_seconds(2);
   };
   const AnswerOption option{"--choice", 1, 4};
   const std::string gif = (folder_ / "answered.gif").string();
@@ -188,4 +189,4 @@ TEST_F(CaptureRun, AnAnsweredQuestionIsNotRecorded) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host

@@ -21,7 +21,7 @@
 #include "hosts/common/sample_tap.h"
 #include "testing/sound_runs.h"
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,14 +33,14 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
   const auto clock = [start] {
-    return cycles_from_nanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
+    return host::cycles_from_nanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
   };
-  DisplaySettings settings;
-  settings.speaker = SpeakerModel::raw;  // the bare wave: a click is a run of non-zero samples
+  host::DisplaySettings settings;
+  settings.speaker = pc::SpeakerModel::raw;  // the bare wave: a click is a run of non-zero samples
   std::vector<std::int64_t> queued;
-  SampleTap tap;  // every sample of the callbacks, from the first
+  host::SampleTap tap;  // every sample of the callbacks, from the first
   std::vector<std::int16_t> produced;
   std::int64_t first_sample_cycle = -1;
   std::int64_t latency = 0;
@@ -55,7 +55,7 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
     // Open a while before it plays, as in the window host: SDL writes silence while paused.
     std::this_thread::sleep_for(50ms);
     ASSERT_EQ(audio.record_into(&tap), audio.sample_rate());
-    ToneQueue queue;
+    pc::ToneQueue queue;
     ASSERT_TRUE(audio.attach(queue));
     while (audio.first_sample_cycle() < 0) {
       std::this_thread::sleep_for(1ms);
@@ -65,17 +65,17 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
     for (int i = 0; i < 100; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(6000 + random() % 9000));
       const std::int64_t now = clock();
-      ASSERT_TRUE(queue.try_push(make_tone(100, 0.03, now)));
+      ASSERT_TRUE(queue.try_push(pc::make_tone(100, 0.03, now)));
       queued.push_back(now);
     }
     first_sample_cycle = audio.first_sample_cycle();
     rate = audio.sample_rate();
     // Until the device has played 50 ms past the last click's start (on a loaded machine it lags
     // behind the clock), or for 10 s at most.
-    const std::int64_t end_cycle = queued.back() + audio.latency_cycles() + kPitHz / 20;
+    const std::int64_t end_cycle = queued.back() + audio.latency_cycles() + pc::kPitHz / 20;
     const auto give_up = std::chrono::steady_clock::now() + 10s;
     std::vector<std::int16_t> more;
-    while (first_sample_cycle + static_cast<std::int64_t>(produced.size()) * kPitHz / rate <
+    while (first_sample_cycle + static_cast<std::int64_t>(produced.size()) * pc::kPitHz / rate <
                end_cycle &&
            std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(5ms);
@@ -107,11 +107,11 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
   for (std::size_t i = 0; i < clicks.size(); ++i) {
     // The sample of the moment queued plus the latency, rounded up, and the synthesiser's delay.
     const double exact = static_cast<double>(queued[i] + latency - first_sample_cycle) * rate /
-                             static_cast<double>(kPitHz) +
-                         ToneSynth::kDelaySamples;
+                             static_cast<double>(pc::kPitHz) +
+                         pc::ToneSynth::kDelaySamples;
     EXPECT_NEAR(static_cast<double>(clicks[i].first), exact, 1.0) << "click " << i;
   }
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::sdl

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
@@ -99,4 +99,4 @@ TEST(KeyGate, APressAfterTheFocusCameIsAPress) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::sdl

@@ -4,45 +4,45 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-namespace console {
+namespace host::sdl {
 namespace {
 
 struct KeyCase {
   SDL_Keycode key;
   std::uint16_t modifiers;
-  std::optional<KeyStroke> expected;
+  std::optional<pc::KeyStroke> expected;
 };
 
 TEST(SdlKeys, KeysWithoutCharactersGiveTheirCodes) {
   const KeyCase cases[] = {
-      {SDLK_ESCAPE, KMOD_NONE, char_key(27)},
-      {SDLK_RETURN, KMOD_NONE, char_key(13)},
-      {SDLK_KP_ENTER, KMOD_NUM, char_key(13)},
-      {SDLK_BACKSPACE, KMOD_NONE, char_key(8)},
-      {SDLK_TAB, KMOD_NONE, char_key(9)},
-      {SDLK_TAB, KMOD_LSHIFT, extended_key(15)},
-      {SDLK_HOME, KMOD_NONE, extended_key(71)},
-      {SDLK_UP, KMOD_NONE, extended_key(72)},
-      {SDLK_PAGEUP, KMOD_NONE, extended_key(73)},
-      {SDLK_LEFT, KMOD_NONE, extended_key(75)},
-      {SDLK_RIGHT, KMOD_NONE, extended_key(77)},
-      {SDLK_END, KMOD_NONE, extended_key(79)},
-      {SDLK_DOWN, KMOD_NONE, extended_key(80)},
-      {SDLK_PAGEDOWN, KMOD_NONE, extended_key(81)},
-      {SDLK_INSERT, KMOD_NONE, extended_key(82)},
-      {SDLK_DELETE, KMOD_NONE, extended_key(83)},
+      {SDLK_ESCAPE, KMOD_NONE, pc::char_key(27)},
+      {SDLK_RETURN, KMOD_NONE, pc::char_key(13)},
+      {SDLK_KP_ENTER, KMOD_NUM, pc::char_key(13)},
+      {SDLK_BACKSPACE, KMOD_NONE, pc::char_key(8)},
+      {SDLK_TAB, KMOD_NONE, pc::char_key(9)},
+      {SDLK_TAB, KMOD_LSHIFT, pc::extended_key(15)},
+      {SDLK_HOME, KMOD_NONE, pc::extended_key(71)},
+      {SDLK_UP, KMOD_NONE, pc::extended_key(72)},
+      {SDLK_PAGEUP, KMOD_NONE, pc::extended_key(73)},
+      {SDLK_LEFT, KMOD_NONE, pc::extended_key(75)},
+      {SDLK_RIGHT, KMOD_NONE, pc::extended_key(77)},
+      {SDLK_END, KMOD_NONE, pc::extended_key(79)},
+      {SDLK_DOWN, KMOD_NONE, pc::extended_key(80)},
+      {SDLK_PAGEDOWN, KMOD_NONE, pc::extended_key(81)},
+      {SDLK_INSERT, KMOD_NONE, pc::extended_key(82)},
+      {SDLK_DELETE, KMOD_NONE, pc::extended_key(83)},
       // the cursor block gives the same with Num Lock on
-      {SDLK_UP, KMOD_NUM, extended_key(72)},
-      {SDLK_F1, KMOD_NONE, extended_key(59)},
-      {SDLK_F10, KMOD_NONE, extended_key(68)},
-      {SDLK_F11, KMOD_NONE, extended_key(133)},
-      {SDLK_F12, KMOD_NONE, extended_key(134)},
-      {SDLK_F1, KMOD_RSHIFT, extended_key(84)},
-      {SDLK_F2, KMOD_LCTRL, extended_key(95)},
-      {SDLK_F3, KMOD_LALT, extended_key(106)},
-      {SDLK_F12, KMOD_LALT, extended_key(140)},
-      {SDLK_a, KMOD_LCTRL, char_key(1)},
-      {SDLK_z, KMOD_RCTRL | KMOD_CAPS, char_key(26)},
+      {SDLK_UP, KMOD_NUM, pc::extended_key(72)},
+      {SDLK_F1, KMOD_NONE, pc::extended_key(59)},
+      {SDLK_F10, KMOD_NONE, pc::extended_key(68)},
+      {SDLK_F11, KMOD_NONE, pc::extended_key(133)},
+      {SDLK_F12, KMOD_NONE, pc::extended_key(134)},
+      {SDLK_F1, KMOD_RSHIFT, pc::extended_key(84)},
+      {SDLK_F2, KMOD_LCTRL, pc::extended_key(95)},
+      {SDLK_F3, KMOD_LALT, pc::extended_key(106)},
+      {SDLK_F12, KMOD_LALT, pc::extended_key(140)},
+      {SDLK_a, KMOD_LCTRL, pc::char_key(1)},
+      {SDLK_z, KMOD_RCTRL | KMOD_CAPS, pc::char_key(26)},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(key_stroke_for(c.key, c.modifiers), c.expected)
@@ -56,7 +56,7 @@ TEST(SdlKeys, KeypadGivesCursorKeysWithoutNumLockAndTextWithIt) {
       {SDLK_KP_1, 79}, {SDLK_KP_2, 80}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
   };
   for (const auto& [key, scan_code] : keypad) {
-    EXPECT_EQ(key_stroke_for(key, KMOD_NONE), extended_key(scan_code)) << SDL_GetKeyName(key);
+    EXPECT_EQ(key_stroke_for(key, KMOD_NONE), pc::extended_key(scan_code)) << SDL_GetKeyName(key);
     EXPECT_EQ(key_stroke_for(key, KMOD_NUM), std::nullopt) << SDL_GetKeyName(key);
   }
 }
@@ -77,30 +77,31 @@ TEST(SdlKeys, CharacterKeysAndModifiersAloneGiveNoStrokeOnKeyDown) {
 }
 
 TEST(SdlKeys, HostKeysAreAltEnterCtrlF5ToF10AndPause) {
-  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), HostKey::toggle_full_screen);
-  EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), HostKey::toggle_full_screen);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), HostKey::screenshot);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_RCTRL | KMOD_SHIFT), HostKey::screenshot);
-  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_NONE), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_NONE), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LALT), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LCTRL), HostKey::record_sound);
-  EXPECT_EQ(host_key_for(SDLK_F7, KMOD_RCTRL), HostKey::record_video);
-  EXPECT_EQ(host_key_for(SDLK_F8, KMOD_LCTRL), HostKey::mute);
-  EXPECT_EQ(host_key_for(SDLK_F9, KMOD_LCTRL), HostKey::quit);
-  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_NONE), HostKey::pause);
-  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_LALT), HostKey::pause);
-  EXPECT_EQ(host_key_for(SDLK_F4, KMOD_LCTRL), HostKey::none);
-  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), HostKey::cycle_scale_mode);
-  EXPECT_EQ(host_key_for(SDLK_F11, KMOD_LCTRL), HostKey::none);
-  EXPECT_EQ(key_stroke_for(SDLK_F5, KMOD_NONE), extended_key(63));
-  EXPECT_EQ(key_stroke_for(SDLK_F6, KMOD_LALT), extended_key(109));  // Alt+F6 reaches the program
+  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_LALT), host::HostKey::toggle_full_screen);
+  EXPECT_EQ(host_key_for(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM), host::HostKey::toggle_full_screen);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LCTRL), host::HostKey::screenshot);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_RCTRL | KMOD_SHIFT), host::HostKey::screenshot);
+  EXPECT_EQ(host_key_for(SDLK_RETURN, KMOD_NONE), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_NONE), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F5, KMOD_LALT), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F6, KMOD_LCTRL), host::HostKey::record_sound);
+  EXPECT_EQ(host_key_for(SDLK_F7, KMOD_RCTRL), host::HostKey::record_video);
+  EXPECT_EQ(host_key_for(SDLK_F8, KMOD_LCTRL), host::HostKey::mute);
+  EXPECT_EQ(host_key_for(SDLK_F9, KMOD_LCTRL), host::HostKey::quit);
+  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_NONE), host::HostKey::pause);
+  EXPECT_EQ(host_key_for(SDLK_PAUSE, KMOD_LALT), host::HostKey::pause);
+  EXPECT_EQ(host_key_for(SDLK_F4, KMOD_LCTRL), host::HostKey::none);
+  EXPECT_EQ(host_key_for(SDLK_F10, KMOD_LCTRL), host::HostKey::cycle_scale_mode);
+  EXPECT_EQ(host_key_for(SDLK_F11, KMOD_LCTRL), host::HostKey::none);
+  EXPECT_EQ(key_stroke_for(SDLK_F5, KMOD_NONE), pc::extended_key(63));
+  EXPECT_EQ(key_stroke_for(SDLK_F6, KMOD_LALT),
+            pc::extended_key(109));  // Alt+F6 reaches the program
 }
 
 TEST(SdlKeys, TypedTextBecomesCodePage437) {
   const auto codes = [](std::string_view utf8) {
     std::vector<int> out;
-    for (const KeyStroke key : text_strokes(utf8)) {
+    for (const pc::KeyStroke key : text_strokes(utf8)) {
       EXPECT_EQ(key.scan, 0);
       out.push_back(key.code);
     }
@@ -117,4 +118,4 @@ TEST(SdlKeys, TypedTextBecomesCodePage437) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::sdl

@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr CellShape kShapes[] = {CellShape::half, CellShape::quadrants, CellShape::sextants,
@@ -81,8 +81,8 @@ TEST(BlockCells, TheTwoColoursLeaveTheLeastError) {
   }
 }
 
-Picture picture_of(int width, int height, std::uint32_t colour) {
-  Picture p;
+pc::Picture picture_of(int width, int height, std::uint32_t colour) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width * height), colour);
@@ -90,10 +90,10 @@ Picture picture_of(int width, int height, std::uint32_t colour) {
 }
 
 TEST(BlockCells, AKeptPainterPaintsWhatAFreshOneDoesAlsoAfterFramesItOnlyMarked) {
-  Display display;
-  load_standard_colours(display);
-  display.mode = DisplayMode::graphics_640x480;
-  Picture picture;
+  pc::Display display;
+  pc::load_standard_colours(display);
+  display.mode = pc::DisplayMode::graphics_640x480;
+  pc::Picture picture;
   for (const CellShape shape : kShapes) {
     SCOPED_TRACE(cell_shape_name(shape));
     BlockPainter painter;
@@ -104,7 +104,7 @@ TEST(BlockCells, AKeptPainterPaintsWhatAFreshOneDoesAlsoAfterFramesItOnlyMarked)
       for (int y = 0; y < 30; ++y) {
         std::fill_n(&display.pixel(300 + frame * 40, 100 + y), 13, std::uint8_t(frame + 1));
       }
-      render_into(display, 0, picture);
+      pc::render_into(display, 0, picture);
       if (frame == 2 || frame == 4) {
         painter.mark(picture);
         continue;
@@ -124,4 +124,4 @@ TEST(BlockCells, AKeptPainterPaintsWhatAFreshOneDoesAlsoAfterFramesItOnlyMarked)
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

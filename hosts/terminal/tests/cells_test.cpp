@@ -5,12 +5,12 @@
 
 #include "hosts/terminal/block_cells.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 TEST(TextCells, GlyphsColoursAndBlinkAsTheVgaShowsThem) {
-  Display d;
-  load_standard_colours(d);
+  pc::Display d;
+  pc::load_standard_colours(d);
   d.cell(0, 0) = {0x01, 0x1E};            // ☺ yellow on blue
   d.cell(0, 1) = {0x00, 0x07};            // code 0 shows blank
   d.cell(0, 2) = {'B', 0xC4};             // blinking red on red... background 4
@@ -40,8 +40,8 @@ TEST(TextCells, GlyphsColoursAndBlinkAsTheVgaShowsThem) {
   EXPECT_EQ(text_cursor(d), (CellPosition{24, 79}));
 }
 
-Picture picture_of(int width, int height, std::vector<std::uint32_t> pixels) {
-  Picture p;
+pc::Picture picture_of(int width, int height, std::vector<std::uint32_t> pixels) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   p.pixels = std::move(pixels);
@@ -51,14 +51,14 @@ Picture picture_of(int width, int height, std::vector<std::uint32_t> pixels) {
 TEST(ScaleByArea, AKeptScalerRedoesOnlyWhatChangedAndGivesTheWholeScaling) {
   // A picture rendered anew frame after frame, changes here and there (one pixel, a run at the
   // right edge, a block, a new mode): the kept scaler's result is always the fresh one.
-  Display display;
-  load_standard_colours(display);
-  display.mode = DisplayMode::graphics_640x480;
-  Picture picture;
+  pc::Display display;
+  pc::load_standard_colours(display);
+  display.mode = pc::DisplayMode::graphics_640x480;
+  pc::Picture picture;
   AreaScaler scaler;
   std::vector<std::uint32_t> whole;
   const auto check = [&](int frame) {
-    render_into(display, 0, picture);
+    pc::render_into(display, 0, picture);
     const std::vector<std::uint32_t>& kept = scaler.scale(picture, 66, 50);
     scale_by_area(picture, 66, 50, whole);
     EXPECT_EQ(kept, whole) << "frame " << frame;
@@ -72,7 +72,7 @@ TEST(ScaleByArea, AKeptScalerRedoesOnlyWhatChangedAndGivesTheWholeScaling) {
     std::fill_n(&display.pixel(313, y), 9, std::uint8_t{9});
   }
   check(3);
-  display.mode = DisplayMode::graphics_640x200;
+  display.mode = pc::DisplayMode::graphics_640x200;
   check(4);
   display.pixel(639, 199) = 2;
   check(5);
@@ -121,4 +121,4 @@ TEST(HalfBlocks, TheLargest4By3AreaCentredWithTwoPixelsACell) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

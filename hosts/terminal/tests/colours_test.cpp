@@ -5,7 +5,7 @@
 
 #include "testing/terminal_model.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 TEST(Colours, TheEnvironmentTellsTheDepth) {
@@ -57,4 +57,4 @@ TEST(Colours, ThePaletteColourIsTheNearest) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

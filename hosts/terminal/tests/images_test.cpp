@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-namespace console {
+namespace host::term {
 namespace {
 
 TEST(Images, RepliesChooseTheProtocol) {
@@ -106,7 +106,7 @@ TEST(Images, SixelColoursBeyondTheRegistersTakeTheNearest) {
 }
 
 TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {
-  Picture p;
+  pc::Picture p;
   p.width = 320;
   p.height = 200;
   p.pixels.resize(320 * 200);
@@ -162,4 +162,4 @@ TEST(Images, KittyImagesComeInChunksOfCompressedRgb) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

@@ -5,7 +5,7 @@
 
 #include "pc/key_codes.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -20,8 +20,8 @@ std::vector<TerminalInput> parse(std::string_view bytes, std::int64_t later = 0)
   return out;
 }
 
-std::vector<KeyStroke> strokes(std::string_view bytes) {
-  std::vector<KeyStroke> keys;
+std::vector<pc::KeyStroke> strokes(std::string_view bytes) {
+  std::vector<pc::KeyStroke> keys;
   for (const TerminalInput& input : parse(bytes, 1000 * kMs)) {
     EXPECT_EQ(input.kind, TerminalInput::Kind::key);
     keys.push_back(input.key);
@@ -34,35 +34,35 @@ TEST(KeyParser, SequencesOfXtermVtAndTheLinuxConsoleGiveScanCodes) {
     const char* bytes;
     std::uint8_t scan;
   } cases[] = {
-      {"\x1b[A", scan::kUp},
-      {"\x1b[B", scan::kDown},
-      {"\x1b[C", scan::kRight},
-      {"\x1b[D", scan::kLeft},
-      {"\x1bOA", scan::kUp},
-      {"\x1bOD", scan::kLeft},
-      {"\x1b[H", scan::kHome},
-      {"\x1b[F", scan::kEnd},
-      {"\x1bOH", scan::kHome},
-      {"\x1bOF", scan::kEnd},
-      {"\x1b[1~", scan::kHome},
-      {"\x1b[4~", scan::kEnd},
-      {"\x1b[7~", scan::kHome},
-      {"\x1b[8~", scan::kEnd},
-      {"\x1b[2~", scan::kInsert},
-      {"\x1b[3~", scan::kDelete},
-      {"\x1b[5~", scan::kPageUp},
-      {"\x1b[6~", scan::kPageDown},
+      {"\x1b[A", pc::scan::kUp},
+      {"\x1b[B", pc::scan::kDown},
+      {"\x1b[C", pc::scan::kRight},
+      {"\x1b[D", pc::scan::kLeft},
+      {"\x1bOA", pc::scan::kUp},
+      {"\x1bOD", pc::scan::kLeft},
+      {"\x1b[H", pc::scan::kHome},
+      {"\x1b[F", pc::scan::kEnd},
+      {"\x1bOH", pc::scan::kHome},
+      {"\x1bOF", pc::scan::kEnd},
+      {"\x1b[1~", pc::scan::kHome},
+      {"\x1b[4~", pc::scan::kEnd},
+      {"\x1b[7~", pc::scan::kHome},
+      {"\x1b[8~", pc::scan::kEnd},
+      {"\x1b[2~", pc::scan::kInsert},
+      {"\x1b[3~", pc::scan::kDelete},
+      {"\x1b[5~", pc::scan::kPageUp},
+      {"\x1b[6~", pc::scan::kPageDown},
       {"\x1bOP", 59},
       {"\x1bOS", 62},
       {"\x1b[11~", 59},
       {"\x1b[15~", 63},
       {"\x1b[17~", 64},
       {"\x1b[21~", 68},
-      {"\x1b[23~", scan::kF11},
-      {"\x1b[24~", scan::kF12},
+      {"\x1b[23~", pc::scan::kF11},
+      {"\x1b[24~", pc::scan::kF12},
       {"\x1b[[A", 59},
       {"\x1b[[E", 63},
-      {"\x1b[1;5C", scan::kRight},
+      {"\x1b[1;5C", pc::scan::kRight},
       {"\x1b[1;2P", 84},
       {"\x1b[15;5~", 98},
       {"\x1b[24;3~", 140},
@@ -76,22 +76,25 @@ TEST(KeyParser, SequencesOfXtermVtAndTheLinuxConsoleGiveScanCodes) {
        120},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(strokes(c.bytes), std::vector<KeyStroke>{extended_key(c.scan)}) << c.bytes + 1;
+    EXPECT_EQ(strokes(c.bytes), std::vector<pc::KeyStroke>{pc::extended_key(c.scan)})
+        << c.bytes + 1;
   }
 }
 
 TEST(KeyParser, TextAndControlBytesGiveThePcCodes) {
   EXPECT_EQ(strokes("a\xc3\xa4"
                     "3"),
-            (std::vector<KeyStroke>{char_key('a'), char_key(0x84), char_key('3')}));
-  EXPECT_EQ(strokes("\xc3\x9f\xc2\xb0\xe2\x94\x80"),  // ß ° ─
-            (std::vector<KeyStroke>{char_key(0xE1), char_key(0xF8), char_key(0xC4)}));
+            (std::vector<pc::KeyStroke>{pc::char_key('a'), pc::char_key(0x84), pc::char_key('3')}));
+  EXPECT_EQ(
+      strokes("\xc3\x9f\xc2\xb0\xe2\x94\x80"),  // ß ° ─
+      (std::vector<pc::KeyStroke>{pc::char_key(0xE1), pc::char_key(0xF8), pc::char_key(0xC4)}));
   EXPECT_EQ(strokes("\x03\x01\x1a\r\t\x7f\x08"),
-            (std::vector<KeyStroke>{char_key(3), char_key(1), char_key(26), char_key(13),
-                                    char_key(9), char_key(8), char_key(8)}));
+            (std::vector<pc::KeyStroke>{pc::char_key(3), pc::char_key(1), pc::char_key(26),
+                                        pc::char_key(13), pc::char_key(9), pc::char_key(8),
+                                        pc::char_key(8)}));
   EXPECT_EQ(strokes("\xe2\x82\xac"
                     "b\x80"),
-            std::vector<KeyStroke>{char_key('b')})
+            std::vector<pc::KeyStroke>{pc::char_key('b')})
       << "the euro sign has no glyph, a stray continuation byte is dropped";
 }
 
@@ -100,22 +103,22 @@ TEST(KeyParser, TextAndControlBytesGiveThePcCodes) {
 TEST(KeyParser, MalformedUtf8GivesNothingAndKeepsTheByteAfterIt) {
   struct Case {
     std::string_view bytes;
-    std::vector<KeyStroke> keys;
+    std::vector<pc::KeyStroke> keys;
   };
   const Case cases[] = {
-      {"\xc3$", {char_key('$')}},
+      {"\xc3$", {pc::char_key('$')}},
       {"\xc0\x80"
        "a",
-       {char_key('a')}},     // overlong NUL
-      {"\xe0\x80\xb1", {}},  // overlong '1'
+       {pc::char_key('a')}},  // overlong NUL
+      {"\xe0\x80\xb1", {}},   // overlong '1'
       {"\xed\xa0\x80"
        "b",
-       {char_key('b')}},         // a surrogate
+       {pc::char_key('b')}},     // a surrogate
       {"\xf4\x90\x80\x80", {}},  // past U+10FFFF
       {"\xf0\x9f\x98", {}},      // cut off
       {"\xe2\x94"
        "\xc3\xa4",
-       {char_key(0x84)}},  // cut off by a new lead
+       {pc::char_key(0x84)}},  // cut off by a new lead
       {"\xf5\xff\xc1\xbf", {}},
   };
   for (const Case& c : cases) {
@@ -126,7 +129,7 @@ TEST(KeyParser, MalformedUtf8GivesNothingAndKeepsTheByteAfterIt) {
   const std::vector<TerminalInput> quit = parse("\xc3\x1d");
   ASSERT_EQ(quit.size(), 1u);
   EXPECT_EQ(quit[0].host_key, TerminalHostKey::quit);
-  EXPECT_EQ(strokes("\xe2\x1b[A"), std::vector<KeyStroke>{extended_key(scan::kUp)});
+  EXPECT_EQ(strokes("\xe2\x1b[A"), std::vector<pc::KeyStroke>{pc::extended_key(pc::scan::kUp)});
 }
 
 TEST(KeyParser, EscAloneIsTheEscKeyOnceTheTimeoutPasses) {
@@ -139,7 +142,7 @@ TEST(KeyParser, EscAloneIsTheEscKeyOnceTheTimeoutPasses) {
   EXPECT_TRUE(out.empty());
   parser.expire(KeyParser::kEscTimeoutNanos, out);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].key, char_key(27));
+  EXPECT_EQ(out[0].key, pc::char_key(27));
   EXPECT_EQ(parser.deadline(), -1);
 
   // A sequence split between two reads within the timeout is still one key.
@@ -147,24 +150,24 @@ TEST(KeyParser, EscAloneIsTheEscKeyOnceTheTimeoutPasses) {
   parser.feed("\x1b[", 100 * kMs, out);
   parser.feed("6~", 101 * kMs, out);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].key, extended_key(scan::kPageDown));
+  EXPECT_EQ(out[0].key, pc::extended_key(pc::scan::kPageDown));
 
   // Esc twice, then a key after the timeout: two Escs and the key.
-  EXPECT_EQ(strokes("\x1b\x1b"), (std::vector<KeyStroke>{char_key(27), char_key(27)}));
+  EXPECT_EQ(strokes("\x1b\x1b"), (std::vector<pc::KeyStroke>{pc::char_key(27), pc::char_key(27)}));
   out.clear();
   parser.feed("\x1b", 200 * kMs, out);
   parser.feed("[", 300 * kMs, out);  // too late to belong to the Esc
   parser.expire(400 * kMs, out);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].key, char_key(27));
-  EXPECT_EQ(out[1].key, char_key('['));
+  EXPECT_EQ(out[0].key, pc::char_key(27));
+  EXPECT_EQ(out[1].key, pc::char_key('['));
 
   // Split UTF-8 is joined.
   out.clear();
   parser.feed("\xc3", 500 * kMs, out);
   parser.feed("\xb6", 500 * kMs, out);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].key, char_key(0x94));  // ö
+  EXPECT_EQ(out[0].key, pc::char_key(0x94));  // ö
 }
 
 TEST(KeyParser, HostKeysAndTerminalRepliesAreNotKeys) {
@@ -177,10 +180,10 @@ TEST(KeyParser, HostKeysAndTerminalRepliesAreNotKeys) {
   EXPECT_EQ(inputs[3].text, "62;4;22");
   EXPECT_EQ(inputs[4].kind, TerminalInput::Kind::graphics_reply);
   EXPECT_EQ(inputs[4].text, "i=31;OK");
-  EXPECT_EQ(inputs[5].key, char_key('q'));
+  EXPECT_EQ(inputs[5].key, pc::char_key('q'));
   EXPECT_EQ(inputs[6].text, "1;2");
   // An unknown sequence is dropped whole, and what follows is read as usual.
-  EXPECT_EQ(strokes("\x1b[99;9Xk"), std::vector<KeyStroke>{char_key('k')});
+  EXPECT_EQ(strokes("\x1b[99;9Xk"), std::vector<pc::KeyStroke>{pc::char_key('k')});
 }
 
 TEST(KeyParser, StatusWindowAndNameRepliesComeOutAsSuch) {
@@ -191,7 +194,7 @@ TEST(KeyParser, StatusWindowAndNameRepliesComeOutAsSuch) {
   EXPECT_EQ(inputs[1].kind, Kind::window_report);
   EXPECT_EQ(inputs[1].text, "4;764;1084");
   EXPECT_EQ(inputs[2].text, "6;17;9");
-  EXPECT_EQ(inputs[3].key, char_key('z'));
+  EXPECT_EQ(inputs[3].key, pc::char_key('z'));
   // The terminal's name only while replies are expected; else Esc P is Alt+P, as typed.
   KeyParser parser;
   std::vector<TerminalInput> out;
@@ -200,7 +203,7 @@ TEST(KeyParser, StatusWindowAndNameRepliesComeOutAsSuch) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].kind, Kind::terminal_name);
   EXPECT_EQ(out[0].text, "XTerm(379)");
-  EXPECT_EQ(strokes("\x1bP"), std::vector<KeyStroke>{extended_key(25)});
+  EXPECT_EQ(strokes("\x1bP"), std::vector<pc::KeyStroke>{pc::extended_key(25)});
 }
 
 TEST(KeyParser, TheSuspendByteIsAHostKeyOnlyWhenGivenOne) {
@@ -208,11 +211,11 @@ TEST(KeyParser, TheSuspendByteIsAHostKeyOnlyWhenGivenOne) {
   std::vector<TerminalInput> out;
   parser.feed("a\x1a\x1b\x1a", 0, out);
   ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(out[0].key, char_key('a'));
+  EXPECT_EQ(out[0].key, pc::char_key('a'));
   EXPECT_EQ(out[1].kind, TerminalInput::Kind::host_key);
   EXPECT_EQ(out[1].host_key, TerminalHostKey::suspend);
   // After an Esc the byte still suspends, and the Esc is the key.
-  EXPECT_EQ(out[2].key, char_key(code::kEsc));
+  EXPECT_EQ(out[2].key, pc::char_key(pc::code::kEsc));
   EXPECT_EQ(out[3].host_key, TerminalHostKey::suspend);
   // Without a suspend byte, Ctrl+Z reaches the program (see TextAndControlBytesGiveThePcCodes),
   // and Esc can never be one.
@@ -220,8 +223,8 @@ TEST(KeyParser, TheSuspendByteIsAHostKeyOnlyWhenGivenOne) {
   out.clear();
   esc.feed("\x1b[A", 0, out);
   ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].key, extended_key(scan::kUp));
+  EXPECT_EQ(out[0].key, pc::extended_key(pc::scan::kUp));
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

@@ -7,7 +7,7 @@
 
 #include "testing/terminal_model.h"
 
-namespace console {
+namespace host::term {
 namespace {
 
 using testing::TerminalModel;
@@ -168,4 +168,4 @@ TEST(ScreenWriter, AFullWidthGridWrapsNowhere) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-namespace console {
+namespace host::term {
 namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 
-void write(Display& display, int row, std::uint8_t code) { display.cell(row, 0).code = code; }
+void write(pc::Display& display, int row, std::uint8_t code) { display.cell(row, 0).code = code; }
 
 TEST(TextView, AShownCursorIsTakenInAtOnce) {
   TextView view;
-  Display display;
+  pc::Display display;
   EXPECT_EQ(view.follow(display, 0), 0);
   display.cursor_visible = true;
   display.cursor_row = 24;
@@ -28,7 +28,7 @@ TEST(TextView, AShownCursorIsTakenInAtOnce) {
 
 TEST(TextView, ARowWrittenOutOfSightIsShownOnceTheRowItHidesIsStill) {
   TextView view;
-  Display display;
+  pc::Display display;
   view.follow(display, 0);
   write(display, 0, 'a');
   EXPECT_EQ(view.follow(display, kSecond / 2), 0);
@@ -69,7 +69,7 @@ TEST(TextView, ARowWrittenOutOfSightIsShownOnceTheRowItHidesIsStill) {
 
 TEST(TextView, WritesAllOverTheScreenKeepTheViewWhereItIs) {
   TextView view;
-  Display display;
+  pc::Display display;
   view.follow(display, 0);
   for (int frame = 1; frame <= 100; ++frame) {
     write(display, 0, static_cast<std::uint8_t>(frame));
@@ -82,4 +82,4 @@ TEST(TextView, WritesAllOverTheScreenKeepTheViewWhereItIs) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::term

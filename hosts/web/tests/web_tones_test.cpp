@@ -9,7 +9,7 @@
 
 #include "pc/timing.h"
 
-namespace console {
+namespace host::web {
 
 void PrintTo(const ScheduledTone& tone, std::ostream* out) {
   *out << "{sample " << tone.first_sample << ", cycles " << tone.start_cycles << "-"
@@ -20,16 +20,18 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr std::int64_t kLead = 59659;  // 50 ms
-constexpr std::int64_t kUnit = kCyclesPerToneUnit;
+constexpr std::int64_t kUnit = pc::kCyclesPerToneUnit;
 
 // The first sample of a cycle early in a run, where the plain product cannot overflow.
-std::int64_t first_sample(std::int64_t cycles) { return (cycles * kRate + kPitHz - 1) / kPitHz; }
+std::int64_t first_sample(std::int64_t cycles) {
+  return (cycles * kRate + pc::kPitHz - 1) / pc::kPitHz;
+}
 
 TEST(ToneSchedule, TonesGoOverWholeOnceQueuedAndLeaveTheQueueAsTheyEnd) {
-  ToneQueue queue;
+  pc::ToneQueue queue;
   ToneSchedule schedule(queue, kRate, kLead);
   EXPECT_TRUE(schedule.take(0).empty());
-  EXPECT_EQ(schedule.next_end(), kForever);
+  EXPECT_EQ(schedule.next_end(), pc::kForever);
 
   // Two tones queued together: the second follows the first at once.
   queue.try_push({1193, 1, 1000});
@@ -59,7 +61,7 @@ TEST(ToneSchedule, TonesGoOverWholeOnceQueuedAndLeaveTheQueueAsTheyEnd) {
   const std::int64_t later = start + 10 * kUnit;
   schedule.take(later);
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(schedule.next_end(), kForever);
+  EXPECT_EQ(schedule.next_end(), pc::kForever);
   queue.try_push({2711, 32, later});
   EXPECT_EQ(schedule.take(later),
             (std::vector<ScheduledTone>{
@@ -67,13 +69,13 @@ TEST(ToneSchedule, TonesGoOverWholeOnceQueuedAndLeaveTheQueueAsTheyEnd) {
 }
 
 TEST(ToneSchedule, AFullQueueGoesOverInOneTake) {
-  ToneQueue queue;
+  pc::ToneQueue queue;
   ToneSchedule schedule(queue, kRate, kLead);
-  for (std::uint32_t i = 0; i < ToneQueue::kCapacity; ++i) {
+  for (std::uint32_t i = 0; i < pc::ToneQueue::kCapacity; ++i) {
     ASSERT_TRUE(queue.try_push({100 + i, 1, 0}));
   }
   const std::vector<ScheduledTone>& tones = schedule.take(0);
-  ASSERT_EQ(tones.size(), ToneQueue::kCapacity);
+  ASSERT_EQ(tones.size(), pc::ToneQueue::kCapacity);
   for (std::size_t i = 0; i < tones.size(); ++i) {
     EXPECT_EQ(tones[i].start_cycles, kLead + static_cast<std::int64_t>(i) * kUnit) << i;
     EXPECT_EQ(tones[i].divisor, 100 + i) << i;
@@ -83,14 +85,14 @@ TEST(ToneSchedule, AFullQueueGoesOverInOneTake) {
 // Sample n stands for cycle floor(n x 1193182 / rate): the first sample of a cycle is the first
 // whose cycle is at or after it, to the sample, also years into a run.
 TEST(ToneSchedule, FirstSampleOfACycleIsExact) {
-  ToneQueue queue;
+  pc::ToneQueue queue;
   for (const int rate : {8000, 44100, 48000, 96000}) {
     const ToneSchedule schedule(queue, rate, kLead);
     const auto cycle_of = [rate](std::int64_t n) {
-      return n / rate * kPitHz + n % rate * kPitHz / rate;
+      return n / rate * pc::kPitHz + n % rate * pc::kPitHz / rate;
     };
-    const std::int64_t year = 365LL * 86400 * kPitHz;
-    for (const std::int64_t base : {std::int64_t{0}, kPitHz - 300, 1000 * year}) {
+    const std::int64_t year = 365LL * 86400 * pc::kPitHz;
+    for (const std::int64_t base : {std::int64_t{0}, pc::kPitHz - 300, 1000 * year}) {
       for (std::int64_t cycles = base; cycles < base + 600; ++cycles) {
         const std::int64_t n = schedule.first_sample_from(cycles);
         ASSERT_GE(cycle_of(n), cycles) << rate << " Hz, cycle " << cycles;
@@ -101,4 +103,4 @@ TEST(ToneSchedule, FirstSampleOfACycleIsExact) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::web

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace host::xsaver {
 namespace {
 
 using Target = SaverOptions::Target;
@@ -71,4 +71,4 @@ TEST(SaverOptions, SoundDisplayHelpAndErrors) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace host::xsaver

@@ -10,11 +10,11 @@
 #include "tools/picture/icon.h"
 #include "tools/picture/image.h"
 
-namespace console {
+namespace picture {
 namespace {
 
-Picture filled(int width, int height, std::uint32_t rgb) {
-  Picture p;
+pc::Picture filled(int width, int height, std::uint32_t rgb) {
+  pc::Picture p;
   p.width = width;
   p.height = height;
   p.pixels.assign(static_cast<std::size_t>(width * height), rgb);
@@ -23,15 +23,15 @@ Picture filled(int width, int height, std::uint32_t rgb) {
 
 TEST(ScaleArea, AveragesTheCoveredArea) {
   // Two columns, black and white, into one: the mean grey.
-  Picture two = filled(2, 1, 0x000000);
+  pc::Picture two = filled(2, 1, 0x000000);
   two.pixels[1] = 0xFFFFFF;
   EXPECT_EQ(scale_area(two, 1, 1).pixels[0], 0x808080u);
 
   // 200 rows into 480: each output row of a one-row white stripe gets the share of the stripe it
   // covers, and the shares add up to the 2.4 rows the stripe becomes.
-  Picture stripe = filled(1, 200, 0x000000);
+  pc::Picture stripe = filled(1, 200, 0x000000);
   stripe.pixels[7] = 0xFFFFFF;
-  const Picture tall = scale_area(stripe, 1, 480);
+  const pc::Picture tall = scale_area(stripe, 1, 480);
   int total = 0;
   for (int y = 0; y < 480; ++y) {
     const int value = static_cast<int>(tall.at(0, y) & 0xFF);
@@ -43,7 +43,7 @@ TEST(ScaleArea, AveragesTheCoveredArea) {
   EXPECT_EQ(tall.at(0, 18), 0xFFFFFFu);
 
   // Each channel on its own, and a uniform picture stays uniform at any size.
-  const Picture colour = scale_area(filled(7, 3, 0x12A4F0), 5, 11);
+  const pc::Picture colour = scale_area(filled(7, 3, 0x12A4F0), 5, 11);
   for (std::uint32_t rgb : colour.pixels) {
     EXPECT_EQ(rgb, 0x12A4F0u);
   }
@@ -55,7 +55,7 @@ TEST(MonitorView, GivesEveryModeTheShapeOfTheMonitor) {
   };
   for (const Case& c : {Case{720, 400, 720, 540}, Case{640, 200, 640, 480},
                         Case{640, 480, 640, 480}, Case{320, 200, 640, 480}}) {
-    const Picture view = monitor_view(filled(c.width, c.height, 0x55FF55));
+    const pc::Picture view = monitor_view(filled(c.width, c.height, 0x55FF55));
     EXPECT_EQ(view.width, c.view_width) << c.width << "x" << c.height;
     EXPECT_EQ(view.height, c.view_height) << c.width << "x" << c.height;
   }
@@ -64,7 +64,7 @@ TEST(MonitorView, GivesEveryModeTheShapeOfTheMonitor) {
 TEST(Thicken, WidensThinLinesInTheirOwnColour) {
   // A red line one pixel wide at x = 4 with a dim blue pixel beside it: the square around each
   // pixel takes its brightest pixel, so the red wins over the blue and the black.
-  Picture line = filled(9, 3, 0x000000);
+  pc::Picture line = filled(9, 3, 0x000000);
   for (int y = 0; y < 3; ++y) {
     line.pixels[static_cast<std::size_t>(y * 9 + 4)] = 0xFF0000;
   }
@@ -74,7 +74,7 @@ TEST(Thicken, WidensThinLinesInTheirOwnColour) {
     int side, from, to;  // the columns the line covers afterwards
   };
   for (const Case& c : {Case{1, 4, 4}, Case{3, 3, 5}, Case{4, 2, 5}}) {
-    const Picture thick = thicken(line, c.side);
+    const pc::Picture thick = thicken(line, c.side);
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 9; ++x) {
         const std::uint32_t rgb = thick.at(x, y);
@@ -90,7 +90,7 @@ TEST(Thicken, WidensThinLinesInTheirOwnColour) {
 
 TEST(IconMeasures, InkStandsOutFromTheBackgroundAndPicturesDiffer) {
   // A tenth of the pixels white on black stands out; dim grey does not, on black or on white.
-  Picture icon = filled(10, 10, 0x000000);
+  pc::Picture icon = filled(10, 10, 0x000000);
   for (int x = 0; x < 10; ++x) {
     icon.pixels[static_cast<std::size_t>(x)] = 0xFFFFFF;
   }
@@ -108,11 +108,11 @@ TEST(IconMeasures, InkStandsOutFromTheBackgroundAndPicturesDiffer) {
 }
 
 TEST(PictureFiles, ReadBackAsWrittenAndCompared) {
-  Picture picture = filled(5, 3, 0x000000);
+  pc::Picture picture = filled(5, 3, 0x000000);
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
     picture.pixels[i] = static_cast<std::uint32_t>(i * 0x0F1E2D);
   }
-  const Picture square = cut(picture, {1, 0, 3});
+  const pc::Picture square = cut(picture, {1, 0, 3});
   ASSERT_EQ(square.width, 3);
   EXPECT_EQ(square.at(0, 0), picture.at(1, 0));
   EXPECT_EQ(square.at(2, 2), picture.at(3, 2));
@@ -125,7 +125,7 @@ TEST(PictureFiles, ReadBackAsWrittenAndCompared) {
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(differing_pixels(read.picture, picture), 0);
 
-  Picture changed = picture;
+  pc::Picture changed = picture;
   changed.pixels[4] ^= 1;
   EXPECT_EQ(differing_pixels(changed, picture), 1);
   EXPECT_EQ(differing_pixels(square, picture), -1);
@@ -135,4 +135,4 @@ TEST(PictureFiles, ReadBackAsWrittenAndCompared) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace picture
