@@ -71,10 +71,12 @@ TerminalAnswers ask_terminal(TerminalSession& session, KeyParser& parser,
   parser.expect_replies(true);
   while (true) {
     const std::int64_t left = give_up - clock.elapsed_nanos();
-    pollfd in{session.input_fd(), POLLIN, 0};
-    // A stop request ends the wait at once (the poll is interrupted or the stop is pending).
+    // A stop request ends the wait at once: the signals come to a thread of their own, so the
+    // poll waits on the descriptor that becomes readable when one is pending.
+    pollfd waits[] = {{session.input_fd(), POLLIN, 0}, {session.stop_fd(), POLLIN, 0}};
     if (left <= 0 || session.stop_pending() ||
-        poll(&in, 1, static_cast<int>(left / 1'000'000) + 1) <= 0 || session.stop_pending()) {
+        poll(waits, 2, static_cast<int>(left / 1'000'000) + 1) <= 0 ||
+        (waits[1].revents & POLLIN) != 0) {
       return finish(GraphicsProtocol::half_blocks);
     }
     char buffer[256];

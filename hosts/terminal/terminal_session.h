@@ -47,6 +47,7 @@ class TerminalSession {
   // then on no write waits for the terminal.
   void give_up_writes_on(int stop_fd) { stop_fd_ = stop_fd; }
   bool stop_pending() const;
+  int stop_fd() const { return stop_fd_; }
 
   TerminalSize size() const;
   int input_fd() const { return input_; }
