@@ -410,6 +410,26 @@ void Scaler::scale(const pc::Picture& picture, const Rect& area, std::uint32_t* 
   }
 }
 
+void sum_row_across(const std::uint32_t* line, const ScaleAxis& across, int x0, int x1,
+                    std::uint32_t* sums) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  for (int x = x0; x < x1; ++x, sums += 3) {
+    const std::uint32_t* p = line + across.first[u(x)];
+    const std::uint16_t* w = across.weights.data() + across.offset[u(x)];
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+    for (int k = 0; k < across.count[u(x)]; ++k) {
+      red += w[k] * ((p[k] >> 16) & 0xFF);
+      green += w[k] * ((p[k] >> 8) & 0xFF);
+      blue += w[k] * (p[k] & 0xFF);
+    }
+    sums[0] = red;
+    sums[1] = green;
+    sums[2] = blue;
+  }
+}
+
 void Scaler::scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int y1,
                          std::uint32_t* out, std::ptrdiff_t pitch) {
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
@@ -418,25 +438,8 @@ void Scaler::scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int
   const auto width = u(x1 - x0);
   sums_.resize(width * 3 * u(last_row - first_row + 1));
   const auto sums_of = [&](int r) { return sums_.data() + width * 3 * u(r - first_row); };
-  // Each sum is at most 255 x the weight sum across, far inside 32 bits.
   for (int r = first_row; r <= last_row; ++r) {
-    const std::uint32_t* line = &picture.pixels[u(r) * u(picture.width)];
-    std::uint32_t* sum = sums_of(r);
-    for (int x = x0; x < x1; ++x, sum += 3) {
-      const std::uint32_t* p = line + x_.first[u(x)];
-      const std::uint16_t* w = x_.weights.data() + x_.offset[u(x)];
-      std::uint32_t red = 0;
-      std::uint32_t green = 0;
-      std::uint32_t blue = 0;
-      for (int k = 0; k < x_.count[u(x)]; ++k) {
-        red += w[k] * ((p[k] >> 16) & 0xFF);
-        green += w[k] * ((p[k] >> 8) & 0xFF);
-        blue += w[k] * (p[k] & 0xFF);
-      }
-      sum[0] = red;
-      sum[1] = green;
-      sum[2] = blue;
-    }
+    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1, sums_of(r));
   }
   const std::uint64_t total =
       static_cast<std::uint64_t>(x_.weight_sum) * static_cast<std::uint64_t>(y_.weight_sum);

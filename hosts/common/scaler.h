@@ -43,6 +43,12 @@ ScaleAxis exact_area_axis(int picture_size, int output_size);
 // Nearest neighbour: each output pixel takes the picture pixel under its centre.
 ScaleAxis nearest_axis(int picture_size, int output_size);
 
+// The weighted sums of red, green and blue across one picture row for the output columns x0 up
+// to x1, three to a column into sums (each at most 255 x the axis's weight sum, far inside 32
+// bits): the first step of an exact area scaling, whose rows are then summed down.
+void sum_row_across(const std::uint32_t* line, const ScaleAxis& across, int x0, int x1,
+                    std::uint32_t* sums);
+
 // Whole-number factors for the integer mode: the picture scaled by them fits the area, and their
 // shape is the closest to 4:3 that whole factors give; of shapes within a tenth of 4:3 the
 // largest wins. Nothing when the picture does not fit the area even at its native size.

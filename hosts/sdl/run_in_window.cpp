@@ -168,6 +168,8 @@ class WindowLoop {
   // and notes when it changes next by itself.
   void update_overlay();
   void failure(const std::string& text);
+  // Says where a finished recording went, or why it failed.
+  void recording_ended(const host::CaptureResult& result);
   // Writes the settings file with what the user has changed (a failure is said once).
   void save_settings();
   // A window the user gave another size starts with that size next time.
@@ -434,11 +436,7 @@ void WindowLoop::toggle_sound_recording() {
     release_tap();
     const host::CaptureResult result = sound_recording_->finish();
     sound_recording_.reset();
-    if (result.error.empty()) {
-      notice("saved " + result.path.filename().string());
-    } else {
-      failure("recording failed: " + result.error);
-    }
+    recording_ended(result);
     return;
   }
   if (audio_ == nullptr && open_audio_) {
@@ -496,11 +494,7 @@ void WindowLoop::toggle_clip_recording() {
     release_tap();
     const host::CaptureResult result = clip_recording_->finish(now_cycles() - clip_start_);
     clip_recording_.reset();
-    if (result.error.empty()) {
-      notice("saved " + result.path.filename().string());
-    } else {
-      failure("recording failed: " + result.error);
-    }
+    recording_ended(result);
     return;
   }
   if (audio_ == nullptr && open_audio_) {
@@ -530,11 +524,7 @@ void WindowLoop::toggle_video_recording() {
   if (video_recording_) {
     const host::CaptureResult result = video_recording_->finish(now_cycles());
     video_recording_.reset();
-    if (result.error.empty()) {
-      notice("saved " + result.path.filename().string());
-    } else {
-      failure("recording failed: " + result.error);
-    }
+    recording_ended(result);
     return;
   }
   host::CaptureFile file = host::CaptureFile::numbered(capture_dir_, program_name_, "gif");
@@ -653,6 +643,14 @@ void WindowLoop::keep_window_size() {
 void WindowLoop::failure(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", program_name_, text.c_str());
   notice(text);
+}
+
+void WindowLoop::recording_ended(const host::CaptureResult& result) {
+  if (result.error.empty()) {
+    notice("saved " + result.path.filename().string());
+  } else {
+    failure("recording failed: " + result.error);
+  }
 }
 
 // SDL falls back to drivers that open no visible window (an off-screen one among them); a

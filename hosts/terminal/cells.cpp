@@ -146,24 +146,8 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
 
 void AreaScaler::sum_across(const pc::Picture& picture, int r, int x0, int x1) {
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
-  const std::uint32_t* line = &picture.pixels[u(r) * u(picture.width)];
-  std::uint32_t* sum = &sums_[(u(r) * u(width_) + u(x0)) * 3];
-  // Each sum is at most 255 x the picture's width, far inside 32 bits.
-  for (int x = x0; x < x1; ++x, sum += 3) {
-    const std::uint32_t* p = line + across_.first[u(x)];
-    const std::uint16_t* w = across_.weights.data() + across_.offset[u(x)];
-    std::uint32_t red = 0;
-    std::uint32_t green = 0;
-    std::uint32_t blue = 0;
-    for (int k = 0; k < across_.count[u(x)]; ++k) {
-      red += w[k] * ((p[k] >> 16) & 0xFF);
-      green += w[k] * ((p[k] >> 8) & 0xFF);
-      blue += w[k] * (p[k] & 0xFF);
-    }
-    sum[0] = red;
-    sum[1] = green;
-    sum[2] = blue;
-  }
+  host::sum_row_across(&picture.pixels[u(r) * u(picture.width)], across_, x0, x1,
+                       &sums_[(u(r) * u(width_) + u(x0)) * 3]);
 }
 
 void AreaScaler::sum_down(int y, int x0, int x1) {
