@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/common/host_keys.h"
+#include "hosts/common/text_numbers.h"
 
 namespace host {
 namespace {
@@ -86,17 +87,6 @@ const OptionSpec* find_option(std::string_view name) {
   return nullptr;
 }
 
-// A whole decimal integer in [low, high].
-std::optional<int> parse_int(std::string_view text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 std::optional<double> parse_seconds(std::string_view text) {
   double value = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -113,9 +103,9 @@ std::optional<int> parse_time_of_day(std::string_view text) {
   if (second == std::string_view::npos) {
     return std::nullopt;
   }
-  const auto h = parse_int(text.substr(0, first), 0, 23);
-  const auto m = parse_int(text.substr(first + 1, second - first - 1), 0, 59);
-  const auto s = parse_int(text.substr(second + 1), 0, 59);
+  const auto h = parse_whole_number(text.substr(0, first), 0, 23);
+  const auto m = parse_whole_number(text.substr(first + 1, second - first - 1), 0, 59);
+  const auto s = parse_whole_number(text.substr(second + 1), 0, 59);
   if (!h || !m || !s || first > 2 || second - first - 1 > 2 || text.size() - second - 1 > 2) {
     return std::nullopt;
   }
@@ -125,16 +115,12 @@ std::optional<int> parse_time_of_day(std::string_view text) {
 // Applies one option's value; returns what a bad value should have been, or nothing when good.
 std::optional<std::string> apply(std::string_view name, std::string_view value, CommandLine& c) {
   if (name == "--window") {
-    const std::size_t x = value.find('x');
-    const auto w = parse_int(value.substr(0, x), kMinWindowSide, kMaxWindowSide);
-    const auto h = x == std::string_view::npos
-                       ? std::nullopt
-                       : parse_int(value.substr(x + 1), kMinWindowSide, kMaxWindowSide);
-    if (!w || !h) {
+    const auto size = parse_size(value, kMinWindowSide, kMaxWindowSide);
+    if (!size) {
       return "WIDTHxHEIGHT in pixels, each from 64 to 16384";
     }
-    c.window.window_width = *w;
-    c.window.window_height = *h;
+    c.window.window_width = size->width;
+    c.window.window_height = size->height;
   } else if (name == "--scale") {
     const auto mode = parse_scale_mode(value);
     if (!mode) {
@@ -143,16 +129,12 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     c.window.scale = *mode;
     c.headless.scale = *mode;
   } else if (name == "--video-size") {
-    const std::size_t x = value.find('x');
-    const auto w = parse_int(value.substr(0, x), kMinVideoSide, kMaxVideoSide);
-    const auto h = x == std::string_view::npos
-                       ? std::nullopt
-                       : parse_int(value.substr(x + 1), kMinVideoSide, kMaxVideoSide);
-    if (!w || !h || *w % 2 != 0 || *h % 2 != 0) {
+    const auto size = parse_size(value, kMinVideoSide, kMaxVideoSide);
+    if (!size || size->width % 2 != 0 || size->height % 2 != 0) {
       return "WIDTHxHEIGHT in pixels, even numbers from 32 to 7680";
     }
-    c.window.video_width = c.headless.video_width = *w;
-    c.window.video_height = c.headless.video_height = *h;
+    c.window.video_width = c.headless.video_width = size->width;
+    c.window.video_height = c.headless.video_height = size->height;
   } else if (name == "--video-format") {
     const auto format = parse_video_format(value);
     if (!format && value != "gif") {
@@ -185,7 +167,7 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     c.window.screenshot_size = *size;
     c.headless.png_size = *size;
   } else if (name == "--volume") {
-    const auto v = parse_int(value, 0, 100);
+    const auto v = parse_whole_number(value, 0, 100);
     if (!v) {
       return "a whole number from 0 to 100";
     }
@@ -251,7 +233,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOp
       } else {
         return error(std::string(name) + " needs a value");
       }
-      if (!parse_int(value, answer.low, answer.high)) {
+      if (!parse_whole_number(value, answer.low, answer.high)) {
         return error("bad value '" + std::string(value) + "' for " + std::string(name) +
                      " (a whole number from " + std::to_string(answer.low) + " to " +
                      std::to_string(answer.high) + ")");

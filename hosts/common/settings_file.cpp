@@ -1,12 +1,12 @@
 #include "hosts/common/settings_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "hosts/common/capture_file.h"
+#include "hosts/common/text_numbers.h"
 
 namespace host {
 namespace {
@@ -22,16 +22,6 @@ std::string_view trim(std::string_view text) {
   }
   const std::size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
-}
-
-std::optional<int> whole_number(std::string_view text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
-      value > high) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 // A line's key and value; nothing for blank lines and comments.
@@ -58,19 +48,14 @@ std::optional<std::string> take(const Entry& e, LastingSettings& values) {
     return values.scale ? std::nullopt : std::optional<std::string>("sharp, integer or nearest");
   }
   if (e.key == "volume") {
-    values.volume = whole_number(e.value, 0, 100);
+    values.volume = parse_whole_number(e.value, 0, 100);
     return values.volume ? std::nullopt : std::optional<std::string>("a whole number, 0 to 100");
   }
   if (e.key == "speaker") {
     values.speaker = parse_speaker_model(e.value);
     return values.speaker ? std::nullopt : std::optional<std::string>("filtered or raw");
   }
-  const std::size_t x = e.value.find('x');
-  const auto w = whole_number(e.value.substr(0, x), kMinWindowSide, kMaxWindowSide);
-  const auto h = x == std::string_view::npos
-                     ? std::nullopt
-                     : whole_number(e.value.substr(x + 1), kMinWindowSide, kMaxWindowSide);
-  values.window = w && h ? std::optional<Size>(Size{*w, *h}) : std::nullopt;
+  values.window = parse_size(e.value, kMinWindowSide, kMaxWindowSide);
   return values.window ? std::nullopt
                        : std::optional<std::string>("WIDTHxHEIGHT, each 64 to 16384");
 }

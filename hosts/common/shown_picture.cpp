@@ -1,24 +1,13 @@
 #include "hosts/common/shown_picture.h"
 
-#include <charconv>
-
 #include "hosts/common/scaler.h"
+#include "hosts/common/text_numbers.h"
 
 namespace host {
 namespace {
 
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 16384;
-
-std::optional<int> side(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-      value < kMinSide || value > kMaxSide) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -29,13 +18,11 @@ std::optional<ScreenshotSize> parse_screenshot_size(std::string_view text) {
   if (text == "shown") {
     return ScreenshotSize{ScreenshotSize::Kind::shown, {}};
   }
-  const std::size_t x = text.find('x');
-  const auto w = side(text.substr(0, x));
-  const auto h = x == std::string_view::npos ? std::nullopt : side(text.substr(x + 1));
-  if (!w || !h) {
+  const auto size = parse_size(text, kMinSide, kMaxSide);
+  if (!size) {
     return std::nullopt;
   }
-  return ScreenshotSize{ScreenshotSize::Kind::given, {*w, *h}};
+  return ScreenshotSize{ScreenshotSize::Kind::given, *size};
 }
 
 Size screenshot_size(const ScreenshotSize& choice, const pc::Picture& native, Size window) {
