@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/pc_key_model.h"
 #include "hosts/web/web_keys.h"
 #include "pc/keyboard_buffer.h"
 
@@ -28,15 +29,6 @@ constexpr const char* kCodes[] = {
     "Enter", "NumpadEnter", "Escape", "ArrowUp", "ArrowLeft", "Home",      "Numpad8", "F5",
     "F4",    "F12",         "F13",    "Tab",     "ShiftLeft", "Backquote", "Digit1",  "KeyA",
     "KeyL",  "KeyW",        "KeyZ",   "Space",   "Slash",     ""};
-
-// Whether the PC's keyboard reports this scan code after a code 0.
-bool pc_extended_scan(std::uint8_t scan) {
-  return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 ||
-         scan == 73 || scan == 75 || scan == 77 || (scan >= 79 && scan <= 83) ||
-         (scan >= 84 && scan <= 113) || (scan >= 120 && scan <= 129) ||
-         (scan >= 133 && scan <= 140);
-}
 
 bool is_stroke(const host::web::WebKey& got, const pc::KeyStroke& want) {
   return got.action == host::web::WebKeyAction::stroke && got.stroke == want;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/pc_key_model.h"
 #include "hosts/terminal/key_parser.h"
 
 namespace {
@@ -23,16 +24,6 @@ using pc::KeyStroke;
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kLater = 3'600'000 * kMs;
-
-// Whether the PC's keyboard reports this scan code after a code 0: Ctrl+@ (3), Shift+Tab (15),
-// Alt+letter, F1-F10 in their four sets, the cursor block, Alt+digit, F11 and F12 in four sets.
-bool pc_extended_scan(std::uint8_t scan) {
-  return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-         (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 ||
-         scan == 73 || scan == 75 || scan == 77 || (scan >= 79 && scan <= 83) ||
-         (scan >= 84 && scan <= 113) || (scan >= 120 && scan <= 129) ||
-         (scan >= 133 && scan <= 140);
-}
 
 std::vector<host::term::TerminalInput> in_one_piece(int suspend, std::string_view bytes) {
   host::term::KeyParser parser(suspend);
