@@ -140,13 +140,25 @@ echo "activated: the saver's picture taken $(($(now_ms) - activated)) ms after -
 wait_until hack >/dev/null || fail "the daemon did not start $saver"
 pid=$(hack)
 check_box "$work/shot.png" 100 0 800 600
+# The daemon's process that started the saver passes the SIGTERM on and then ends itself: its end
+# marks when the saver was told to stop, so that the daemon's own pace (seconds on a loaded
+# machine) is told apart from the saver's.
+parent=$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status")
 start=$(now_ms)
 as_user xscreensaver-command -deactivate >/dev/null || fail "-deactivate failed"
-wait_until gone "$pid" || fail "$saver still runs after -deactivate"
-took=$(($(now_ms) - start))
-echo "deactivated: $saver ended $took ms after -deactivate"
+told= ended=
+end=$(($(now_ms) + 10000))
+until [ -n "$ended" ]; do
+  [ -n "$told" ] || ! gone "$parent" || told=$(now_ms)
+  gone "$pid" && ended=$(now_ms) && break
+  [ "$(now_ms)" -lt "$end" ] || fail "$saver still runs 10 s after -deactivate"
+  sleep 0.01
+done
+told=${told:-$ended}
+echo "deactivated: the daemon told $saver to stop $((told - start)) ms after -deactivate;" \
+  "it ended $((ended - told)) ms later"
 # At once: well within a second even on a loaded machine (it takes some 30 ms).
-[ "$took" -lt 1000 ] || fail "$saver took $took ms to end after -deactivate"
+[ $((ended - told)) -lt 1000 ] || fail "$saver took $((ended - told)) ms to end after SIGTERM"
 kill "$daemon" && wait "$daemon" 2>/dev/null || true
 daemon=
 
