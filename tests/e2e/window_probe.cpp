@@ -4,8 +4,11 @@
 //   e2e_window_probe <window id> frames <seconds>
 //   e2e_window_probe <window id> keys <count> <key name> [pause ms]
 //
-// Damage arrives as the window's updates reach the server; the updates of one frame come within a
-// millisecond of each other, frames are 14 or 17 ms apart, so a gap of 4 ms starts a new frame.
+// Each damage notification carries the server's time of the update it reports, which does not
+// depend on when this probe gets to read it. The updates of one frame come within a millisecond
+// of each other, or a few when the server is kept from running between them on a loaded machine;
+// frames are at least 14 ms apart (70 Hz), so an update more than half of that after the first
+// of a frame starts the next one.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,13 +38,17 @@ struct Probe {
   int damage_event = 0;
   Damage damage = 0;
 
-  // Waits for the next damage notification until the deadline; false when none came.
-  bool wait_damage(Clock::time_point deadline) {
+  // Waits for the next damage notification until the deadline; false when none came. The
+  // server's time of the update goes to *server_ms.
+  bool wait_damage(Clock::time_point deadline, Time* server_ms = nullptr) {
     while (true) {
       while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == damage_event + XDamageNotify) {
+          if (server_ms != nullptr) {
+            *server_ms = reinterpret_cast<XDamageNotifyEvent*>(&event)->timestamp;
+          }
           return true;
         }
       }
@@ -69,19 +77,19 @@ int count_frames(Probe& probe, double seconds) {
   const Clock::time_point start = Clock::now();
   const Clock::time_point end =
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  std::vector<double> frame_starts;
-  double last = -1e9;
-  while (probe.wait_damage(end)) {
-    const double at = ms_between(start, Clock::now());
-    if (at - last > 4) {
+  // Server times are milliseconds that wrap after 49 days: differences as unsigned stay right.
+  std::vector<std::uint32_t> frame_starts;
+  Time server_ms = 0;
+  while (probe.wait_damage(end, &server_ms)) {
+    const auto at = static_cast<std::uint32_t>(server_ms);
+    if (frame_starts.empty() || at - frame_starts.back() > 7) {
       frame_starts.push_back(at);
     }
-    last = at;
     XDamageSubtract(probe.display, probe.damage, None, None);
   }
   double longest_gap = 0;
   for (std::size_t i = 1; i < frame_starts.size(); ++i) {
-    longest_gap = std::max(longest_gap, frame_starts[i] - frame_starts[i - 1]);
+    longest_gap = std::max(longest_gap, static_cast<double>(frame_starts[i] - frame_starts[i - 1]));
   }
   std::printf("frames:        %zu in %.1f s (%.1f a second), longest gap %.1f ms\n",
               frame_starts.size(), seconds, static_cast<double>(frame_starts.size()) / seconds,
