@@ -76,43 +76,43 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     if (!size) {
       return "WIDTHxHEIGHT in pixels, each from 64 to 16384";
     }
-    c.window.window_width = size->width;
-    c.window.window_height = size->height;
+    c.real_time.window.width = size->width;
+    c.real_time.window.height = size->height;
   } else if (name == "--scale") {
     const auto mode = parse_scale_mode(value);
     if (!mode) {
       return "one of: sharp, integer, nearest";
     }
-    c.window.scale = *mode;
+    c.real_time.window.scale = *mode;
     c.headless.scale = *mode;
   } else if (name == "--video-size") {
     const auto size = parse_size(value, kMinVideoSide, kMaxVideoSide);
     if (!size || size->width % 2 != 0 || size->height % 2 != 0) {
       return "WIDTHxHEIGHT in pixels, even numbers from 32 to 7680";
     }
-    c.window.video_width = c.headless.video_width = size->width;
-    c.window.video_height = c.headless.video_height = size->height;
+    c.real_time.captures.video_width = c.headless.video_width = size->width;
+    c.real_time.captures.video_height = c.headless.video_height = size->height;
   } else if (name == "--video-format") {
     const auto format = parse_video_format(value);
     if (!format && value != "gif") {
       return "one of: mp4, webm, mkv, gif";
     }
-    c.window.video_gif = !format;
-    c.window.video_format = format.value_or(VideoFormat::mp4);
+    c.real_time.captures.video_gif = !format;
+    c.real_time.captures.video_format = format.value_or(VideoFormat::mp4);
   } else if (name == "--speaker") {
     const auto model = parse_speaker_model(value);
     if (!model) {
       return "one of: filtered, raw";
     }
-    c.window.speaker = *model;
+    c.real_time.sound.speaker = *model;
     c.headless.speaker = *model;
   } else if (name == "--renderer") {
     if (value == "auto") {
-      c.window.renderer = RendererChoiceMode::automatic;
+      c.real_time.window.renderer = RendererChoiceMode::automatic;
     } else if (value == "software") {
-      c.window.renderer = RendererChoiceMode::software;
+      c.real_time.window.renderer = RendererChoiceMode::software;
     } else if (value == "gpu") {
-      c.window.renderer = RendererChoiceMode::gpu;
+      c.real_time.window.renderer = RendererChoiceMode::gpu;
     } else {
       return "one of: auto, software, gpu";
     }
@@ -121,14 +121,14 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     if (!size) {
       return "native, shown or WIDTHxHEIGHT, each from 16 to 16384";
     }
-    c.window.screenshot_size = *size;
+    c.real_time.captures.screenshot_size = *size;
     c.headless.png_size = *size;
   } else if (name == "--volume") {
     const auto v = parse_whole_number(value, 0, 100);
     if (!v) {
       return "a whole number from 0 to 100";
     }
-    c.window.volume = *v;
+    c.real_time.sound.volume = *v;
   } else if (name == "--seconds") {
     const auto s = parse_seconds(value);
     if (!s) {
@@ -144,7 +144,7 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
   } else if (value.empty()) {
     return "not empty";
   } else if (name == "--capture-dir") {
-    c.window.capture_dir = std::string(value);
+    c.real_time.captures.folder = std::string(value);
   } else if (name == "--keys") {
     c.headless.keys = std::string(value);
   } else if (name == "--png") {
@@ -171,11 +171,11 @@ bool apply_flag(std::string_view name, CommandLine& c, bool& headless, bool& ter
   } else if (name == "--terminal") {
     terminal = true;
   } else if (name == "--fullscreen") {
-    c.window.full_screen = true;
+    c.real_time.window.full_screen = true;
   } else if (name == "--mute") {
-    c.window.muted = true;
+    c.real_time.sound.muted = true;
   } else if (name == "--verbose") {
-    c.window.verbose = true;
+    c.real_time.window.verbose = true;
   } else {
     return false;
   }
@@ -225,8 +225,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOp
                      " (a whole number from " + std::to_string(answer.low) + " to " +
                      std::to_string(answer.high) + ")");
       }
-      c.window.answer = std::string(value) + "\r";
-      c.headless.answer = c.window.answer;
+      c.real_time.answer = std::string(value) + "\r";
+      c.headless.answer = c.real_time.answer;
       continue;
     }
     if (option == nullptr) {
