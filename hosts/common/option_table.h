@@ -8,7 +8,9 @@
 
 namespace host {
 
-// The hosts an option is for, as bits.
+// The hosts an option is for, as bits. The window takes everything about the picture and the
+// sound; the terminal draws the picture its own way and takes only the sound's options; a
+// headless run takes its script and files, and what shapes them.
 inline constexpr unsigned kForWindow = 1;
 inline constexpr unsigned kForTerminal = 2;
 inline constexpr unsigned kForHeadless = 4;
