@@ -1,7 +1,7 @@
 # The texts the programs are shipped with, written once in .info files (their format: see
-# tools/info_text/info_text.py) and turned by that generator into --help, manual pages, desktop
-# entries, the metainfo, the package's description and changelog, and the recipes of the
-# pictures. The build only calls it, while configuring; a fault in an .info file stops the
+# tools/info_text/info_text.py) and turned by that generator into --help, the option table of the
+# command line, manual pages, desktop entries, the metainfo, the package's description and
+# changelog, and the recipes of the pictures. The build only calls it, while configuring; a fault in an .info file stops the
 # configuration with the generator's message, which names the file and the line.
 find_package(Python3 3.7 REQUIRED COMPONENTS Interpreter)
 set(FENDRAK_INFO_TEXT ${PROJECT_SOURCE_DIR}/tools/info_text/info_text.py)

@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.headless.gif.string() == want.gif);
   }
   if (got.action == Action::window || got.action == Action::terminal) {
-    FUZZ_CHECK(got.window.muted == want.muted);
-    FUZZ_CHECK(got.window.volume == want.volume);
+    FUZZ_CHECK(got.real_time.sound.muted == want.muted);
+    FUZZ_CHECK(got.real_time.sound.volume == want.volume);
   }
   // The same arguments, the same reading.
   const host::CommandLine again =

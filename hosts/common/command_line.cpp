@@ -6,58 +6,15 @@
 #include <vector>
 
 #include "hosts/common/host_keys.h"
+#include "hosts/common/option_table.h"
 #include "hosts/common/text_numbers.h"
 
 namespace host {
 namespace {
 
-enum class Kind { flag, value };
-
-// The hosts an option is for, as bits. The window takes everything about the picture and the
-// sound; the terminal draws the picture its own way and takes only the sound's options; a
-// headless run takes its script and files, and the speaker model of its WAV.
-constexpr unsigned kWindow = 1;
-constexpr unsigned kTerminal = 2;
-constexpr unsigned kHeadless = 4;
-constexpr unsigned kEveryHost = kWindow | kTerminal | kHeadless;
-
-struct OptionSpec {
-  std::string_view name;
-  Kind kind;
-  unsigned hosts;
-};
-
-constexpr OptionSpec kOptions[] = {
-    {"--help", Kind::flag, kEveryHost},
-    {"--version", Kind::flag, kEveryHost},
-    {"--fullscreen", Kind::flag, kWindow},
-    {"--window", Kind::value, kWindow},
-    {"--scale", Kind::value, kWindow | kHeadless},
-    {"--mute", Kind::flag, kWindow | kTerminal},
-    {"--volume", Kind::value, kWindow | kTerminal},
-    {"--capture-dir", Kind::value, kWindow},
-    {"--headless", Kind::flag, kHeadless},
-    {"--keys", Kind::value, kHeadless},
-    {"--seconds", Kind::value, kHeadless},
-    {"--start-time", Kind::value, kHeadless},
-    {"--png", Kind::value, kHeadless},
-    {"--gif", Kind::value, kHeadless},
-    {"--wav", Kind::value, kHeadless},
-    {"--video", Kind::value, kHeadless},
-    {"--video-size", Kind::value, kWindow | kHeadless},
-    {"--video-format", Kind::value, kWindow},
-    {"--terminal", Kind::flag, kTerminal},
-    {"--speaker", Kind::value, kEveryHost},
-    // The audio would say its choices in the terminal too, but its later lines would land on the
-    // screen the terminal host draws.
-    {"--verbose", Kind::flag, kWindow},
-    {"--renderer", Kind::value, kWindow},
-    {"--png-size", Kind::value, kWindow | kHeadless},
-};
-
 // The hosts as the error lines name them.
 constexpr std::pair<unsigned, std::string_view> kHostNames[] = {
-    {kWindow, "the window"}, {kTerminal, "--terminal"}, {kHeadless, "--headless runs"}};
+    {kForWindow, "the window"}, {kForTerminal, "--terminal"}, {kForHeadless, "--headless runs"}};
 
 std::string host_names(unsigned hosts) {
   std::vector<std::string_view> names;
@@ -78,8 +35,8 @@ constexpr int kMinWindowSide = 64;
 constexpr int kMaxWindowSide = 16384;
 constexpr double kMaxSeconds = 86400;
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& option : kOptions) {
+const OptionRow* find_option(std::string_view name) {
+  for (const OptionRow& option : kOptionRows) {
     if (option.name == name) {
       return &option;
     }
@@ -119,43 +76,43 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     if (!size) {
       return "WIDTHxHEIGHT in pixels, each from 64 to 16384";
     }
-    c.window.window_width = size->width;
-    c.window.window_height = size->height;
+    c.real_time.window.width = size->width;
+    c.real_time.window.height = size->height;
   } else if (name == "--scale") {
     const auto mode = parse_scale_mode(value);
     if (!mode) {
       return "one of: sharp, integer, nearest";
     }
-    c.window.scale = *mode;
+    c.real_time.window.scale = *mode;
     c.headless.scale = *mode;
   } else if (name == "--video-size") {
     const auto size = parse_size(value, kMinVideoSide, kMaxVideoSide);
     if (!size || size->width % 2 != 0 || size->height % 2 != 0) {
       return "WIDTHxHEIGHT in pixels, even numbers from 32 to 7680";
     }
-    c.window.video_width = c.headless.video_width = size->width;
-    c.window.video_height = c.headless.video_height = size->height;
+    c.real_time.captures.video_width = c.headless.video_width = size->width;
+    c.real_time.captures.video_height = c.headless.video_height = size->height;
   } else if (name == "--video-format") {
     const auto format = parse_video_format(value);
     if (!format && value != "gif") {
       return "one of: mp4, webm, mkv, gif";
     }
-    c.window.video_gif = !format;
-    c.window.video_format = format.value_or(VideoFormat::mp4);
+    c.real_time.captures.video_gif = !format;
+    c.real_time.captures.video_format = format.value_or(VideoFormat::mp4);
   } else if (name == "--speaker") {
     const auto model = parse_speaker_model(value);
     if (!model) {
       return "one of: filtered, raw";
     }
-    c.window.speaker = *model;
+    c.real_time.sound.speaker = *model;
     c.headless.speaker = *model;
   } else if (name == "--renderer") {
     if (value == "auto") {
-      c.window.renderer = RendererChoiceMode::automatic;
+      c.real_time.window.renderer = RendererChoiceMode::automatic;
     } else if (value == "software") {
-      c.window.renderer = RendererChoiceMode::software;
+      c.real_time.window.renderer = RendererChoiceMode::software;
     } else if (value == "gpu") {
-      c.window.renderer = RendererChoiceMode::gpu;
+      c.real_time.window.renderer = RendererChoiceMode::gpu;
     } else {
       return "one of: auto, software, gpu";
     }
@@ -164,14 +121,14 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
     if (!size) {
       return "native, shown or WIDTHxHEIGHT, each from 16 to 16384";
     }
-    c.window.screenshot_size = *size;
+    c.real_time.captures.screenshot_size = *size;
     c.headless.png_size = *size;
   } else if (name == "--volume") {
     const auto v = parse_whole_number(value, 0, 100);
     if (!v) {
       return "a whole number from 0 to 100";
     }
-    c.window.volume = *v;
+    c.real_time.sound.volume = *v;
   } else if (name == "--seconds") {
     const auto s = parse_seconds(value);
     if (!s) {
@@ -187,7 +144,7 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
   } else if (value.empty()) {
     return "not empty";
   } else if (name == "--capture-dir") {
-    c.window.capture_dir = std::string(value);
+    c.real_time.captures.folder = std::string(value);
   } else if (name == "--keys") {
     c.headless.keys = std::string(value);
   } else if (name == "--png") {
@@ -201,8 +158,28 @@ std::optional<std::string> apply(std::string_view name, std::string_view value, 
       return "a file ending in .mp4, .webm or .mkv, or - for MP4 on standard output";
     }
     c.headless.video = std::string(value);
+  } else {
+    return "an option this build does not read";  // a row of the table without its reading
   }
   return std::nullopt;
+}
+
+// Sets what a flag says; false for a flag the table has and this code does not know.
+bool apply_flag(std::string_view name, CommandLine& c, bool& headless, bool& terminal) {
+  if (name == "--headless") {
+    headless = true;
+  } else if (name == "--terminal") {
+    terminal = true;
+  } else if (name == "--fullscreen") {
+    c.real_time.window.full_screen = true;
+  } else if (name == "--mute") {
+    c.real_time.sound.muted = true;
+  } else if (name == "--verbose") {
+    c.real_time.window.verbose = true;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 CommandLine error(std::string text) {
@@ -212,18 +189,28 @@ CommandLine error(std::string text) {
   return c;
 }
 
+// The text with each mark replaced.
+std::string replaced(std::string_view text, std::string_view mark, std::string_view by) {
+  std::string result;
+  for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark)) {
+    result += std::string(text.substr(0, at)) + std::string(by);
+    text.remove_prefix(at + mark.size());
+  }
+  return result + std::string(text);
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOption& answer) {
   CommandLine c;
   bool headless = false;
   bool terminal = false;
-  std::vector<const OptionSpec*> given;
+  std::vector<const OptionRow*> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionSpec* option = argument.starts_with("--") ? find_option(name) : nullptr;
+    const OptionRow* option = argument.starts_with("--") ? find_option(name) : nullptr;
     if (option == nullptr && !answer.name.empty() && name == answer.name) {
       std::string_view value;
       if (equals != std::string_view::npos) {
@@ -238,8 +225,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOp
                      " (a whole number from " + std::to_string(answer.low) + " to " +
                      std::to_string(answer.high) + ")");
       }
-      c.window.answer = std::string(value) + "\r";
-      c.headless.answer = c.window.answer;
+      c.real_time.answer = std::string(value) + "\r";
+      c.headless.answer = c.real_time.answer;
       continue;
     }
     if (option == nullptr) {
@@ -251,7 +238,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOp
                                              : "unexpected argument '" + std::string(argument) +
                                                    "' (the program takes options only)");
     }
-    if (option->kind == Kind::flag && equals != std::string_view::npos) {
+    if (!option->takes_value() && equals != std::string_view::npos) {
       return error(std::string(name) + " takes no value");
     }
     given.push_back(option);
@@ -264,12 +251,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOp
       c.action = CommandLine::Action::version;
       return c;
     }
-    if (option->kind == Kind::flag) {
-      headless = headless || name == "--headless";
-      terminal = terminal || name == "--terminal";
-      c.window.full_screen = c.window.full_screen || name == "--fullscreen";
-      c.window.muted = c.window.muted || name == "--mute";
-      c.window.verbose = c.window.verbose || name == "--verbose";
+    if (!option->takes_value()) {
+      if (!apply_flag(name, c, headless, terminal)) {
+        return error(std::string(name) + " is an option this build does not read");
+      }
       continue;
     }
     std::string_view value;
@@ -291,8 +276,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, const AnswerOp
   if (headless && c.headless.png_size.kind == ScreenshotSize::Kind::shown) {
     return error("--png-size shown is for the window; a headless run has none (give WIDTHxHEIGHT)");
   }
-  const unsigned host = headless ? kHeadless : terminal ? kTerminal : kWindow;
-  for (const OptionSpec* option : given) {
+  const unsigned host = headless ? kForHeadless : terminal ? kForTerminal : kForWindow;
+  for (const OptionRow* option : given) {
     if ((option->hosts & host) == 0) {
       return error(std::string(option->name) + " is for " + host_names(option->hosts) +
                    ", not for " + host_names(host));
@@ -315,81 +300,13 @@ std::string help_text(std::string_view program, std::string_view program_help) {
   if (!text.ends_with('\n')) {
     text += '\n';
   }
+  text += replaced(kOptionsHelp, "{program}", name);
   text +=
-      "\n"
-      "Window options (--terminal takes the three that say so; headless runs take --speaker):\n"
-      "  --fullscreen           start in full screen\n"
-      "  --window WIDTHxHEIGHT  the window's size at start (default: the largest whole multiple\n"
-      "                         of 320x240 within 85% of the screen: 960x720 on 1280x1024 and\n"
-      "                         1920x1080, 2240x1680 on 3840x2160)\n"
-      "  --scale MODE           how the picture is scaled to the window (and a headless\n"
-      "                         video): sharp (the default: even pixels at any size), integer\n"
-      "                         (whole-number factors, black borders) or nearest; where no\n"
-      "                         whole-number factors give a shape within a tenth of 4:3\n"
-      "                         (720x400 and 640x200 at most sizes), integer takes the\n"
-      "                         largest whole-number factor for the rows and makes the width\n"
-      "                         4:3 as sharp does\n"
-      "  --mute                 keep the speaker silent (also with --terminal)\n"
-      "  --volume 0-100         the speaker's loudness in percent (default 100; also with\n"
-      "                         --terminal)\n"
-      "  --speaker MODEL        filtered (the default: a model of a PC speaker's sound) or raw\n"
-      "                         (the bare square wave); also with --terminal, and for --wav\n"
-      "  --verbose              say on standard error how the window draws and sounds, and why\n"
-      "  --renderer MODE        auto (the GPU where it is real hardware), software or gpu\n"
-      "  --capture-dir DIR      where screenshots and recordings go (default: the working\n"
-      "                         directory)\n"
-      "  --png-size SIZE        what Ctrl+F5 (and --png) saves: native (the default: the\n"
-      "                         picture at its own size, 640x200 say), shown (as the window\n"
-      "                         shows it: 4:3, sharp, at the window's size) or WIDTHxHEIGHT\n"
-      "                         (4:3 and sharp, the largest that fits; also with --headless)\n"
-      "  --video-format FORMAT  what Ctrl+F7 records: mp4 (the default), webm, mkv or gif\n"
-      "\n"
-      "In a terminal (a local one, over SSH, a text console; no display server needed):\n"
-      "  --terminal             run in the terminal the program was started from (with\n"
-      "                         --mute, --volume and --speaker; Ctrl+] quits, Ctrl+\\ pauses,\n"
-      "                         Ctrl+^ mutes)\n"
-      "\n"
-      "Headless runs (no window, no sound device; virtual time, as fast as the machine allows):\n"
-      "  --headless             run without a window\n"
-      "  --keys SCRIPT          keys to type: text, named keys in braces ({Enter} {Esc} {Tab}\n"
-      "                         {Backspace} {Space} {Up} {Down} {Left} {Right} {Home} {End}\n"
-      "                         {PgUp} {PgDn} {Ins} {Del} {F1}-{F12} {Ctrl+A}-{Ctrl+Z}),\n"
-      "                         {wait SECONDS} between them, {{ for a brace; none is lost:\n"
-      "                         a key that finds 15 keys waiting waits its turn (no beep),\n"
-      "                         and a wait counts from the key before it going in\n"
-      "  --seconds N            the time budget in seconds (default 10)\n"
-      "  --start-time HH:MM:SS  the clock at start (default 00:00:00)\n"
-      "  --png FILE             save the last picture\n"
-      "  --gif FILE             record the pictures as an animated GIF\n"
-      "  --wav FILE             record the speaker as a WAV (48 kHz, 16-bit mono; at most\n"
-      "                         44739 seconds, what a WAV file holds)\n"
-      "  --video FILE           record picture and sound as a video, by the extension: .mp4\n"
-      "                         (H.264 and AAC, plays and uploads anywhere), .webm (VP9 and\n"
-      "                         Opus) or .mkv (lossless: FFV1 and FLAC); - is MP4\n"
-      "                         A FILE of - is standard output; a device or a FIFO is written\n"
-      "                         directly; two of them cannot name one file\n"
-      "  --video-size WxH       the video's frame size, even numbers (default 1440x1080; the\n"
-      "                         picture 4:3 in it, scaled as --scale says); also in the window\n";
-  text += "  For a clip ready to post: " + name + " --headless --seconds 20 --video clip.mp4\n";
-  text +=
-      "\n"
-      "The window reads its lasting settings from $XDG_CONFIG_HOME/fendrak/settings\n"
-      "(~/.config/fendrak/settings): lines of scale = MODE, volume = 0-100, speaker = MODEL,\n"
-      "window = WIDTHxHEIGHT; options given here count over them. Ctrl+F10 and resizing the\n"
-      "window write their change into it.\n"
-      "\n"
-      "An option given with a host that does not take it is refused (status 2).\n"
-      "\n"
-      "  --help                 show this text\n"
-      "  --version              show the program's name and version\n"
       "\n"
       "Host keys (in the window; the program never sees them; captures go to the capture "
       "folder):\n";
   for (const HostKeyHelp& key : kHostKeyHelp) {
-    std::string what(key.what);
-    if (const std::size_t at = what.find("{program}"); at != std::string::npos) {
-      what.replace(at, std::string_view("{program}").size(), name);
-    }
+    const std::string what = replaced(key.what, "{program}", name);
     text += "  " + std::string(key.keys) + std::string(23 - key.keys.size(), ' ') + what + "\n";
   }
   text +=

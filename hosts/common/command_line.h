@@ -14,20 +14,25 @@
 
 namespace host {
 
-// The display settings (scaling, window size, full screen, speaker, volume, verbose, renderer),
-// and what else a window or terminal takes.
-struct WindowOptions : DisplaySettings {
-  bool muted = false;
-  // What the host types before the program starts (see AnswerOption), empty for nothing.
-  std::string answer;
+// What the window's capture keys write.
+struct CaptureSettings {
   // Where screenshots and recordings go; empty for the working directory at start.
-  std::filesystem::path capture_dir;
+  std::filesystem::path folder;
   ScreenshotSize screenshot_size;  // what Ctrl+F5 saves
   // What Ctrl+F7 records: a video of this format, or with video_gif an animated GIF.
   VideoFormat video_format = VideoFormat::mp4;
   bool video_gif = false;
   int video_width = kDefaultVideoWidth;
   int video_height = kDefaultVideoHeight;
+};
+
+// What a real-time host takes: the window all of it, the terminal its sound and answer.
+struct RealTimeOptions {
+  WindowSettings window;
+  SoundSettings sound;
+  CaptureSettings captures;
+  // What the host types before the program starts (see AnswerOption), empty for nothing.
+  std::string answer;
 };
 
 struct HeadlessOptions {
@@ -49,7 +54,7 @@ struct HeadlessOptions {
 struct CommandLine {
   enum class Action { window, terminal, headless, help, version, error };
   Action action = Action::window;
-  WindowOptions window;
+  RealTimeOptions real_time;  // for the window and the terminal
   HeadlessOptions headless;
   std::string error;               // for Action::error: what is wrong, in one line
   std::vector<std::string> given;  // the options given, by name ("--scale")

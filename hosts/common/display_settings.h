@@ -1,7 +1,7 @@
-// How a real-time host presents the PC's display and speaker: the scaling of the picture, the
-// window's size, the speaker's sound and volume, and whether the host says what it chose. The
-// command line (command_line.h) fills these in; everything has a default that needs no setting at
-// all.
+// How a real-time host presents the PC's display and speaker: the window's picture (its scaling,
+// size, full screen, renderer) and the speaker's sound, which the terminal plays too. The command
+// line (command_line.h) and the settings file fill these in; everything has a default that needs
+// no setting at all.
 #pragma once
 
 #include <optional>
@@ -32,16 +32,23 @@ std::string_view speaker_model_name(pc::SpeakerModel model);
 // to be (gpu, for trying the GPU path on any machine).
 enum class RendererChoiceMode { automatic, software, gpu };
 
-struct DisplaySettings {
+// How the window shows the picture.
+struct WindowSettings {
   ScaleMode scale = ScaleMode::sharp;
   // The first window's size in pixels; 0 for the size chosen from the screen.
-  int window_width = 0;
-  int window_height = 0;
+  int width = 0;
+  int height = 0;
   bool full_screen = false;
-  pc::SpeakerModel speaker = pc::SpeakerModel::filtered;
-  int volume = 100;      // 0-100, a share of the speaker's full level
-  bool verbose = false;  // one line on standard error for each choice the host makes
   RendererChoiceMode renderer = RendererChoiceMode::automatic;
+  // One line on standard error for each choice the window makes, its audio's included.
+  bool verbose = false;
+};
+
+// How a real-time host (the window or the terminal) plays the speaker.
+struct SoundSettings {
+  pc::SpeakerModel speaker = pc::SpeakerModel::filtered;
+  int volume = 100;  // 0-100, a share of the speaker's full level
+  bool muted = false;
 };
 
 }  // namespace host

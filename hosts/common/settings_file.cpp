@@ -183,22 +183,22 @@ std::optional<std::string> SettingsFile::write() const {
 }
 
 void apply_settings(const LastingSettings& settings, const std::vector<std::string>& given,
-                    DisplaySettings& options) {
+                    WindowSettings& window, SoundSettings& sound) {
   const auto free = [&given](std::string_view option) {
     return std::find(given.begin(), given.end(), option) == given.end();
   };
   if (settings.scale && free("--scale")) {
-    options.scale = *settings.scale;
+    window.scale = *settings.scale;
   }
   if (settings.volume && free("--volume")) {
-    options.volume = *settings.volume;
+    sound.volume = *settings.volume;
   }
   if (settings.speaker && free("--speaker")) {
-    options.speaker = *settings.speaker;
+    sound.speaker = *settings.speaker;
   }
   if (settings.window && free("--window")) {
-    options.window_width = settings.window->width;
-    options.window_height = settings.window->height;
+    window.width = settings.window->width;
+    window.height = settings.window->height;
   }
 }
 

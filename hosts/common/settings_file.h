@@ -63,9 +63,9 @@ class SettingsFile {
   std::vector<std::string> lines_;  // as read, without their line ends
 };
 
-// The window options with the settings filled in where the command line gave none (given holds
+// Fills in the window's and the sound's settings where the command line gave none (given holds
 // the options it gave: "--scale", "--volume", "--speaker", "--window").
 void apply_settings(const LastingSettings& settings, const std::vector<std::string>& given,
-                    DisplaySettings& options);
+                    WindowSettings& window, SoundSettings& sound);
 
 }  // namespace host

@@ -59,18 +59,16 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
     case CommandLine::Action::terminal: {
       host::term::AudioFactory open_audio;
 #if FENDRAK_WINDOW
-      open_audio = [&command] {
-        return host::sdl::open_sdl_audio(command.window, command.window.muted);
-      };
+      open_audio = [&command] { return host::sdl::open_sdl_audio(command.real_time.sound); };
 #endif
       return host::term::run_in_terminal(program.name, program.entry, open_audio,
-                                         command.window.answer);
+                                         command.real_time.answer);
     }
     case CommandLine::Action::window:
       break;
   }
   std::string error;
-  command.window.capture_dir = capture_folder(command.window.capture_dir, error);
+  command.real_time.captures.folder = capture_folder(command.real_time.captures.folder, error);
   if (!error.empty()) {
     return usage(program, error);
   }
@@ -82,8 +80,8 @@ int run_main(const ProgramInfo& program, int argc, char** argv) {
       [&name](const std::string& warning) {
         std::fprintf(stderr, "%s: settings: %s\n", name.c_str(), warning.c_str());
       });
-  apply_settings(settings.values, command.given, command.window);
-  return host::sdl::run_in_window(program.name, program.entry, command.window, program.icon_png,
+  apply_settings(settings.values, command.given, command.real_time.window, command.real_time.sound);
+  return host::sdl::run_in_window(program.name, program.entry, command.real_time, program.icon_png,
                                   settings.path().empty() ? nullptr : &settings);
 #else
   std::fprintf(stderr, "%s: this build has no window; run it with --headless\n", program.name);

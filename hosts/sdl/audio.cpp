@@ -82,10 +82,10 @@ double milliseconds(std::int64_t cycles) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const host::DisplaySettings& settings, bool muted)
-    : verbose_(settings.verbose), muted_(muted) {
-  speaker_.model = settings.speaker;
-  speaker_.volume = settings.volume;
+SdlAudio::SdlAudio(const host::SoundSettings& sound, bool verbose)
+    : verbose_(verbose), muted_(sound.muted) {
+  speaker_.model = sound.speaker;
+  speaker_.volume = sound.volume;
   SDL_AudioSpec obtained{};
   std::string error;
   device_ = open_device(this, &SdlAudio::fill, obtained, error);
@@ -238,11 +238,10 @@ void SdlAudio::render(std::int16_t* out, std::size_t count) {
   }
 }
 
-std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::DisplaySettings& settings,
-                                                  bool muted) {
+std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::SoundSettings& sound, bool verbose) {
   // The host handles the stop signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return std::make_unique<SdlAudio>(settings, muted);
+  return std::make_unique<SdlAudio>(sound, verbose);
 }
 
 }  // namespace host::sdl

@@ -23,10 +23,11 @@ namespace host::sdl {
 
 class SdlAudio : public host::AudioOutput {
  public:
-  // Opens the audio device, paused (and muted when asked). Without a device, says so once on
-  // standard error and the programs run silently (the console then times the tones by the
-  // clock alone). The program's clock comes from the host (set_clock) before the first tone.
-  explicit SdlAudio(const host::DisplaySettings& settings, bool muted = false);
+  // Opens the audio device, paused (and muted when the sound says so); with verbose, says how
+  // the audio runs. Without a device, says so once on standard error and the programs run
+  // silently (the console then times the tones by the clock alone). The program's clock comes
+  // from the host (set_clock) before the first tone.
+  explicit SdlAudio(const host::SoundSettings& sound, bool verbose = false);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -82,7 +83,7 @@ class SdlAudio : public host::AudioOutput {
 };
 
 // The speaker on the audio device for a host without a window (SDL's audio alone).
-std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::DisplaySettings& settings,
-                                                  bool muted);
+std::unique_ptr<host::AudioOutput> open_sdl_audio(const host::SoundSettings& sound,
+                                                  bool verbose = false);
 
 }  // namespace host::sdl

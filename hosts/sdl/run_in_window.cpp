@@ -96,26 +96,26 @@ class WindowLoop {
  public:
   // open_audio is called once, after the first frame or when the program waits for the device;
   // it gives the audio output.
-  WindowLoop(const char* program_name, const host::WindowOptions& options, Window& window,
+  WindowLoop(const char* program_name, const host::RealTimeOptions& options, Window& window,
              host::HostClock& clock, host::ProgramFiber& program,
              std::function<host::AudioOutput*()> open_audio, host::SettingsFile* settings)
       : program_name_(program_name),
-        capture_dir_(options.capture_dir.empty() ? std::filesystem::current_path()
-                                                 : options.capture_dir),
+        capture_dir_(options.captures.folder.empty() ? std::filesystem::current_path()
+                                                     : options.captures.folder),
         window_(window),
         clock_(clock),
         program_(program),
         frames_(program, [this](const pc::Picture& picture) { show(picture); }),
         open_audio_(std::move(open_audio)),
-        muted_(options.muted),
-        clip_gif_(options.video_gif),
-        screenshot_size_(options.screenshot_size),
+        muted_(options.sound.muted),
+        clip_gif_(options.captures.video_gif),
+        screenshot_size_(options.captures.screenshot_size),
         settings_(settings),
         start_size_(window.windowed_size()) {
-    clip_settings_.format = options.video_format;
-    clip_settings_.width = options.video_width;
-    clip_settings_.height = options.video_height;
-    clip_settings_.scale = options.scale;
+    clip_settings_.format = options.captures.video_format;
+    clip_settings_.width = options.captures.video_width;
+    clip_settings_.height = options.captures.video_height;
+    clip_settings_.scale = options.window.scale;
     clip_settings_.threads = false;
     const char* trace = std::getenv("FENDRAK_HOST_TRACE");
     trace_ = trace != nullptr && std::string(trace) == "1";
@@ -676,18 +676,18 @@ void choose_video_drivers() {
 }  // namespace
 
 int run_in_window(const char* program_name, console::Program program,
-                  const host::WindowOptions& options, std::span<const std::uint8_t> icon_png,
+                  const host::RealTimeOptions& options, std::span<const std::uint8_t> icon_png,
                   host::SettingsFile* settings) {
   choose_video_drivers();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  tolerate_x11_errors_about_gone_windows(options.verbose);
+  tolerate_x11_errors_about_gone_windows(options.window.verbose);
   std::string error;
   std::unique_ptr<Window> window;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
   } else {
-    window = Window::open(program_name, options, error);
+    window = Window::open(program_name, options.window, error);
   }
   if (window != nullptr && !icon_png.empty()) {
     window->set_icon(icon_png);
@@ -718,7 +718,7 @@ int run_in_window(const char* program_name, console::Program program,
     WindowLoop loop(
         program_name, options, *window, clock, fiber,
         [&]() -> host::AudioOutput* {
-          audio.emplace(options, options.muted);
+          audio.emplace(options.sound, options.window.verbose);
           return &*audio;
         },
         settings);

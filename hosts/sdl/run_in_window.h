@@ -19,7 +19,7 @@ namespace host::sdl {
 // The window's icon is the PNG file given, if any. What the user changes in the window (the
 // scaling, the window's size) goes into the settings file given, if any.
 int run_in_window(const char* program_name, console::Program program,
-                  const host::WindowOptions& options = {},
+                  const host::RealTimeOptions& options = {},
                   std::span<const std::uint8_t> icon_png = {},
                   host::SettingsFile* settings = nullptr);
 

@@ -33,12 +33,12 @@ std::string dri_folder() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const char* title, const host::DisplaySettings& settings,
+std::unique_ptr<Window> Window::open(const char* title, const host::WindowSettings& settings,
                                      std::string& error) {
   // The window's framebuffer, not a renderer SDL would pick for it: a GPU renderer is chosen
   // below, only where it is real hardware. SDL's own environment variables still take precedence.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  host::Size size{settings.window_width, settings.window_height};
+  host::Size size{settings.width, settings.height};
   const bool from_screen = size.width <= 0 || size.height <= 0;
   SDL_Rect usable{};
   const bool screen_known =
@@ -65,7 +65,7 @@ std::unique_ptr<Window> Window::open(const char* title, const host::DisplaySetti
   return w;
 }
 
-Window::Window(SDL_Window* window, const host::DisplaySettings& settings)
+Window::Window(SDL_Window* window, const host::WindowSettings& settings)
     : window_(window), settings_(settings), mode_(settings.scale) {}
 
 Window::~Window() {

@@ -23,7 +23,7 @@ class Window {
  public:
   // Opens a window titled with the program's name; nullptr with the reason in error when no
   // window can be opened. With settings.verbose, says on standard error how it draws and why.
-  static std::unique_ptr<Window> open(const char* title, const host::DisplaySettings& settings,
+  static std::unique_ptr<Window> open(const char* title, const host::WindowSettings& settings,
                                       std::string& error);
   ~Window();
   Window(const Window&) = delete;
@@ -54,13 +54,13 @@ class Window {
   host::Size pixel_size() const;
 
  private:
-  Window(SDL_Window* window, const host::DisplaySettings& settings);
+  Window(SDL_Window* window, const host::WindowSettings& settings);
   void choose_canvas();
   void fit_device_pixels(host::Size size, const SDL_Rect* usable);
   void set_full_screen_by_hand(bool on);
 
   SDL_Window* window_ = nullptr;
-  host::DisplaySettings settings_;
+  host::WindowSettings settings_;
   std::unique_ptr<Canvas> canvas_;
   host::ScaleMode mode_ = host::ScaleMode::sharp;
   bool full_redraw_ = true;

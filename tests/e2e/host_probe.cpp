@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--terminal") == 0) {
     return host::term::run_in_terminal("e2e_host_probe", probe, nullptr);
   }
-  host::WindowOptions options;
-  options.video_gif = argc == 2 && std::strcmp(argv[1], "--gif-clips") == 0;
+  host::RealTimeOptions options;
+  options.captures.video_gif = argc == 2 && std::strcmp(argv[1], "--gif-clips") == 0;
   return host::sdl::run_in_window("e2e_host_probe", probe, options);
 }

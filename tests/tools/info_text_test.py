@@ -44,6 +44,7 @@ OUTPUTS = {
     "page_keys.json": ["page-keys", "--program", "other=" + fixture("other.info")],
     "demo-lines.xml": ["saver-settings", fixture("savers.info"), "demo-lines"],
     "demo-beeps.xml": ["saver-settings", fixture("savers.info"), "demo-beeps"],
+    "option_rows.h.txt": ["options", fixture("host.info")],
 }
 
 
@@ -171,6 +172,53 @@ class Errors(unittest.TestCase):
                         self.assertIsNone(output)  # nothing is written
                         self.assertTrue(message.startswith(f"info_text: {path}{expected}"),
                                         message)
+
+    def test_a_malformed_option_table_is_named_with_its_line(self):
+        with open(fixture("host.info"), encoding="utf-8") as file:
+            good = file.read()
+        cases = [
+            # text of the file, the message after the file
+            (good.replace("hosts: window headless\n", ""), ':7: --size needs a "hosts" field'),
+            (good.replace("help: run without one\n", ""), ':19: --headless needs a "help" field'),
+            (good.replace("hosts: window headless", "hosts: window screen"),
+             ":8: hosts are some of window terminal headless, each once: window screen"),
+            (good.replace("hosts: window headless", "hosts: window window"),
+             ":8: hosts are some of window terminal headless"),
+            (good.replace("hosts: window headless", "hosts:"), ":8: hosts are some of"),
+            (good.replace("help: the window's size\n", "help: one\nhelp: two\n"),
+             ':10: "help" belongs right after an option\'s other fields'),
+            (good.replace("help-group:\n", "help-note: a note\nhelp-group:\n"),
+             ":2: a help-note before the first help-group"),
+            (good.replace("help-group:\n", ""), ":2: an option before the first help-group"),
+            (good.replace("option: --out FILE", "option: --size FILE"), ":22: --size comes twice"),
+            (good.replace("option: --out FILE", "option: -o FILE"),
+             ':22: not an option "--NAME [ARGUMENT]": -o FILE'),
+            (good.replace("option: --out FILE", "option: --out FILE NAME"),
+             ':22: not an option "--NAME [ARGUMENT]"'),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for text, expected in cases:
+                path = self.write(folder, text)
+                for command in (["options", path],
+                                ["man", "demo", fixture("demo.info"), path,
+                                 fixture("collection.info"), "--package", "p", "--version",
+                                 "2.5"]):
+                    with self.subTest(expected, command=command[0]):
+                        status, output, message = run(command)
+                        self.assertEqual(status, 1)
+                        self.assertIsNone(output)
+                        self.assertTrue(message.startswith(f"info_text: {path}{expected}"),
+                                        message)
+
+    def test_the_hosts_paragraph_names_what_each_host_takes(self):
+        host = info_text.read_host(fixture("host.info"))
+        options, _ = info_text.option_table(host)
+        self.assertEqual(
+            info_text.hosts_paragraph(options),
+            "--help goes with every host. Without --terminal or --headless the program runs in "
+            "the window, which takes every other option but --out; with --terminal only --quiet "
+            "goes along; with --headless only --size and --out go along. Any other option is refused "
+            "with exit status 2 and a message that names it and the host.")
 
     def test_a_key_the_page_cannot_type_is_named(self):
         status, output, message = run(["page-keys", "--program", "demo=" + fixture("demo.info")])

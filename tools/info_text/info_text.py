@@ -20,7 +20,17 @@ come more than once, and keeps its order.
                   icons show; "lines" for a drawing of thin lines and "text" for lines of text,
                   which the icons thicken (fendrak_picture icon)
   hosts/host.info, for every program:
-    host-key, option, file, status   "TERM | TEXT"; in file terms PROGRAM stands for the name
+    host-key, file, status   "TERM | TEXT"; in file terms PROGRAM stands for the name
+    help-group    a heading of --help; the options after it are listed under it
+    option        "OPTION [ARGUMENT] | EFFECT", the manual page's text of an option (one without
+                  an argument is a flag); the two fields after it belong to it:
+    hosts         the hosts that take it, of: window terminal headless; an option named
+                  --terminal or --headless is the one that chooses that host
+    help          its text in --help
+    help-note     a paragraph of --help after the options before it; {program} stands for the
+                  name
+  The option table (command "options") is a C++ header: the rows the command line is parsed by
+  and the options' part of --help, both from hosts/host.info.
   packaging/collection.info, the collection as a whole:
     name, summary, paragraph, release ("VERSION YYYY-MM-DD")
   saverpick/screen-savers.info, the savers installed for an X screen-saver daemon:
@@ -43,7 +53,9 @@ PROGRAM_FIELDS = ("name", "generic-name", "summary", "keywords", "paragraph", "k
                   "leave", "picture", "icon")
 PROGRAM_REQUIRED = tuple(field for field in PROGRAM_FIELDS if field != "option")
 PROGRAM_SINGLE = ("name", "generic-name", "summary", "keywords", "leave", "icon")
-HOST_FIELDS = ("host-key", "option", "file", "status")
+HOST_FIELDS = ("host-key", "help-group", "option", "hosts", "help", "help-note", "file", "status")
+# The hosts an option may be for, in the order the messages name them.
+OPTION_HOSTS = ("window", "terminal", "headless")
 COLLECTION_FIELDS = ("name", "summary", "paragraph", "release")
 COLLECTION_SINGLE = ("name", "summary", "release")
 
@@ -54,11 +66,6 @@ PICTURE_START_TIME = "10:00:00"
 # Categories of the desktop entries and the metainfo.
 CATEGORIES = ("Game", "Amusement")
 
-HOSTS_PARAGRAPH = (
-    "Without --terminal or --headless the program runs in the window, which takes every option "
-    "but those marked with --headless. With --terminal only --mute, --volume and --speaker go "
-    "along, with --headless only --speaker and the options marked so. Any other option is "
-    "refused with exit status 2 and a message that names it and the host.")
 
 
 class InfoError(Exception):
@@ -77,9 +84,10 @@ class Value(str):
 class Info:
     """The fields of one .info file: each field's texts in order."""
 
-    def __init__(self, path, fields):
+    def __init__(self, path, fields, sequence):
         self.path = path
         self.fields = fields
+        self.sequence = sequence  # (field, Value) in the file's order
 
     def all(self, field):
         return self.fields.get(field, [])
@@ -102,6 +110,7 @@ def read_info(path, known, required=(), single=()):
 
 def parse_info(path, lines, known, required=(), single=()):
     fields = {field: [] for field in known}
+    sequence = []
     current = None  # [field, text, line number] of the field being read
     for number, line in enumerate(lines + ["#end"], start=1):  # one more line ends the last field
         line = line.rstrip("\r")
@@ -110,7 +119,9 @@ def parse_info(path, lines, known, required=(), single=()):
             current[1] += " " + continued.group(1)
             continue
         if current:
-            fields[current[0]].append(Value(current[1], f"{path}:{current[2]}"))
+            value = Value(current[1], f"{path}:{current[2]}")
+            fields[current[0]].append(value)
+            sequence.append((current[0], value))
             current = None
         if line.startswith("#") or not line.strip(" \t"):
             continue
@@ -127,7 +138,7 @@ def parse_info(path, lines, known, required=(), single=()):
     for field in single:
         if len(fields[field]) > 1:
             raise InfoError(f'{fields[field][1].where}: more than one "{field}" field')
-    return Info(path, fields)
+    return Info(path, fields, sequence)
 
 
 def read_program(path):
@@ -136,6 +147,143 @@ def read_program(path):
 
 def read_host(path):
     return read_info(path, HOST_FIELDS)
+
+
+class Option:
+    """One row of the option table: the option's name, its argument (empty for a flag), the
+    hosts that take it, and its texts for the manual page and for --help."""
+
+    def __init__(self, name, argument, manual, where):
+        self.name = name
+        self.argument = argument
+        self.manual = manual
+        self.where = where
+        self.hosts = None
+        self.help = None
+
+    def term(self):
+        return f"{self.name} {self.argument}" if self.argument else self.name
+
+
+def option_table(host):
+    """hosts/host.info's options in order, and the groups of --help: (heading, items), each item
+    an Option or a note's text."""
+    options = []
+    groups = []
+    last = None  # the field before, for the fields that belong to an option
+    for field, value in host.sequence:
+        if field == "help-group":
+            groups.append((value, []))
+        elif field == "option":
+            term, manual = split_pair(value)
+            match = re.fullmatch(r"(--[a-z][a-z-]*)(?: (\S+))?", term)
+            if not match:
+                raise InfoError(f'{value.where}: not an option "--NAME [ARGUMENT]": {term}')
+            if not groups:
+                raise InfoError(f"{value.where}: an option before the first help-group")
+            if any(option.name == match.group(1) for option in options):
+                raise InfoError(f"{value.where}: {match.group(1)} comes twice")
+            options.append(Option(match.group(1), match.group(2) or "", manual, value.where))
+            groups[-1][1].append(options[-1])
+        elif field in ("hosts", "help"):
+            option = options[-1] if options and last in ("option", "hosts", "help") else None
+            if option is None or getattr(option, field) is not None:
+                raise InfoError(f'{value.where}: "{field}" belongs right after an option\'s '
+                                "other fields")
+            if field == "hosts":
+                words = value.split()
+                unknown = [word for word in words if word not in OPTION_HOSTS]
+                if not words or unknown or len(set(words)) != len(words):
+                    raise InfoError(f"{value.where}: hosts are some of "
+                                    f'{" ".join(OPTION_HOSTS)}, each once: {value}')
+                option.hosts = [host for host in OPTION_HOSTS if host in words]
+            else:
+                option.help = value
+        elif field == "help-note":
+            if not groups:
+                raise InfoError(f"{value.where}: a help-note before the first help-group")
+            groups[-1][1].append(value)
+        last = field
+    for option in options:
+        for field in ("hosts", "help"):
+            if getattr(option, field) is None:
+                raise InfoError(f'{option.where}: {option.name} needs a "{field}" field')
+    return options, groups
+
+
+def words_list(words):
+    """Words as "a", "a and b" or "a, b and c"."""
+    return ", ".join(words[:-1]) + " and " + words[-1] if len(words) > 1 else "".join(words)
+
+
+def go(words):
+    """The verb after words_list(words)."""
+    return "go" if len(words) > 1 else "goes"
+
+
+def hosts_paragraph(options, own=()):
+    """Which host takes which options, from the table: the window unless an option named after
+    another host chooses that one. own: the names of a program's own options, which every host
+    takes."""
+    chooser = {option.name[2:]: option for option in options
+               if option.name[2:] in OPTION_HOSTS[1:]}
+    everywhere = [*own, *(option.name for option in options
+                          if len(option.hosts) == len(OPTION_HOSTS))]
+    shared = [option for option in options if len(option.hosts) < len(OPTION_HOSTS)
+              and option not in chooser.values()]
+    outside = [option.name for option in shared if "window" not in option.hosts]
+    text = f"{words_list(everywhere)} {go(everywhere)} with every host. " if everywhere else ""
+    text += (f"Without {' or '.join(option.name for option in chooser.values())} the program "
+             "runs in the window, which takes every other option"
+             + (f" but {words_list(outside)}" if outside else ""))
+    for host, option in chooser.items():
+        taken = [other.name for other in shared if host in other.hosts]
+        text += (f"; with {option.name} only {words_list(taken)} {go(taken)} along" if taken
+                 else f"; with {option.name} none of them")
+    return text + (". Any other option is refused with exit status 2 and a message that names "
+                   "it and the host.")
+
+
+def options_help(host):
+    """The options' part of --help: each group's heading and its options in two columns, its
+    notes as paragraphs, and which host takes which."""
+    options, groups = option_table(host)
+    text = ""
+    for heading, items in groups:
+        text += "\n" + (heading + "\n" if heading else "")
+        for item in items:
+            if isinstance(item, Option):
+                text += help_columns([Value(f"{item.term()} | {item.help}", item.where)])
+            else:
+                text += "\n" + wrap(item, 96) + "\n"
+    return text + "\n" + wrap(hosts_paragraph(options), 96) + "\n"
+
+
+def cpp_string(text):
+    """Text as C++ string literals, one a line, each line's break kept."""
+    lines = text.split("\n")
+    pieces = [line + "\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
+    escaped = (piece.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
+               for piece in pieces)
+    return "\n".join(f'    "{piece}"' for piece in escaped) or '    ""'
+
+
+def option_header(host):
+    """The option table as a C++ header for hosts/common/option_table.h: its rows and the
+    options' part of --help."""
+    options, _ = option_table(host)
+    rows = "".join(
+        f'    {{"{option.name}", "{option.argument}", '
+        f'{" | ".join("kFor" + name.capitalize() for name in option.hosts)}}},\n'
+        for option in options)
+    return ("// Generated by the build from hosts/host.info; included by option_table.h alone.\n"
+            "#pragma once\n\n"
+            "namespace host::generated {\n\n"
+            f"inline constexpr OptionRow kOptionRows[] = {{\n{rows}}};\n\n"
+            "// The options' part of --help; {program} stands for the program's name.\n"
+            "inline constexpr std::string_view kOptionsHelp =\n"
+            f"{cpp_string(options_help(host))};\n\n"
+            "}  // namespace host::generated\n")
 
 
 def read_collection(path, version):
@@ -282,8 +430,12 @@ def man_page(program, info, host, collection_name, package, version, see_also):
     page += ".SH HOST KEYS\nThe window keeps these keys for itself; the program never sees them.\n"
     page += roff_pairs(host.all("host-key"), program)
     page += ".PP\nClosing the window ends the program.\n"
-    page += f".SH OPTIONS\n{roff(HOSTS_PARAGRAPH)}\n"
-    page += roff_pairs(info.all("option") + host.all("option"), program, "option")
+    options, _ = option_table(host)
+    own = [split_pair(option)[0].partition(" ")[0] for option in info.all("option")]
+    page += f".SH OPTIONS\n{roff(hosts_paragraph(options, own))}\n"
+    page += roff_pairs(info.all("option"), program, "option")
+    page += "".join(f".TP\n{roff_option(option.term())}\n{roff(option.manual)}\n"
+                    for option in options)
     page += ".SH FILES\n" + roff_pairs(host.all("file"), program)
     page += ".SH EXIT STATUS\n" + roff_pairs(host.all("status"), program)
     if see_also:
@@ -526,6 +678,7 @@ def parse_arguments(argv):
         return sub
 
     command("help", "program", "info")
+    command("options", "host")
     command("savers", "info")
     command("page-keys").add_argument("--program", action="append", default=[],
                                       metavar="PROGRAM=INFO")
@@ -552,6 +705,8 @@ def make_text(arguments):
     command = arguments.command
     if command == "help":
         return help_text(arguments.program, read_program(arguments.info))
+    if command == "options":
+        return option_header(read_host(arguments.host))
     if command == "page-keys":
         return page_keys(named_programs(arguments.program))
     if command == "savers":

@@ -120,9 +120,9 @@ TEST(CommandLineHosts, TheFirstOptionThatDoesNotFitIsNamedWithTheHostsItIsFor) {
 TEST(CommandLineHosts, TheTerminalKeepsTheSoundOptions) {
   const CommandLine c = parse({"--volume=40", "--terminal", "--mute", "--speaker", "raw"});
   ASSERT_EQ(c.action, Action::terminal) << c.error;
-  EXPECT_TRUE(c.window.muted);
-  EXPECT_EQ(c.window.volume, 40);
-  EXPECT_EQ(c.window.speaker, pc::SpeakerModel::raw);
+  EXPECT_TRUE(c.real_time.sound.muted);
+  EXPECT_EQ(c.real_time.sound.volume, 40);
+  EXPECT_EQ(c.real_time.sound.speaker, pc::SpeakerModel::raw);
 }
 
 // The options the settings file may fill in count only when given, and a screenshot size goes to
@@ -130,7 +130,7 @@ TEST(CommandLineHosts, TheTerminalKeepsTheSoundOptions) {
 TEST(CommandLine, NamesTheOptionsGivenAndTakesTheScreenshotSize) {
   const CommandLine c = parse({"--volume=40", "--png-size", "shown", "--mute"});
   EXPECT_EQ(c.given, (std::vector<std::string>{"--volume", "--png-size", "--mute"}));
-  EXPECT_EQ(c.window.screenshot_size.kind, ScreenshotSize::Kind::shown);
+  EXPECT_EQ(c.real_time.captures.screenshot_size.kind, ScreenshotSize::Kind::shown);
   const CommandLine h = parse({"--headless", "--png-size=800x600"});
   EXPECT_EQ(h.headless.png_size, (ScreenshotSize{ScreenshotSize::Kind::given, {800, 600}}));
   EXPECT_EQ(parse({"--png-size", "big"}).action, Action::error);
@@ -152,7 +152,7 @@ TEST(CommandLineAnswer, TheProgramsAnswerOptionIsTakenByEveryHostWithinItsRange)
       arguments.insert(arguments.end(), given.begin(), given.end());
       const CommandLine c = parse_with(arguments);
       ASSERT_EQ(c.action, host.action) << host.name << ": " << c.error;
-      EXPECT_EQ(c.window.answer, "3\r");
+      EXPECT_EQ(c.real_time.answer, "3\r");
       EXPECT_EQ(c.headless.answer, "3\r");
     }
   }
@@ -175,7 +175,7 @@ TEST(CommandLineAnswer, TheProgramsAnswerOptionIsTakenByEveryHostWithinItsRange)
   const CommandLine other = parse({"--saver", "1"});
   EXPECT_EQ(other.action, Action::error);
   EXPECT_EQ(other.error, "unknown option '--saver'");
-  EXPECT_EQ(parse({}).window.answer, "");
+  EXPECT_EQ(parse({}).real_time.answer, "");
 }
 
 TEST(CommandLineVideo, SizesAndFormatsAreCheckedAsTheyAreRead) {
@@ -187,10 +187,10 @@ TEST(CommandLineVideo, SizesAndFormatsAreCheckedAsTheyAreRead) {
   EXPECT_EQ(parse({"--headless", "--video", "-"}).action, Action::headless);  // MP4 on stdout
   const CommandLine gif = parse({"--video-format", "gif"});
   ASSERT_EQ(gif.action, Action::window) << gif.error;
-  EXPECT_TRUE(gif.window.video_gif);
+  EXPECT_TRUE(gif.real_time.captures.video_gif);
   const CommandLine mkv = parse({"--video-format=mkv"});
-  EXPECT_FALSE(mkv.window.video_gif);
-  EXPECT_EQ(mkv.window.video_format, VideoFormat::mkv);
+  EXPECT_FALSE(mkv.real_time.captures.video_gif);
+  EXPECT_EQ(mkv.real_time.captures.video_format, VideoFormat::mkv);
 
   const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
       {{"--headless", "--video-size", "641x480"}, "'641x480' for --video-size (WIDTHxHEIGHT"},

@@ -68,20 +68,23 @@ TEST(SettingsFile, ABadLineGivesOneWarningAndTheOthersStillCount) {
 
 TEST(SettingsFile, CommandLineOptionsTakePrecedence) {
   const LastingSettings file{ScaleMode::nearest, 40, pc::SpeakerModel::raw, Size{800, 600}};
-  DisplaySettings options;
-  options.volume = 70;
-  options.window_width = 1024;
-  options.window_height = 768;
-  apply_settings(file, {"--volume", "--window", "--mute"}, options);
-  EXPECT_EQ(options.scale, ScaleMode::nearest);
-  EXPECT_EQ(options.speaker, pc::SpeakerModel::raw);
-  EXPECT_EQ(options.volume, 70);
-  EXPECT_EQ(options.window_width, 1024);
-  EXPECT_EQ(options.window_height, 768);
-  DisplaySettings untouched;
-  apply_settings(LastingSettings{}, {}, untouched);
+  WindowSettings window;
+  SoundSettings sound;
+  sound.volume = 70;
+  window.width = 1024;
+  window.height = 768;
+  apply_settings(file, {"--volume", "--window", "--mute"}, window, sound);
+  EXPECT_EQ(window.scale, ScaleMode::nearest);
+  EXPECT_EQ(sound.speaker, pc::SpeakerModel::raw);
+  EXPECT_EQ(sound.volume, 70);
+  EXPECT_EQ(window.width, 1024);
+  EXPECT_EQ(window.height, 768);
+  WindowSettings untouched;
+  SoundSettings untouched_sound;
+  apply_settings(LastingSettings{}, {}, untouched, untouched_sound);
   EXPECT_EQ(untouched.scale, ScaleMode::sharp);
-  EXPECT_EQ(untouched.window_width, 0);
+  EXPECT_EQ(untouched.width, 0);
+  EXPECT_EQ(untouched_sound.volume, 100);
 }
 
 TEST(SettingsFile, WritingKeepsThePersonsLinesAndPutsEachValueWhereItWas) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "console/console.h"
+#include "hosts/common/option_table.h"
 #include "testing/capture_readers.h"
 
 namespace host {
@@ -92,6 +94,73 @@ TEST(CommandLine, AnythingWrongIsOneLineNamingItAndStatusTwo) {
     EXPECT_NE(o.err.find("testprog: " + message), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("; try 'testprog --help'\n"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
+}
+
+// Every option of the table with a good value, and the hosts that take it as the refusal names
+// them. The options that choose a host, and those every host takes, are never refused.
+struct OptionHosts {
+  std::vector<std::string> option;
+  std::string hosts;
+};
+
+const OptionHosts kOptionsByHost[] = {
+    {{"--fullscreen"}, "the window"},
+    {{"--window", "800x600"}, "the window"},
+    {{"--scale", "nearest"}, "the window and --headless runs"},
+    {{"--mute"}, "the window and --terminal"},
+    {{"--volume", "50"}, "the window and --terminal"},
+    {{"--verbose"}, "the window"},
+    {{"--renderer", "gpu"}, "the window"},
+    {{"--capture-dir", "."}, "the window"},
+    {{"--png-size", "800x600"}, "the window and --headless runs"},
+    {{"--video-format", "mkv"}, "the window"},
+    {{"--keys", "a"}, "--headless runs"},
+    {{"--seconds", "1"}, "--headless runs"},
+    {{"--start-time", "01:02:03"}, "--headless runs"},
+    {{"--png", "a.png"}, "--headless runs"},
+    {{"--gif", "a.gif"}, "--headless runs"},
+    {{"--wav", "a.wav"}, "--headless runs"},
+    {{"--video", "a.mp4"}, "--headless runs"},
+    {{"--video-size", "640x480"}, "the window and --headless runs"},
+};
+constexpr const char* kNeverRefused[] = {"--help", "--version", "--speaker", "--terminal",
+                                         "--headless"};
+
+TEST(CommandLine, EveryOptionOfTheTableIsRefusedByTheHostsItIsNotFor) {
+  std::vector<std::string> covered(std::begin(kNeverRefused), std::end(kNeverRefused));
+  for (const OptionHosts& o : kOptionsByHost) {
+    covered.push_back(o.option[0]);
+  }
+  std::vector<std::string> table;
+  for (const OptionRow& row : kOptionRows) {
+    table.emplace_back(row.name);
+  }
+  std::sort(covered.begin(), covered.end());
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(covered, table) << "every option of the table needs its case here";
+
+  const std::pair<std::vector<std::string>, std::string> hosts[] = {
+      {{}, "the window"}, {{"--terminal"}, "--terminal"}, {{"--headless"}, "--headless runs"}};
+  for (const OptionHosts& o : kOptionsByHost) {
+    for (const auto& [flag, host] : hosts) {
+      if (o.hosts.find(host) != std::string::npos) {
+        continue;
+      }
+      const std::string line = "testprog: " + o.option[0] + " is for " + o.hosts + ", not for " +
+                               host + "; try 'testprog --help'\n";
+      // The host's flag before the option and after it.
+      std::vector<std::string> before = flag;
+      before.insert(before.end(), o.option.begin(), o.option.end());
+      std::vector<std::string> after = o.option;
+      after.insert(after.end(), flag.begin(), flag.end());
+      for (const std::vector<std::string>& arguments : {before, after}) {
+        const Outcome refused = run(never_started, arguments);
+        EXPECT_EQ(refused.status, 2) << line;
+        EXPECT_EQ(refused.err, line);
+        EXPECT_EQ(refused.out, "");
+      }
+    }
   }
 }
 

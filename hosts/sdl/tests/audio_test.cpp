@@ -37,7 +37,7 @@ TEST(SdlAudio, ClicksStartOnTheSampleOfTheirMomentPlusTheLatency) {
                                        std::chrono::steady_clock::now() - start)
                                        .count());
   };
-  host::DisplaySettings settings;
+  host::SoundSettings settings;
   settings.speaker = pc::SpeakerModel::raw;  // the bare wave: a click is a run of non-zero samples
   std::vector<std::int64_t> queued;
   host::SampleTap tap;  // every sample of the callbacks, from the first
