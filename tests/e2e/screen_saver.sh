@@ -119,20 +119,18 @@ daemon=$!
 wait_until as_user xscreensaver-command -version >/dev/null 2>&1 || fail "the daemon did not start"
 activated=$(now_ms)
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
-hack_uid=$(id -u)
-[ ${#run_as[@]} -eq 0 ] || hack_uid=$(id -u "$user_name")
-# The saver's process, which the daemon started: found by its name and owner.
+# The saver's process: a live descendant of the daemon started here, found by its name (a saver
+# left by an earlier run, perhaps a zombie that no one reaps, has the same name and owner).
 hack() {
-  local process name
-  for process in /proc/[0-9]*; do
-    name=
-    read -r name <"$process/comm" 2>/dev/null || continue
-    if [ "$name" = "$saver" ] && [ "$(stat -c %u "$process" 2>/dev/null)" = "$hack_uid" ]; then
-      echo "${process#/proc/}"
-      return 0
-    fi
-  done
-  return 1
+  ps -e -o pid=,ppid=,stat=,comm= | awk -v top="$daemon" -v name="$saver" '
+    { parent[$1] = $2; state[$1] = $3; comm[$1] = $4 }
+    END {
+      for (p in comm) {
+        if (comm[p] != name || state[p] ~ /^Z/) continue
+        for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; exit 0 }
+      }
+      exit 1
+    }'
 }
 # The picture first, while the comets still fly as with any seed; then the saver's process.
 wait_until shows_field root || fail "the screen never showed the saver"
@@ -143,7 +141,8 @@ check_box "$work/shot.png" 100 0 800 600
 # The daemon's process that started the saver passes the SIGTERM on and then ends itself: its end
 # marks when the saver was told to stop, so that the daemon's own pace (seconds on a loaded
 # machine) is told apart from the saver's.
-parent=$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status")
+parent=$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) ||
+  fail "$saver ended before -deactivate"
 start=$(now_ms)
 as_user xscreensaver-command -deactivate >/dev/null || fail "-deactivate failed"
 told= ended=
