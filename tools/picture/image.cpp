@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/common/screenshot.h"
+
 namespace picture {
 namespace {
 
@@ -108,44 +110,7 @@ ReadResult read_png(const std::filesystem::path& path) {
 }
 
 std::string write_png(const std::filesystem::path& path, const pc::Picture& picture) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    return path.string() + ": " + std::strerror(errno);
-  }
-  std::string error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, nullptr);
-  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-  std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const std::uint32_t rgb = picture.at(x, y);
-        for (int c = 0; c < 3; ++c) {
-          row[static_cast<std::size_t>(x * 3 + c)] = static_cast<png_byte>(rgb >> channel_shift(c));
-        }
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  } else if (error.empty()) {
-    error = "out of memory";
-  }
-  png_destroy_write_struct(&png, &info);
-  if (error.empty() && std::fflush(file.get()) != 0) {
-    error = std::strerror(errno);
-  }
-  if (!error.empty()) {
-    file.reset();
-    std::filesystem::remove(path);
-    return path.string() + ": " + error;
-  }
-  return {};
+  return host::save_png(host::CaptureFile::at(path), picture, host::PngCompression::best).error;
 }
 
 pc::Picture scale_area(const pc::Picture& source, int width, int height) {

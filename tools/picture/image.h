@@ -18,7 +18,9 @@ struct ReadResult {
 // Reads any 8-bit or 16-bit PNG; alpha is dropped and grey is widened to RGB.
 ReadResult read_png(const std::filesystem::path& path);
 
-// Writes an 8-bit RGB PNG without time stamps or text. Returns the error, empty on success.
+// Writes an 8-bit RGB PNG without time stamps or text, compressed as well as zlib can, so the
+// pictures kept in the tree take little room. Returns the error, empty on success; a failed write
+// leaves no file.
 std::string write_png(const std::filesystem::path& path, const pc::Picture& picture);
 
 // Scales by area averaging: every output pixel is the mean of the source area it covers, weighted
