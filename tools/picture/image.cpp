@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/common/picture_scale.h"
 #include "hosts/common/screenshot.h"
 
 namespace picture {
@@ -29,32 +30,6 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
-
-// The weights with which the source cells cover each output cell along one axis, in units of
-// 1/out of a source cell: output cell j covers [j * in, (j + 1) * in) in units where source cell
-// i covers [i * out, (i + 1) * out). Every output cell's weights add up to in.
-struct Cover {
-  int first = 0;             // the first source cell touched
-  std::vector<int> weights;  // from first on
-};
-
-std::vector<Cover> covers(int in, int out) {
-  std::vector<Cover> result(static_cast<std::size_t>(out));
-  for (int j = 0; j < out; ++j) {
-    const long long begin = static_cast<long long>(j) * in;
-    const long long end = begin + in;
-    Cover& cover = result[static_cast<std::size_t>(j)];
-    cover.first = static_cast<int>(begin / out);
-    for (long long i = cover.first; i * out < end; ++i) {
-      const long long from = std::max(begin, i * out);
-      const long long to = std::min(end, (i + 1) * out);
-      cover.weights.push_back(static_cast<int>(to - from));
-    }
-  }
-  return result;
-}
-
-std::uint32_t channel_shift(int channel) { return static_cast<std::uint32_t>(16 - 8 * channel); }
 
 }  // namespace
 
@@ -113,55 +88,9 @@ std::string write_png(const std::filesystem::path& path, const pc::Picture& pict
   return host::save_png(host::CaptureFile::at(path), picture, host::PngCompression::best).error;
 }
 
-pc::Picture scale_area(const pc::Picture& source, int width, int height) {
-  const std::vector<Cover> across = covers(source.width, width);
-  const std::vector<Cover> down = covers(source.height, height);
-  // Sums stay exact: the vertical pass leaves each value times source.height, the horizontal one
-  // times source.width on top, and only the final division rounds.
-  const std::size_t columns = static_cast<std::size_t>(source.width);
-  std::vector<std::int64_t> tall(columns * static_cast<std::size_t>(height) * 3);
-  for (int j = 0; j < height; ++j) {
-    const Cover& cover = down[static_cast<std::size_t>(j)];
-    for (int x = 0; x < source.width; ++x) {
-      for (std::size_t k = 0; k < cover.weights.size(); ++k) {
-        const std::uint32_t rgb = source.at(x, cover.first + static_cast<int>(k));
-        for (int c = 0; c < 3; ++c) {
-          tall[(static_cast<std::size_t>(j) * columns + static_cast<std::size_t>(x)) * 3 +
-               static_cast<std::size_t>(c)] +=
-              ((rgb >> channel_shift(c)) & 0xFF) * cover.weights[k];
-        }
-      }
-    }
-  }
-  pc::Picture result;
-  result.width = width;
-  result.height = height;
-  result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const std::int64_t divisor = std::int64_t{source.width} * source.height;
-  for (int j = 0; j < height; ++j) {
-    for (int i = 0; i < width; ++i) {
-      const Cover& cover = across[static_cast<std::size_t>(i)];
-      std::uint32_t rgb = 0;
-      for (int c = 0; c < 3; ++c) {
-        std::int64_t sum = 0;
-        for (std::size_t k = 0; k < cover.weights.size(); ++k) {
-          const auto x = static_cast<std::size_t>(cover.first) + k;
-          sum +=
-              tall[(static_cast<std::size_t>(j) * columns + x) * 3 + static_cast<std::size_t>(c)] *
-              cover.weights[k];
-        }
-        const auto value = static_cast<std::uint32_t>((sum + divisor / 2) / divisor);
-        rgb |= value << channel_shift(c);
-      }
-      result.pixels[static_cast<std::size_t>(j * width + i)] = rgb;
-    }
-  }
-  return result;
-}
-
 pc::Picture monitor_view(const pc::Picture& native) {
   const int width = native.width < 640 ? native.width * 2 : native.width;
-  return scale_area(native, width, width * 3 / 4);
+  return host::scale_exact_area(native, width, width * 3 / 4);
 }
 
 pc::Picture cut(const pc::Picture& picture, const Square& square) {

@@ -23,10 +23,6 @@ ReadResult read_png(const std::filesystem::path& path);
 // leaves no file.
 std::string write_png(const std::filesystem::path& path, const pc::Picture& picture);
 
-// Scales by area averaging: every output pixel is the mean of the source area it covers, weighted
-// by how much of each source pixel falls inside it.
-pc::Picture scale_area(const pc::Picture& source, int width, int height);
-
 // The picture as a 4:3 monitor shows it: at least 640 pixels wide (320x200 doubled), the height
 // three quarters of the width (720x400 text becomes 720x540, 640x200 becomes 640x480).
 pc::Picture monitor_view(const pc::Picture& native);
