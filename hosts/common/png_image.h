@@ -1,9 +1,11 @@
 // PNG files on libpng: reading one held in memory, for pictures the build puts into a program (its
-// window icon), and writing a picture, for every PNG the programs and the picture tool save.
+// window icon), or one on disk into a picture (the picture tool's input), and writing a picture,
+// for every PNG the programs and the picture tool save.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +24,14 @@ struct BgraImage {
 
 // Nothing when the bytes are no PNG file libpng can read.
 std::optional<BgraImage> read_png(std::span<const std::uint8_t> file);
+
+struct PngFile {
+  pc::Picture picture;
+  std::string error;  // "<path>: <reason>", empty on success
+};
+
+// Reads any 8-bit or 16-bit PNG file; alpha is dropped and grey is widened to RGB.
+PngFile read_png_file(const std::filesystem::path& path);
 
 // How hard the compressor works: zlib's default, quick enough for a screenshot taken while a
 // program runs, or its best, for pictures made once and kept (the documentation's, the icons).

@@ -6,14 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "hosts/common/png_image.h"
 #include "pc/render.h"
 
 namespace picture {
 
-struct ReadResult {
-  pc::Picture picture;
-  std::string error;  // empty on success
-};
+using ReadResult = host::PngFile;
 
 // Reads any 8-bit or 16-bit PNG; alpha is dropped and grey is widened to RGB.
 ReadResult read_png(const std::filesystem::path& path);
