@@ -6,7 +6,8 @@
 #   hosts/common/  what every real-time host shares    pc/ console/ hosts/common/
 #   hosts/<name>/  one host                            pc/ console/ hosts/common/ hosts/<name>/
 #   hosts/launcher the programs' command line          the above and the other hosts/ folders
-#   testing/       screen-picture helpers for tests    pc/ console/ testing/
+#   testing/       screen-picture helpers for tests    pc/ console/ testing/ (and console/detail/
+#                                                      for testing_console, the console's records)
 #   a program      its own folder and console.h        <folder>/ console/console.h
 # Only hosts/sdl/ may include SDL's headers. A layer's detail/ folder (console/detail/) holds its
 # internals: only that layer includes them, and a target outside it that must (the test helpers
