@@ -4,18 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"
 #include "promo/animation.h"
 #include "promo/colour_text.h"
 #include "promo/text_table.h"
+#include "testing/console_state.h"
 
 namespace {
 
-// A machine in 640x200, outside any program run, for drawing in a loop.
+// A console in 640x200, outside any program run, for drawing in a loop.
 void start_640x200(host::headless::HeadlessHost& host) {
-  console::reset_machine(host);
+  ::testing::start_console(host);
   console::set_screen_mode(8);
 }
 
@@ -26,7 +26,7 @@ void BM_AnimationFrame(benchmark::State& state) {
   animation.bar_colours = promo::kBarColours;
   for (auto _ : state) {
     promo::draw_animation_frame(animation);
-    benchmark::DoNotOptimize(console::machine().display.pixels.data());
+    benchmark::DoNotOptimize(::testing::console_display().pixels.data());
   }
 }
 BENCHMARK(BM_AnimationFrame);
@@ -39,7 +39,7 @@ void BM_TextPage(benchmark::State& state) {
   for (auto _ : state) {
     promo::draw_text_page(table, promo::kLastIndex, page_top);
     page_top = static_cast<std::int16_t>(page_top == 32 ? 0 : page_top + 16);
-    benchmark::DoNotOptimize(console::machine().display.pixels.data());
+    benchmark::DoNotOptimize(::testing::console_display().pixels.data());
   }
 }
 BENCHMARK(BM_TextPage);
@@ -52,7 +52,7 @@ void BM_Render640x200(benchmark::State& state) {
   promo::draw_animation_frame(animation);
   pc::Picture picture;
   for (auto _ : state) {
-    pc::render_into(console::machine().display, 0, picture);
+    pc::render_into(::testing::console_display(), 0, picture);
     benchmark::DoNotOptimize(picture.pixels.data());
   }
 }

@@ -8,6 +8,7 @@ function(fendrak_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main fendrak_warnings)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  fendrak_check_layers(${name} ANY_LAYER)
 endfunction()
 
 # fendrak_add_program(<folder> HEADER <header> PROGRAMS <name>=<entry function> ...
@@ -64,7 +65,7 @@ function(fendrak_add_program folder)
   endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests AND FENDRAK_TESTS)
-    fendrak_add_test(${folder}_tests SOURCES ${tests} LIBS ${folder}_lib host_headless testing)
+    fendrak_add_test(${folder}_tests SOURCES ${tests} LIBS ${folder}_lib host_headless testing testing_console)
   endif()
 endfunction()
 

@@ -1,5 +1,5 @@
 // The register block, the memory segment, the poke operations and the addresses of texts.
-#include "console/display_access.h"
+#include "console/detail/display_access.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/graphics_pixels.h"
-#include "console/machine.h"
+#include "console/detail/graphics_pixels.h"
+#include "console/detail/machine.h"
 
 namespace console {
 namespace {

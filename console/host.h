@@ -27,8 +27,11 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Called once before the program starts; key strokes go into this buffer.
+  // Called once before the program starts, after attach_display; key strokes go into this buffer.
   virtual void attach(pc::KeyBuffer& keys) = 0;
+  // Called once before the program starts: the display the program draws on. It stays where it is
+  // until the next program run starts, so the final picture can be looked at after the run.
+  virtual void attach_display(pc::Display& /*display*/) {}
   // Monotonic time since the program started.
   virtual std::int64_t now_cycles() = 0;
   // Seconds since midnight when the program started (the clock tick counts from midnight).

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "pc/number_reader.h"
 
 namespace console {

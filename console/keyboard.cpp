@@ -1,6 +1,6 @@
 // Reading the keyboard buffer: one stroke at once, or a blocking wait for n strokes.
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 
 namespace console {
 

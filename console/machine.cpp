@@ -1,4 +1,4 @@
-#include "console/machine.h"
+#include "console/detail/machine.h"
 
 #include <cmath>
 
@@ -20,6 +20,7 @@ void reset_machine(Host& host) {
   pc::load_standard_colours(current->display);
   const double start = host.start_seconds_since_midnight();
   current->midnight_offset_cycles = static_cast<std::int64_t>(std::floor(start * pc::kPitHz));
+  host.attach_display(current->display);
   host.attach(current->keys);
 }
 

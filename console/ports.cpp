@@ -1,6 +1,6 @@
 // The display ports: the colour registers' write index (0x3C8) and data (0x3C9).
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 
 namespace console {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "console/program.h"
 
 namespace console {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 // Speaker tones: play_tone appends to the tone queue, which plays beside the program, and the end
 // of a program waits until the queue has played out.
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 
 namespace console {
 namespace {

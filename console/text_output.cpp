@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "pc/vga_data.h"
 
 namespace console {

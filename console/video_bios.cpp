@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/display_access.h"
+#include "console/detail/display_access.h"
 #include "pc/vga_data.h"
 
 namespace console {

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "fuzz/fuzz_check.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"
@@ -47,7 +46,8 @@ std::optional<int> maybe(FuzzedDataProvider& in, int low, int high) {
   return small(in, low, high);
 }
 
-void one_call(FuzzedDataProvider& in, pc::Picture& picture) {
+// display is the program's, which the calls change.
+void one_call(FuzzedDataProvider& in, const pc::Display& display, pc::Picture& picture) {
   static constexpr int kModes[] = {0, 8, 12};
   switch (in.ConsumeIntegralInRange(0, 22)) {
     case 0:
@@ -145,7 +145,7 @@ void one_call(FuzzedDataProvider& in, pc::Picture& picture) {
       console::text_segment(text);
       console::text_offset(text);
       console::get_register(small(in, -1, 10));
-      pc::render_into(console::machine().display, in.ConsumeIntegral<std::uint8_t>(), picture);
+      pc::render_into(display, in.ConsumeIntegral<std::uint8_t>(), picture);
       break;
     }
   }
@@ -167,9 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pc::Picture picture;
   const console::RunResult result = host.run([&] {
     while (in.remaining_bytes() > 0) {
-      one_call(in, picture);
+      one_call(in, host.display(), picture);
     }
-    pc::render_into(console::machine().display, 0, picture);
+    pc::render_into(host.display(), 0, picture);
   });
   if (result.ended) {
     const int code = result.exit_code;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "fuzz/fuzz_check.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"
+#include "testing/console_state.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console::locate(row, column);
     value = console::input_number("? ");
     returned = true;
-    const console::Machine& m = console::machine();
-    FUZZ_CHECK(!m.display.cursor_visible);
-    FUZZ_CHECK(m.cursor_row >= 1 && m.cursor_row <= console::text_rows(m));
+    const testing::ConsoleRecords m = testing::console_records();
+    FUZZ_CHECK(!host.display().cursor_visible);
+    FUZZ_CHECK(m.cursor_row >= 1 && m.cursor_row <= m.text_rows);
     FUZZ_CHECK(m.cursor_column >= 1 && m.cursor_column <= 80);
-    pc::render_into(m.display, 0, picture);
+    pc::render_into(host.display(), 0, picture);
   });
   FUZZ_CHECK(result.ended);
   FUZZ_CHECK(result.exit_code == 0);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "console/machine.h"
 #include "fuzz/fuzz_check.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"

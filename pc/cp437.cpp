@@ -7,7 +7,7 @@ int cp437_byte(char32_t code_point) { return cp437_from_code_point(code_point); 
 std::string to_cp437(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const int byte = cp437_from_code_point(detail::decode_utf8(utf8, i));
+    const int byte = cp437_from_code_point(decode_utf8(utf8, i));
     if (byte >= 0) {
       out.push_back(static_cast<char>(byte));
     }

@@ -59,14 +59,12 @@ constexpr int cp437_from_code_point(char32_t code_point) {
   return kCp437Glyphs[0x7F] == code_point ? 0x7F : -1;
 }
 
+// The compile-time steps of the _cp literal below; nothing else uses them (a UTF-8 text is read
+// with pc::decode_utf8 of pc/utf8.h).
 namespace detail {
 
-// Decodes one UTF-8 character starting at text[i]; advances i. Malformed input gives U+FFFD, which
-// no code page 437 glyph uses (the rule of pc/utf8.h).
-constexpr char32_t decode_utf8(std::string_view text, std::size_t& i) {
-  return pc::decode_utf8(text, i);
-}
-
+// The number of characters of a UTF-8 text; an ill-formed subpart counts as one (U+FFFD, which no
+// code page 437 glyph uses).
 constexpr std::size_t cp437_length(std::string_view utf8) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size(); ++count) {
@@ -104,7 +102,7 @@ consteval auto operator""_cp() {
   Cp437Literal<kLength> result;
   std::size_t in = 0;
   for (std::size_t out = 0; out < kLength; ++out) {
-    const int byte = cp437_from_code_point(detail::decode_utf8(L.view(), in));
+    const int byte = cp437_from_code_point(decode_utf8(L.view(), in));
     if (byte < 0) {
       throw "character has no code page 437 glyph";  // stops compilation
     }

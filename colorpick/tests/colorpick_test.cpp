@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_data.h"
+#include "testing/console_state.h"
 #include "testing/screen.h"
 
 namespace colorpick {
@@ -210,7 +210,7 @@ TEST(Colorpick, MarkedBandsKeepTheirEntryWhileTheMarkerMoves) {
   // The picker only reads the palette.
   pc::Display expected;
   pc::load_default_palette_256(expected);
-  EXPECT_EQ(console::machine().display.dac, expected.dac);
+  EXPECT_EQ(::testing::console_display().dac, expected.dac);
 }
 
 TEST(Colorpick, KeysOutsideTheTableChangeNothing) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "testing/screen.h"
 

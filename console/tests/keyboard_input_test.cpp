@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "testing/screen.h"
 

@@ -1,7 +1,7 @@
 // For the graphics tests: console calls run on a headless host, and the display they leave.
 #pragma once
 
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/display.h"
 

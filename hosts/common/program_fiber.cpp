@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/machine.h"
-
 namespace host {
 
 ProgramFiber::ProgramFiber(console::Program program, double start_seconds_since_midnight)
@@ -16,7 +14,6 @@ ProgramFiber::~ProgramFiber() { stop(); }
 
 void ProgramFiber::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
-  display_ = &console::machine().display;
   for (const pc::KeyStroke key : early_keys_) {
     keys.push(key);
   }
@@ -60,7 +57,7 @@ void ProgramFiber::sleep_until(std::int64_t cycles, console::SleepEnd end) {
 }
 
 void ProgramFiber::present(const pc::Display& /*display*/, console::Presentation /*presentation*/) {
-  // The display is the machine's, known since attach.
+  // The display is the one handed over by attach_display.
 }
 
 bool ProgramFiber::attach_tones(pc::ToneQueue& tones) {

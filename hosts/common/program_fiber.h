@@ -27,6 +27,7 @@ class ProgramFiber : public console::Host {
 
   // Program side.
   void attach(pc::KeyBuffer& keys) override;
+  void attach_display(pc::Display& display) override { display_ = &display; }
   std::int64_t now_cycles() override { return now_; }
   double start_seconds_since_midnight() override { return start_seconds_; }
   // Passes at once up to the horizon; beyond it, suspends until the loop resumes the program.

@@ -1,74 +1,16 @@
 #include "hosts/common/screenshot.h"
 
-#include <png.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
+
+#include "hosts/common/png_image.h"
 
 namespace host {
-namespace {
 
-// libpng reports errors through a callback that must not return; a longjmp back into write_png
-// is its documented way out.
-void on_png_error(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  *error = message;
-  png_longjmp(png, 1);
-}
-
-// Writes through the stream and reports a failed write with its reason (a full disk, say), which
-// libpng's own writer leaves out.
-void write_to_stream(png_structp png, png_bytep bytes, png_size_t size) {
-  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-  if (std::fwrite(bytes, 1, size, file) != size) {
-    png_error(png, std::strerror(errno));
-  }
-}
-
-void flush_stream(png_structp png) { std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))); }
-
-std::string write_png(std::FILE* file, const pc::Picture& picture) {
-  std::string error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, nullptr);
-  if (png == nullptr) {
-    return "out of memory";
-  }
-  png_infop info = png_create_info_struct(png);
-  // Rows are converted one by one, so the buffer lives outside the setjmp region.
-  std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_set_write_fn(png, file, write_to_stream, flush_stream);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const std::uint32_t rgb = picture.at(x, y);
-        row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(rgb >> 16);
-        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(rgb);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  } else if (info == nullptr) {
-    error = "out of memory";
-  }
-  png_destroy_write_struct(&png, &info);
-  return error;
-}
-
-}  // namespace
-
-CaptureResult save_png(CaptureFile file, const pc::Picture& picture) {
+CaptureResult save_png(CaptureFile file, const pc::Picture& picture, PngCompression compression) {
   if (!file.is_open()) {
     return {{}, file.error()};
   }
-  const std::string error = write_png(file.stream(), picture);
+  const std::string error = write_png(file.stream(), picture, compression);
   if (!error.empty()) {
     file.abandon();
     return {{}, file.path().string() + ": " + error};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "hosts/common/capture_file.h"
+#include "hosts/common/png_image.h"
 #include "pc/render.h"
 
 namespace host {
@@ -18,6 +19,7 @@ ScreenshotResult save_screenshot(const std::filesystem::path& folder, std::strin
                                  const pc::Picture& picture);
 
 // Writes the picture into a capture file (CaptureFile::at for a given path) and completes it.
-CaptureResult save_png(CaptureFile file, const pc::Picture& picture);
+CaptureResult save_png(CaptureFile file, const pc::Picture& picture,
+                       PngCompression compression = PngCompression::normal);
 
 }  // namespace host

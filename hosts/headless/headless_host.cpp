@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console/machine.h"
-
 namespace host::headless {
 
 void HeadlessHost::type(std::string_view cp437_text, std::int64_t at_cycles) {
@@ -27,15 +25,13 @@ console::RunResult HeadlessHost::run(console::Program program) {
   forced_presents_ = 0;
   played_tones_.clear();
   console::RunResult result = run_program(*this, program);
-  // The machine outlives the run, for the tests that look at it; this host may not.
-  console::machine().keys.on_read(nullptr);
-  display_ = &console::machine().display;
+  // The keyboard buffer outlives the run, for the tests that look at it; this host may not.
+  keys_->on_read(nullptr);
   return result;
 }
 
 void HeadlessHost::attach(pc::KeyBuffer& keys) {
   keys_ = &keys;
-  display_ = &console::machine().display;
   keys.on_read([this] {
     room_since_cycles_ = now_;
     deliver_due_keys();

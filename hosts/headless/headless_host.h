@@ -54,6 +54,7 @@ class HeadlessHost : public console::Host {
   // Runs a program to its end or until the time budget is used up.
   console::RunResult run(console::Program program);
 
+  // The display of the program that runs, or after a run its final picture (until the next run).
   const pc::Display& display() const { return *display_; }
   // How many of the scripted strokes the program has read so far.
   std::size_t strokes_read() const { return next_key_ - (keys_ != nullptr ? keys_->size() : 0); }
@@ -64,6 +65,7 @@ class HeadlessHost : public console::Host {
   const std::vector<pc::PlayedTone>& played_tones() const { return played_tones_; }
 
   void attach(pc::KeyBuffer& keys) override;
+  void attach_display(pc::Display& display) override { display_ = &display; }
   std::int64_t now_cycles() override;
   double start_seconds_since_midnight() override { return start_seconds; }
   void sleep_until(std::int64_t cycles, console::SleepEnd end) override;

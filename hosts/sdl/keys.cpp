@@ -1,6 +1,7 @@
 #include "hosts/sdl/keys.h"
 
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace host::sdl {
 namespace {
@@ -165,7 +166,7 @@ bool is_modifier_key(SDL_Keycode key) {
 std::vector<pc::KeyStroke> text_strokes(std::string_view utf8) {
   std::vector<pc::KeyStroke> strokes;
   for (std::size_t i = 0; i < utf8.size();) {
-    const int byte = pc::cp437_byte(pc::detail::decode_utf8(utf8, i));
+    const int byte = pc::cp437_byte(pc::decode_utf8(utf8, i));
     if (byte > 0) {
       strokes.push_back(pc::char_key(static_cast<std::uint8_t>(byte)));
     }

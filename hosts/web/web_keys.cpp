@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace host::web {
 namespace {
@@ -119,7 +120,7 @@ std::optional<char32_t> single_character(std::string_view key) {
     return std::nullopt;
   }
   std::size_t i = 0;
-  const char32_t code_point = pc::detail::decode_utf8(key, i);
+  const char32_t code_point = pc::decode_utf8(key, i);
   if (i != key.size()) {
     return std::nullopt;
   }

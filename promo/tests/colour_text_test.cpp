@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
+#include "testing/console_state.h"
 #include "testing/screen.h"
 
 using console::operator""_cp;
@@ -21,7 +21,7 @@ pc::Display run_in_640x200(const std::function<void()>& calls) {
   host.run([&] {
     console::set_screen_mode(8);
     calls();
-    shown = console::machine().display;
+    shown = ::testing::console_display();
   });
   return shown;
 }

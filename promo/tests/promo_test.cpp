@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
+#include "testing/console_state.h"
 #include "testing/screen.h"
 
 using testing::coloured_text;
@@ -205,7 +205,7 @@ TEST(Promo, KeysTurnPagesAndEveryKeyRedrawsOnce) {
     page[slot] = page_top_shown(d);
     // A mark left in the text box (row 23, column 78, blank on every page) by the previous frame
     // is gone only if the page was redrawn.
-    std::uint8_t& mark = console::machine().display.pixel(620, 180);
+    std::uint8_t& mark = ::testing::console_display().pixel(620, 180);
     if (frame > 1 && mark != 5) {
       ++redraws[slot];
     }
@@ -266,7 +266,7 @@ TEST(Promo, AFloodOfKeysIsCutToTheKeyboardBufferAndEscStillEndsAtOnce) {
   EXPECT_GT(host.now(), esc_at);
   EXPECT_LE(host.now() - esc_at, pc::kPitHz)
       << "ended " << static_cast<double>(host.now() - esc_at) / pc::kPitHz << " s after Esc";
-  EXPECT_GE(console::machine().keys.dropped(), static_cast<std::uint64_t>(kFlood - 30));
+  EXPECT_GE(::testing::console_keys().dropped(), static_cast<std::uint64_t>(kFlood - 30));
 }
 
 struct FrameFacts {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "saverpick/savers.h"
+#include "testing/console_state.h"
 #include "testing/screen.h"
 
 namespace saverpick {
@@ -149,7 +149,7 @@ TEST(LinesAndOrbits, StarsStayOnTheirEllipsesAndNothingEverScrolls) {
   for (int run = 0; run < 30; ++run) {
     const Frames frames = run_frames(400, 1000 + 37.5 * run);
     ASSERT_GE(frames.after.size(), 400u);
-    EXPECT_EQ(console::machine().scroll_count, 0u) << "run " << run;
+    EXPECT_EQ(::testing::console_records().scroll_count, 0u) << "run " << run;
     for (const pc::Display& d : frames.after) {
       const auto stars = cells_with(d, '*');
       int light_cyan = 0;
@@ -182,9 +182,9 @@ TEST(LinesAndOrbits, KeyWaitingAtTheStartEndsItBeforeAnythingIsDrawn) {
   host.run([] {
     console::seed_random(0);
     lines_and_orbits();
-    EXPECT_EQ(console::machine().attribute, 7);
-    EXPECT_TRUE(console::machine().keys.empty()) << "the key is consumed";
-    for (const pc::Cell& cell : console::machine().display.cells) {
+    EXPECT_EQ(::testing::console_records().attribute, 7);
+    EXPECT_TRUE(::testing::console_keys().empty()) << "the key is consumed";
+    for (const pc::Cell& cell : ::testing::console_display().cells) {
       ASSERT_EQ(cell.code, ' ');
     }
   });

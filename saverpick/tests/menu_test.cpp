@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "saverpick/savers.h"
+#include "testing/console_state.h"
 #include "testing/screen.h"
 
 namespace saverpick {
@@ -21,9 +21,9 @@ std::string prompt_row;
 void record(int saver) {
   started = saver;
   // What the saver finds: the prompt is gone, grey on black, cursor hidden.
-  prompt_row = screen::row_text(console::machine().display, 1);
-  EXPECT_EQ(console::machine().attribute, 7);
-  EXPECT_FALSE(console::machine().display.cursor_visible);
+  prompt_row = screen::row_text(::testing::console_display(), 1);
+  EXPECT_EQ(::testing::console_records().attribute, 7);
+  EXPECT_FALSE(::testing::console_display().cursor_visible);
 }
 
 const SaverTable kRecording = {[] { record(1); }, [] { record(2); }, [] { record(3); },
@@ -103,7 +103,7 @@ TEST(Menu, SeedsTheGeneratorFromTheClock) {
   host.type("9\r");
   host.run([] { run_menu({nullptr, nullptr, nullptr, [] {}}); });
   const float seconds = static_cast<float>(22475 * 0.05492549321979919);
-  EXPECT_EQ(console::machine().seed, std::bit_cast<std::uint32_t>(seconds));
+  EXPECT_EQ(::testing::console_records().random_state, std::bit_cast<std::uint32_t>(seconds));
 }
 
 }  // namespace

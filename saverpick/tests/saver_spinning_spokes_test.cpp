@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 #include "saverpick/tests/saver_test_support.h"
+#include "testing/console_state.h"
 
 namespace saverpick {
 namespace {
@@ -47,10 +47,10 @@ SaverRun run_saver(float seed, std::int64_t key_at, GoldenPictures* golden = nul
   SaverRun run;
   const console::RunResult result = host.run([&] {
     console::seed_random(seed);
-    run.seed_before = console::machine().seed;
+    run.seed_before = ::testing::console_records().random_state;
     spinning_spokes();
-    run.seed_after = console::machine().seed;
-    run.picture = render(console::machine().display, 0);
+    run.seed_after = ::testing::console_records().random_state;
+    run.picture = render(::testing::console_display(), 0);
   });
   EXPECT_TRUE(result.ended);
   return run;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "saverpick/pacing.h"
 #include "saverpick/savers.h"
 #include "saverpick/tests/saver_test_support.h"
+#include "testing/console_state.h"
 
 namespace saverpick {
 namespace {
@@ -56,7 +56,7 @@ TEST(StarField, GoldenPicturesOfAPatternedScreen) {
     console::set_color(7, 0);
     star_field();
     ended_at = host.now();
-    key_consumed = console::machine().keys.empty();
+    key_consumed = ::testing::console_keys().empty();
   });
   ASSERT_EQ(golden.size(), moments.size());
   EXPECT_EQ(golden.differences(), "");
@@ -72,9 +72,9 @@ TEST(StarField, AKeyWaitingAtTheStartEndsItBeforeAnyDraw) {
   std::uint32_t seed_after = 1;
   host.run([&] {
     console::seed_random(1.5f);
-    seed_before = console::machine().seed;
+    seed_before = ::testing::console_records().random_state;
     star_field();
-    seed_after = console::machine().seed;
+    seed_after = ::testing::console_records().random_state;
   });
   EXPECT_EQ(seed_after, seed_before);
 }

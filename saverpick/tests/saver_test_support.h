@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/common/clock.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/render.h"
+#include "testing/console_state.h"
 #include "testing/golden_pictures.h"
 
 namespace saverpick::testing {
@@ -36,8 +36,8 @@ inline int draws_between(std::uint32_t from, std::uint32_t to) {
   int draws = -1;
   host::headless::HeadlessHost host;
   host.run([&] {
-    console::machine().seed = from;
-    for (draws = 0; console::machine().seed != to && draws < 1'000'000; ++draws) {
+    ::testing::set_random_state(from);
+    for (draws = 0; ::testing::console_records().random_state != to && draws < 1'000'000; ++draws) {
       console::random_number();
     }
   });

@@ -6,24 +6,20 @@
 #include <filesystem>
 #include <string>
 
+#include "hosts/common/png_image.h"
 #include "pc/render.h"
 
 namespace picture {
 
-struct ReadResult {
-  pc::Picture picture;
-  std::string error;  // empty on success
-};
+using ReadResult = host::PngFile;
 
 // Reads any 8-bit or 16-bit PNG; alpha is dropped and grey is widened to RGB.
 ReadResult read_png(const std::filesystem::path& path);
 
-// Writes an 8-bit RGB PNG without time stamps or text. Returns the error, empty on success.
+// Writes an 8-bit RGB PNG without time stamps or text, compressed as well as zlib can, so the
+// pictures kept in the tree take little room. Returns the error, empty on success; a failed write
+// leaves no file.
 std::string write_png(const std::filesystem::path& path, const pc::Picture& picture);
-
-// Scales by area averaging: every output pixel is the mean of the source area it covers, weighted
-// by how much of each source pixel falls inside it.
-pc::Picture scale_area(const pc::Picture& source, int width, int height);
 
 // The picture as a 4:3 monitor shows it: at least 640 pixels wide (320x200 doubled), the height
 // three quarters of the width (720x400 text becomes 720x540, 640x200 becomes 640x480).

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/picture_scale.h"
 #include "tools/picture/icon.h"
 #include "tools/picture/image.h"
 
@@ -109,7 +110,7 @@ int icon(int argc, char** argv) {
     }
     const int side = std::max(1, (stroke * square.size + pixels / 2) / pixels);
     if (!write(std::string(target.substr(equals + 1)),
-               scale_area(thicken(part, side), pixels, pixels))) {
+               host::scale_exact_area(thicken(part, side), pixels, pixels))) {
       return 1;
     }
   }
@@ -120,7 +121,7 @@ constexpr int kLeastInkPerMille = 100;
 constexpr int kLeastDifference = 30;
 
 // An icon as a person tells it from the others at a glance: its layout of colours, 4 x 4.
-pc::Picture from_afar(const pc::Picture& icon) { return scale_area(icon, 4, 4); }
+pc::Picture from_afar(const pc::Picture& icon) { return host::scale_exact_area(icon, 4, 4); }
 
 int icons(int argc, char** argv) {
   std::vector<pc::Picture> pictures(static_cast<std::size_t>(argc - 2));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
+#include "testing/console_state.h"
 #include "testing/screen.h"
 #include "wirebox/wirebox.h"
 
@@ -175,9 +175,9 @@ TEST(Viewer, EscEndsInTextMode) {
   const ViewerRun run = run_with_keys({pc::char_key('Z'), kEsc, pc::char_key('Z')});
   EXPECT_TRUE(run.result.ended);
   EXPECT_EQ(run.result.exit_code, 0);
-  EXPECT_EQ(console::machine().mode, console::ScreenMode::text);
-  EXPECT_EQ(console::machine().display.mode, pc::DisplayMode::text_80x25);
-  EXPECT_FALSE(console::machine().keys.empty());  // the Z after Esc is left unread
+  EXPECT_EQ(::testing::console_records().screen_mode, 0);
+  EXPECT_EQ(::testing::console_display().mode, pc::DisplayMode::text_80x25);
+  EXPECT_FALSE(::testing::console_keys().empty());  // the Z after Esc is left unread
 }
 
 TEST(Viewer, LoadingErrorReportsInTextMode) {

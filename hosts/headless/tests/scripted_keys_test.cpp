@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/machine.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/key_script.h"
+#include "testing/console_state.h"
 
 namespace host::headless {
 namespace {
@@ -49,7 +49,7 @@ TEST(ScriptedKeys, AFullBufferHoldsStrokesBackInOrderAndTheirPauseStaysAPause) {
       read_script(kForty + "{wait 3}X", HeadlessHost::FullBuffer::stroke_waits, 0, 0.1);
   EXPECT_TRUE(read.result.ended);
   EXPECT_EQ(read.keys, kForty + "X");
-  EXPECT_EQ(console::machine().keys.dropped(), 0u);
+  EXPECT_EQ(::testing::console_keys().dropped(), 0u);
   // The 40th stroke went in when the 25th was read and made room; X comes 3 s after it, not 3 s
   // after the start, when 14 strokes still waited.
   ASSERT_EQ(read.at.size(), 41u);
@@ -83,7 +83,7 @@ TEST(ScriptedKeys, TypingAheadLosesWhatTheBufferCannotHold) {
   const Read read =
       read_script(kForty + "{wait 3}X", HeadlessHost::FullBuffer::stroke_lost, 0, 0.1);
   EXPECT_EQ(read.keys, kForty.substr(0, pc::KeyBuffer::kCapacity) + "X");
-  EXPECT_EQ(console::machine().keys.dropped(), 40u - pc::KeyBuffer::kCapacity);
+  EXPECT_EQ(::testing::console_keys().dropped(), 40u - pc::KeyBuffer::kCapacity);
   ASSERT_EQ(read.at.size(), 16u);
   EXPECT_EQ(read.at[15], pc::seconds_to_cycles(3));
 }

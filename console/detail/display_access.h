@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/machine.h"
+#include "console/detail/machine.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/machine.h"
+#include "console/detail/machine.h"
 #include "pc/numbers.h"
 
 namespace console {
