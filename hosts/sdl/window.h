@@ -1,7 +1,7 @@
 // The window the display is shown in: resizable, sized from the screen at first, with the 4:3
 // picture scaled in the chosen mode and black borders, drawn through the GPU where there is a
-// real one and by the CPU into the window's framebuffer otherwise, and a full-screen toggle that
-// works with and without a window manager.
+// real one and by the CPU otherwise (into a shared-memory image on X11, else the window's
+// framebuffer), and a full-screen toggle that works with and without a window manager.
 #pragma once
 
 #include <SDL.h>
