@@ -46,6 +46,7 @@ class Window {
   // The icon the window manager shows for the window (_NET_WM_ICON on X11), from a PNG file.
   void set_icon(std::span<const std::uint8_t> png);
   host::ScaleMode scale_mode() const { return mode_; }
+  SDL_Window* sdl_window() const { return window_; }
   void set_scale_mode(host::ScaleMode mode);
   bool full_screen() const { return full_screen_; }
   // The window's size in pixels out of full screen (in full screen: the size before).
