@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #if FENDRAK_X11
@@ -44,6 +45,11 @@ void EventWait::wait(int timeout_ms) {
     bool came = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
                 host::x11::flush_and_read(display_) > 0;
     if (!came && timeout_ms != 0) {
+      if (follow_up_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*follow_up_ - Clock::now());
+        const int follow_up_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        timeout_ms = timeout_ms < 0 ? follow_up_ms : std::min(timeout_ms, follow_up_ms);
+      }
       pollfd fds[] = {{host::x11::connection_fd(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       came = poll(fds, 2, timeout_ms) != 0;  // an interrupted poll lets SDL look too
       std::uint64_t count = 0;
@@ -53,6 +59,10 @@ void EventWait::wait(int timeout_ms) {
     }
     if (came) {
       SDL_PumpEvents();
+      follow_up_ = Clock::now() + kFollowUp;
+    } else if (follow_up_ && Clock::now() >= *follow_up_) {
+      SDL_PumpEvents();
+      follow_up_.reset();
     }
     return;
   }

@@ -2,7 +2,9 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "hosts/common/geometry.h"
 #include "hosts/common/scaler.h"
@@ -37,6 +39,15 @@ std::unique_ptr<XImageCanvas> XImageCanvas::open(SDL_Window* window, std::string
     return nullptr;
   }
   return std::unique_ptr<XImageCanvas>(new XImageCanvas(window, std::move(image)));
+}
+
+XImageCanvas::~XImageCanvas() {
+  const char* trace = std::getenv("FENDRAK_HOST_TRACE");
+  if (trace != nullptr && std::string(trace) == "1") {
+    std::fprintf(stderr, "host: %llu of %llu pictures waited for the X server to read the last\n",
+                 static_cast<unsigned long long>(image_->waited()),
+                 static_cast<unsigned long long>(image_->sent()));
+  }
 }
 
 bool XImageCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool full) {

@@ -20,6 +20,9 @@ class XImageCanvas : public Canvas {
   // nullptr, with the reason, where the window cannot be drawn this way.
   static std::unique_ptr<XImageCanvas> open(SDL_Window* window, std::string& reason);
 
+  // With FENDRAK_HOST_TRACE=1, says how often a picture waited for the server to read the last.
+  ~XImageCanvas() override;
+
   bool draw(const pc::Picture& picture, host::ScaleMode mode, bool full) override;
 
  private:

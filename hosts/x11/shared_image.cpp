@@ -225,6 +225,7 @@ void SharedImage::wait_until_read() {
   // among it, a frame after it was sent. Only when it is not does this wait for the server.
   XEventsQueued(display_, QueuedAfterReading);
   if (LastKnownRequestProcessed(display_) < awaited_) {
+    ++waited_;
     XSync(display_, False);
   }
   // The connection selects no events: what it holds are completions, all read now.
@@ -276,6 +277,7 @@ void SharedImage::send() {
     }
   }
   puts_.clear();
+  ++sent_;
   XFlush(display_);
 }
 

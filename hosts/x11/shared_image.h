@@ -46,6 +46,9 @@ class SharedImage {
   // Waits, where it must, until the server has read everything sent from the shared image, so
   // that new pixels drawn now never show in an earlier picture. Call before drawing.
   void wait_until_read();
+  // How many pictures were sent, and how often the next had to wait for the server to read one.
+  std::uint64_t sent() const { return sent_; }
+  std::uint64_t waited() const { return waited_; }
   std::uint32_t* pixels() const { return pixels_; }
   std::ptrdiff_t pitch() const { return pitch_; }
 
@@ -82,7 +85,9 @@ class SharedImage {
     int y;
   };
   std::vector<Put> puts_;
-  unsigned long awaited_ = 0;  // the last shared put's request, until the server has read it
+  unsigned long awaited_ = 0;
+  std::uint64_t sent_ = 0;
+  std::uint64_t waited_ = 0;  // the last shared put's request, until the server has read it
 };
 
 }  // namespace host::x11
