@@ -4,7 +4,9 @@
 #   pc/            the emulated PC                     includes pc/
 #   console/       the console operations              pc/ console/
 #   hosts/common/  what every real-time host shares    pc/ console/ hosts/common/
+#   hosts/x11/     the shared X image                  pc/ console/ hosts/common/ hosts/x11/
 #   hosts/<name>/  one host                            pc/ console/ hosts/common/ hosts/<name>/
+#                  (the window and the screen savers also hosts/x11/)
 #   hosts/launcher the programs' command line          the above and the other hosts/ folders
 #   testing/       screen-picture helpers for tests    pc/ console/ testing/ (and console/detail/
 #                                                      for testing_console, the console's records)
@@ -35,6 +37,8 @@ function(fendrak_check_layers target)
     set(allowed pc/ console/ testing/)
   elseif(folder STREQUAL "hosts/launcher")
     set(allowed pc/ console/ hosts/common/ hosts/headless/ hosts/terminal/ hosts/sdl/ hosts/launcher/)
+  elseif(folder MATCHES "^hosts/(sdl|xsaver)$")
+    set(allowed pc/ console/ hosts/common/ hosts/x11/ ${folder}/)
   elseif(folder MATCHES "^hosts/")
     set(allowed pc/ console/ hosts/common/ ${folder}/)
   else()

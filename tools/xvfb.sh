@@ -2,12 +2,15 @@
 # own, so several checks can run at the same time without meeting on one screen.
 
 # Starts Xvfb on a free display and exports DISPLAY; XVFB_PID holds its process. The screen is
-# 1280x1024 unless a size (WxH) is given.
+# 1280x1024 unless a size (WxH) is given. XVFB_OPTIONS holds more arguments for the server (for
+# example "-extension MIT-SHM", a server without shared-memory images).
 start_private_xvfb() {
   local size=${1:-1280x1024} fifo
   fifo=$(mktemp -u /tmp/fendrak-xvfb.XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  # shellcheck disable=SC2086  # XVFB_OPTIONS is a list of words
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset ${XVFB_OPTIONS:-} 3>"$fifo" \
+    >/dev/null 2>&1 &
   XVFB_PID=$!
   local number
   if ! read -r -t 10 number <"$fifo"; then

@@ -39,6 +39,22 @@ Rect fit_4_by_3(int area_width, int area_height) {
   return r;
 }
 
+std::vector<Rect> bars_around(const Rect& box, int area_width, int area_height) {
+  const Rect bars[] = {
+      {0, 0, area_width, box.y},
+      {0, box.y + box.height, area_width, area_height - box.y - box.height},
+      {0, box.y, box.x, box.height},
+      {box.x + box.width, box.y, area_width - box.x - box.width, box.height},
+  };
+  std::vector<Rect> found;
+  for (const Rect& bar : bars) {
+    if (bar.width > 0 && bar.height > 0) {
+      found.push_back(bar);
+    }
+  }
+  return found;
+}
+
 std::vector<Rect> changed_areas(const pc::Picture& picture, int band_height) {
   if (picture.changed.size() != static_cast<std::size_t>(picture.height)) {
     return {{0, 0, picture.width, picture.height}};

@@ -19,6 +19,10 @@ struct Rect {
 // The largest 4:3 rectangle centred in an area of the given size.
 Rect fit_4_by_3(int area_width, int area_height);
 
+// The bars of an area of the given size around a box inside it: above, below, left and right of
+// the box, only those that are not empty.
+std::vector<Rect> bars_around(const Rect& box, int area_width, int area_height);
+
 // The parts of a picture that its last rendering changed: per band of band_height rows, the
 // columns from the first to the last changed pixel (no rect for an unchanged band). A picture
 // without change marks counts as changed everywhere.

@@ -1,5 +1,6 @@
-// Where the window's picture is drawn: into the window's framebuffer by the CPU, or through a GPU
-// renderer. Both take the native picture with its change marks and scale it in the chosen mode.
+// Where the window's picture is drawn: by the CPU into an X11 shared-memory image or the window's
+// framebuffer, or through a GPU renderer. Each takes the native picture with its change marks and
+// scales it in the chosen mode.
 #pragma once
 
 #include <vector>

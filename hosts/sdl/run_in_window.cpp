@@ -28,6 +28,7 @@
 #include "hosts/common/video_worker.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
+#include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/key_gate.h"
 #include "hosts/sdl/keys.h"
 #include "hosts/sdl/window.h"
@@ -106,6 +107,7 @@ class WindowLoop {
         clock_(clock),
         program_(program),
         frames_(program, [this](const pc::Picture& picture) { show(picture); }),
+        events_(window.sdl_window()),
         open_audio_(std::move(open_audio)),
         muted_(options.sound.muted),
         clip_gif_(options.captures.video_gif),
@@ -138,11 +140,9 @@ class WindowLoop {
   // gone; a failure goes to standard error.
   void complete_recordings();
   // Ends the loop from any thread (a stop signal).
-  void quit_from_outside(Uint32 wake_event) {
+  void quit_from_outside() {
     outside_quit_ = true;
-    SDL_Event event{};
-    event.type = wake_event;
-    SDL_PushEvent(&event);
+    events_.wake();
   }
 
  private:
@@ -184,6 +184,7 @@ class WindowLoop {
   host::HostClock& clock_;
   host::ProgramFiber& program_;
   host::FrameLoop frames_;
+  EventWait events_;
   std::function<host::AudioOutput*()> open_audio_;
   host::AudioOutput* audio_ = nullptr;
   bool muted_ = false;
@@ -262,15 +263,11 @@ void WindowLoop::run() {
       // The recorded samples are written out at least ten times a second.
       wait_ms = wait_ms < 0 ? 100 : std::min<std::int64_t>(wait_ms, 100);
     }
+    events_.wait(
+        static_cast<int>(std::min<std::int64_t>(wait_ms, std::numeric_limits<int>::max())));
     SDL_Event event;
-    const bool got = wait_ms < 0    ? SDL_WaitEvent(&event) != 0
-                     : wait_ms == 0 ? SDL_PollEvent(&event) != 0
-                                    : SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
-    if (got) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       handle(event);
-      while (SDL_PollEvent(&event) != 0) {
-        handle(event);
-      }
     }
   }
 }
@@ -704,7 +701,6 @@ int run_in_window(const char* program_name, console::Program program,
   (void)guard_registered;
   running_program = program_name;
   catch_lost_x11_display();
-  const Uint32 wake_event = SDL_RegisterEvents(1);
 
   int status = 0;
   // The program starts with the loop, once the window is there: its clock counts from then. The
@@ -722,7 +718,7 @@ int run_in_window(const char* program_name, console::Program program,
           return &*audio;
         },
         settings);
-    host::StopSignals signals([&](int) { loop.quit_from_outside(wake_event); });
+    host::StopSignals signals([&](int) { loop.quit_from_outside(); });
     loop.run();
     fiber.stop();
     status = fiber.exit_code();

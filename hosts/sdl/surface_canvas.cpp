@@ -33,13 +33,9 @@ bool SurfaceCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool 
   if (box.width <= 0 || box.height <= 0) {
     return false;
   }
-  full = scaler_.configure(mode, picture.width, picture.height, box) || full;
-  const std::vector<host::Rect> areas =
-      full ? std::vector<host::Rect>{{0, 0, picture.width, picture.height}}
-           : host::changed_tile_areas(picture);
-  std::vector<host::OverlayPiece> pieces = overlay_pieces(box);
-  const bool overlay_changed = full || pieces != overlay_shown_;
-  if (areas.empty() && !overlay_changed) {
+  full = painter_.configure(mode, picture, box) || full;
+  Painter::Plan plan = painter_.plan(picture, full, overlay_pieces(box));
+  if (plan.empty()) {
     return true;
   }
   const bool direct = is_xrgb32(surface);
@@ -53,51 +49,16 @@ bool SurfaceCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool 
   }
   SDL_Surface* canvas = direct ? surface : staging_;
   if (full) {
-    // The borders around the picture; the box itself is all drawn below.
-    const SDL_Rect borders[] = {
-        {0, 0, surface->w, box.y},
-        {0, box.y + box.height, surface->w, surface->h - box.y - box.height},
-        {0, box.y, box.x, box.height},
-        {box.x + box.width, box.y, surface->w - box.x - box.width, box.height},
-    };
-    for (const SDL_Rect& border : borders) {
-      if (border.w > 0 && border.h > 0) {
-        SDL_FillRect(canvas, &border, 0);
-      }
+    for (const host::Rect& bar : host::bars_around(box, surface->w, surface->h)) {
+      const SDL_Rect rect{bar.x, bar.y, bar.width, bar.height};
+      SDL_FillRect(canvas, &rect, 0);
     }
   }
   if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
     return false;
   }
-  std::vector<host::Rect> scaled;
-  auto* pixels = static_cast<std::uint32_t*>(canvas->pixels);
-  for (const host::Rect& area : areas) {
-    const host::Rect out = scaler_.output_area(area);
-    if (out.width > 0 && out.height > 0) {
-      scaler_.scale(picture, out, pixels, canvas->pitch / 4);
-      host::blend_overlay(pieces, out, pixels, canvas->pitch / 4);
-      scaled.push_back(out);
-    }
-  }
-  if (overlay_changed) {
-    // What the overlay covered before and covers now is drawn from the picture anew, with the
-    // overlay as it is now on top.
-    std::vector<host::Rect> redrawn;
-    for (const auto* layer : {&overlay_shown_, &pieces}) {
-      for (const host::OverlayPiece& piece : *layer) {
-        redrawn.push_back(piece.area);
-      }
-    }
-    for (const host::Rect& area : redrawn) {
-      const host::Rect out = host::intersection(area, box);
-      if (out.width > 0 && out.height > 0) {
-        scaler_.scale(picture, out, pixels, canvas->pitch / 4);
-        scaled.push_back(out);
-      }
-    }
-    host::blend_overlay(pieces, box, pixels, canvas->pitch / 4);
-    overlay_shown_ = std::move(pieces);
-  }
+  std::vector<host::Rect> scaled =
+      painter_.paint(picture, plan, static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4);
   if (SDL_MUSTLOCK(canvas)) {
     SDL_UnlockSurface(canvas);
   }

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "hosts/common/scaler.h"
 #include "hosts/sdl/canvas.h"
+#include "hosts/sdl/painter.h"
 
 namespace host::sdl {
 
@@ -23,11 +23,10 @@ class SurfaceCanvas : public Canvas {
  private:
   SDL_Window* window_;
   SDL_Surface* staging_ = nullptr;  // for window surfaces that are not 32-bit RGB
-  host::Scaler scaler_;
+  Painter painter_;
   int surface_width_ = 0;
   int surface_height_ = 0;
   std::vector<SDL_Rect> sent_;
-  std::vector<host::OverlayPiece> overlay_shown_;  // the overlay as the window shows it
 };
 
 }  // namespace host::sdl

@@ -11,6 +11,9 @@
 #include "hosts/sdl/gpu_canvas.h"
 #include "hosts/sdl/surface_canvas.h"
 #include "hosts/sdl/x11.h"
+#if FENDRAK_X11
+#include "hosts/sdl/x_image_canvas.h"
+#endif
 
 namespace host::sdl {
 namespace {
@@ -124,14 +127,26 @@ void Window::choose_canvas() {
       }
     }
   }
+  std::string how = "GPU scaling";
   if (!decision.use_gpu) {
-    canvas_ = std::make_unique<SurfaceCanvas>(window_);
+    how = "CPU scaling into the window's framebuffer";
+#if FENDRAK_X11
+    std::string why_not;
+    if (auto canvas = XImageCanvas::open(window_, why_not)) {
+      canvas_ = std::move(canvas);
+      how = "CPU scaling into a shared-memory image";
+    } else {
+      how += " (" + why_not + ")";
+    }
+#endif
+    if (canvas_ == nullptr) {
+      canvas_ = std::make_unique<SurfaceCanvas>(window_);
+    }
   }
   canvas_->set_overlay(&overlay_);
   if (settings_.verbose) {
-    std::fprintf(stderr, "display: %s: %s; scale %s\n",
-                 decision.use_gpu ? "GPU scaling" : "CPU scaling into the window's framebuffer",
-                 decision.reason.c_str(), std::string(host::scale_mode_name(mode_)).c_str());
+    std::fprintf(stderr, "display: %s: %s; scale %s\n", how.c_str(), decision.reason.c_str(),
+                 std::string(host::scale_mode_name(mode_)).c_str());
   }
 }
 

@@ -1,7 +1,7 @@
 // The window the display is shown in: resizable, sized from the screen at first, with the 4:3
 // picture scaled in the chosen mode and black borders, drawn through the GPU where there is a
-// real one and by the CPU into the window's framebuffer otherwise, and a full-screen toggle that
-// works with and without a window manager.
+// real one and by the CPU otherwise (into a shared-memory image on X11, else the window's
+// framebuffer), and a full-screen toggle that works with and without a window manager.
 #pragma once
 
 #include <SDL.h>
@@ -46,6 +46,7 @@ class Window {
   // The icon the window manager shows for the window (_NET_WM_ICON on X11), from a PNG file.
   void set_icon(std::span<const std::uint8_t> png);
   host::ScaleMode scale_mode() const { return mode_; }
+  SDL_Window* sdl_window() const { return window_; }
   void set_scale_mode(host::ScaleMode mode);
   bool full_screen() const { return full_screen_; }
   // The window's size in pixels out of full screen (in full screen: the size before).

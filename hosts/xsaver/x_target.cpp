@@ -1,7 +1,5 @@
 #include "hosts/xsaver/x_target.h"
 
-#include <sys/ipc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,18 +14,12 @@ namespace {
 // means the window is gone (a preview's dialog closed it), which ends the saver.
 Window watched_window = 0;
 bool watched_window_gone = false;
-// Set while the server attaches the shared image: an error then means it cannot (a server on
-// another host, or one without shared memory), and the picture goes over the connection.
-bool attaching_shm = false;
-bool shm_failed = false;
 const char* saver_name = "screen saver";  // for the line about a lost display
 
 int on_x_error(::Display* /*display*/, XErrorEvent* event) {
   if ((event->error_code == BadWindow || event->error_code == BadDrawable) &&
       event->resourceid == watched_window) {
     watched_window_gone = true;
-  } else if (attaching_shm) {
-    shm_failed = true;
   }
   return 0;
 }
@@ -55,9 +47,13 @@ XTarget::XTarget(const SaverOptions& options, const char* title) {
     return;
   }
   watched_window = window_;
-  gc_ = XCreateGC(display_, window_, 0, nullptr);
-  XSetForeground(display_, gc_, BlackPixel(display_, DefaultScreen(display_)));
-  use_shm_ = XShmQueryExtension(display_) == True && std::getenv("FENDRAK_SAVER_NO_SHM") == nullptr;
+  // The pictures go through a connection of their own (see hosts/x11/shared_image.h).
+  host::x11::SharedImageOptions image_options;
+  image_options.shared_memory = std::getenv("FENDRAK_SAVER_NO_SHM") == nullptr;
+  image_ = host::x11::SharedImage::open(DisplayString(display_), window_, image_options, error_);
+  if (image_ == nullptr) {
+    return;
+  }
   if (!make_image()) {
     error_ = "cannot make an image of " + std::to_string(width_) + "x" + std::to_string(height_);
   }
@@ -67,10 +63,7 @@ XTarget::~XTarget() {
   if (display_ == nullptr) {
     return;
   }
-  free_image();
-  if (gc_ != nullptr) {
-    XFreeGC(display_, gc_);
-  }
+  image_.reset();
   if (own_window_ && window_ != 0) {
     XDestroyWindow(display_, window_);
   }
@@ -104,13 +97,11 @@ bool XTarget::choose_window(const SaverOptions& options, const char* title) {
     error_ = std::string("no window ") + id;
     return false;
   }
-  visual_ = attributes.visual;
-  depth_ = attributes.depth;
   width_ = attributes.width;
   height_ = attributes.height;
-  if (visual_->c_class != TrueColor || (depth_ != 24 && depth_ != 32) ||
-      visual_->red_mask != 0xFF0000 || visual_->green_mask != 0xFF00 ||
-      visual_->blue_mask != 0xFF) {
+  const Visual* visual = attributes.visual;
+  if (visual->c_class != TrueColor || (attributes.depth != 24 && attributes.depth != 32) ||
+      visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF) {
     error_ = "the window's visual is not 24-bit true colour";
     return false;
   }
@@ -118,74 +109,12 @@ bool XTarget::choose_window(const SaverOptions& options, const char* title) {
 }
 
 bool XTarget::make_image() {
-  free_image();
   box_ = host::fit_4_by_3(width_, height_);
-  const int width = box_.width;
-  const int height = box_.height;
-  if (width <= 0 || height <= 0) {
+  if (box_.width <= 0 || box_.height <= 0) {
     return true;  // nothing to draw into until the window has a size
   }
-  if (use_shm_) {
-    image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                             &shm_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (image_ != nullptr) {
-      shm_.shmid = shmget(
-          IPC_PRIVATE,
-          static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height),
-          IPC_CREAT | 0600);
-    }
-    if (image_ != nullptr && shm_.shmid >= 0) {
-      shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
-      shm_.readOnly = False;
-      shm_failed = false;
-      attaching_shm = true;
-      const bool attached =
-          shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_) == True;
-      XSync(display_, False);
-      attaching_shm = false;
-      // Marked for removal at once: the segment goes with the last process that has it attached,
-      // however this one ends.
-      shmctl(shm_.shmid, IPC_RMID, nullptr);
-      if (attached && !shm_failed) {
-        return true;
-      }
-      if (shm_.shmaddr != reinterpret_cast<char*>(-1)) {
-        shmdt(shm_.shmaddr);
-      }
-    }
-    if (image_ != nullptr) {
-      image_->data = nullptr;
-      XDestroyImage(image_);
-      image_ = nullptr;
-    }
-    use_shm_ = false;  // sent over the connection from now on
-  }
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  char* data = static_cast<char*>(std::calloc(bytes, 1));
-  if (data == nullptr) {
-    return false;
-  }
-  image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-  if (image_ == nullptr) {
-    std::free(data);
-    return false;
-  }
-  return true;
-}
-
-void XTarget::free_image() {
-  if (image_ == nullptr) {
-    return;
-  }
-  if (use_shm_) {
-    XShmDetach(display_, &shm_);
-    XSync(display_, False);
-    shmdt(shm_.shmaddr);
-    image_->data = nullptr;
-  }
-  XDestroyImage(image_);  // frees the data of an image sent over the connection
-  image_ = nullptr;
+  image_->wait_until_read();
+  return image_->resize(box_.width, box_.height);
 }
 
 bool XTarget::handle_events() {
@@ -212,39 +141,22 @@ bool XTarget::handle_events() {
   return !gone_ && !watched_window_gone;
 }
 
-void XTarget::put(int x, int y, int width, int height) {
-  // Image coordinates are the box's; the window's are offset by the box's corner.
-  if (use_shm_) {
-    XShmPutImage(display_, window_, gc_, image_, x, y, box_.x + x, box_.y + y,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-  } else {
-    XPutImage(display_, window_, gc_, image_, x, y, box_.x + x, box_.y + y,
-              static_cast<unsigned>(width), static_cast<unsigned>(height));
-  }
-}
-
 void XTarget::show(const pc::Picture& picture) {
-  if (image_ == nullptr || picture.width <= 0 || picture.height <= 0) {
+  if (box_.width <= 0 || box_.height <= 0 || image_->width() != box_.width ||
+      image_->height() != box_.height || picture.width <= 0 || picture.height <= 0) {
     return;
   }
   bool full = scaler_.configure(host::ScaleMode::sharp, picture.width, picture.height,
                                 host::Rect{0, 0, box_.width, box_.height}) ||
               full_;
   full_ = false;
+  // The pixels of the last picture are the server's until it has read them.
+  image_->wait_until_read();
   if (full) {
-    const XRectangle bars[] = {
-        {0, 0, static_cast<unsigned short>(width_), static_cast<unsigned short>(box_.y)},
-        {0, static_cast<short>(box_.y + box_.height), static_cast<unsigned short>(width_),
-         static_cast<unsigned short>(height_ - box_.y - box_.height)},
-        {0, static_cast<short>(box_.y), static_cast<unsigned short>(box_.x),
-         static_cast<unsigned short>(box_.height)},
-        {static_cast<short>(box_.x + box_.width), static_cast<short>(box_.y),
-         static_cast<unsigned short>(width_ - box_.x - box_.width),
-         static_cast<unsigned short>(box_.height)},
-    };
-    XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(bars), 4);
+    image_->fill_black(host::bars_around(box_, width_, height_));
   }
-  // A whole picture goes in bands of rows, each sent as soon as it is scaled.
+  // A whole picture goes in bands of rows, each sent as soon as it is scaled: the server copies
+  // one while the next is scaled.
   std::vector<host::Rect> areas;
   if (full) {
     constexpr int kBands = 8;
@@ -256,24 +168,18 @@ void XTarget::show(const pc::Picture& picture) {
   } else {
     areas = host::changed_tile_areas(picture);
   }
-  auto* pixels = reinterpret_cast<std::uint32_t*>(image_->data);
-  const std::ptrdiff_t pitch = image_->bytes_per_line / 4;
   for (const host::Rect& area : areas) {
     const host::Rect out = scaler_.output_area(area);
     if (out.width > 0 && out.height > 0) {
-      scaler_.scale(picture, out, pixels, pitch);
-      put(out.x, out.y, out.width, out.height);
+      scaler_.scale(picture, out, image_->pixels(), image_->pitch());
+      // Image coordinates are the box's; the window's are offset by the box's corner.
+      image_->put(out, box_.x + out.x, box_.y + out.y);
       if (full) {
-        XFlush(display_);  // the server copies this band while the next is scaled
+        image_->send();
       }
     }
   }
-  // The server has read the shared image before the next picture is drawn into it.
-  if (use_shm_) {
-    XSync(display_, False);
-  } else {
-    XFlush(display_);
-  }
+  image_->send();
 }
 
 }  // namespace host::xsaver

@@ -6,13 +6,12 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/shm.h>
 
+#include <memory>
 #include <string>
 
 #include "hosts/common/scaler.h"
+#include "hosts/x11/shared_image.h"
 #include "hosts/xsaver/saver_options.h"
 #include "pc/render.h"
 
@@ -47,22 +46,15 @@ class XTarget {
   bool choose_window(const SaverOptions& options, const char* title);
   // The image for the box of the window's present size.
   bool make_image();
-  void free_image();
-  void put(int x, int y, int width, int height);
 
   ::Display* display_ = nullptr;
   Window window_ = 0;
   bool own_window_ = false;
   Atom delete_window_ = 0;
-  Visual* visual_ = nullptr;
-  int depth_ = 0;
-  GC gc_ = nullptr;
   int width_ = 0;
   int height_ = 0;
   host::Rect box_;  // the 4:3 box in the window, the image's size
-  bool use_shm_ = false;
-  XShmSegmentInfo shm_{};
-  XImage* image_ = nullptr;
+  std::unique_ptr<host::x11::SharedImage> image_;
   bool full_ = true;
   bool gone_ = false;
   host::Scaler scaler_;

@@ -189,6 +189,24 @@ echo "SIGTERM: $saver ended $took ms after it, status $status"
 [ "$status" = 0 ] || fail "status $status after SIGTERM"
 [ ! -s "$work/preview.log" ] || fail "the preview wrote to standard error"
 
+# The same preview with its pictures sent over the connection, as to a server that cannot share
+# memory with it: the window made 300x150 first (cleared to black), so that the box at 50 is new.
+xdotool windowsize "$window" 300 150
+FENDRAK_SAVER_NO_SHM=1 "$savers/$saver" -window-id "$window" 2>"$work/connection.log" &
+pid=$!
+shows_new_box() {
+  shows_field "$window" && [ "$(identify -format %w "$work/shot.png")" = 300 ] &&
+    [ "$(convert "$work/shot.png" -crop 50x150+0+0 -format '%[fx:maxima]' info:)" = 0 ] &&
+    [ "$(convert "$work/shot.png" -crop 50x150+250+0 -format '%[fx:maxima]' info:)" = 0 ]
+}
+wait_until shows_new_box || fail "the preview over the connection never showed the saver"
+check_box "$work/shot.png" 50 0 200 150
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "status $status after SIGTERM over the connection"
+[ ! -s "$work/connection.log" ] || fail "the preview over the connection wrote to standard error"
+
 # A window that is not there, and a window of its own that is closed as a window manager closes it.
 status=0
 "$savers/$saver" -window-id 0x1ffffff 2>"$work/missing.log" || status=$?

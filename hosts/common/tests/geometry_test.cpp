@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "hosts/common/clock.h"
 
@@ -22,6 +24,26 @@ TEST(Geometry, FrameIsTheLargestCentred4By3Rectangle) {
   EXPECT_EQ(fit_4_by_3(1920, 1080), (Rect{240, 0, 1440, 1080}));  // bars left and right
   EXPECT_EQ(fit_4_by_3(800, 1000), (Rect{0, 200, 800, 600}));     // bars above and below
   EXPECT_EQ(fit_4_by_3(641, 480), (Rect{0, 0, 640, 480}));
+}
+
+TEST(Geometry, BarsAndTheBoxCoverTheAreaOnce) {
+  for (const auto& [width, height] : {std::pair{960, 720}, {1920, 1080}, {800, 1000}, {641, 481}}) {
+    const Rect box = fit_4_by_3(width, height);
+    std::vector<int> covered(static_cast<std::size_t>(width * height), 0);
+    std::vector<Rect> rects = bars_around(box, width, height);
+    rects.push_back(box);
+    for (const Rect& r : rects) {
+      ASSERT_GT(r.width, 0);
+      ASSERT_GT(r.height, 0);
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          ++covered[static_cast<std::size_t>(y * width + x)];
+        }
+      }
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), width * height)
+        << width << "x" << height;
+  }
 }
 
 pc::Picture blank(int width, int height) {
