@@ -228,13 +228,22 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
   AVDictionary* options = nullptr;
   switch (settings.format) {
     case VideoFormat::mp4:
-      av_dict_set(&options, "preset", "veryfast", 0);
-      // No look-ahead: each frame is encoded as it comes, without a queue of frames held back.
-      av_dict_set(&options, "tune", "zerolatency", 0);
-      av_dict_set(&options, "crf", "23", 0);
+      // Settings for scaled-up pixel art, where the encoder's time goes on every frame whatever
+      // changed: the fastest analysis, with what pays for itself on flat colours and sharp
+      // edges put back (arithmetic coding, 8x8 transforms, half-pixel motion), a constant
+      // quantiser (no look-ahead pass over each frame) and a few reference frames, since these
+      // programs often return to a picture shown a frame or two before. Two B-frames in a fixed
+      // pattern halve the cost of the frames between; the queue they need is of no matter to a
+      // recording. No deblocking, no adaptive quantisation: both blur the pixels' edges.
+      av_dict_set(&options, "preset", "ultrafast", 0);
+      av_dict_set(&options, "qp", "27", 0);
       av_dict_set(&options, "profile", "high", 0);
-      video->max_b_frames = 0;
-      video->gop_size = 2 * pc::kRefreshHz;
+      av_dict_set(&options, "x264-params",
+                  "cabac=1:8x8dct=1:ref=3:subme=1:b-adapt=0:rc-lookahead=0:scenecut=0", 0);
+      video->max_b_frames = 2;
+      // Frames come only when the picture changes, so this is a keyframe every few seconds for
+      // seeking in a busy clip, and fewer in a quiet one.
+      video->gop_size = 4 * pc::kRefreshHz;
       break;
     case VideoFormat::webm:
       av_dict_set(&options, "deadline", "realtime", 0);
@@ -343,10 +352,11 @@ void LibavVideo::State::encode(AVCodecContext* context, AVStream* stream, const 
       return;
     }
     if (context == video) {
+      // Packets come in decoding order, the B-frames after the frame they refer to ahead.
       const auto found = durations.find(packet->pts);
       if (found != durations.end()) {
         packet->duration = found->second;
-        durations.erase(durations.begin(), std::next(found));
+        durations.erase(found);
       }
     }
     if (context == audio && settings.format == VideoFormat::webm) {
