@@ -229,17 +229,18 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
   switch (settings.format) {
     case VideoFormat::mp4:
       // Settings for scaled-up pixel art, where the encoder's time goes on every frame whatever
-      // changed: the fastest analysis, with what pays for itself on flat colours and sharp
-      // edges put back (arithmetic coding, 8x8 transforms, half-pixel motion), a constant
-      // quantiser (no look-ahead pass over each frame) and a few reference frames, since these
-      // programs often return to a picture shown a frame or two before. Two B-frames in a fixed
-      // pattern halve the cost of the frames between; the queue they need is of no matter to a
-      // recording. No deblocking, no adaptive quantisation: both blur the pixels' edges.
+      // changed: the fastest analysis (whole-pixel motion, which also spares the half-pixel
+      // planes of every reference), with what pays for itself on flat colours and sharp edges
+      // put back (arithmetic coding, 8x8 transforms), a constant quantiser (no look-ahead pass
+      // over each frame) and a few reference frames, since these programs often return to a
+      // picture shown a frame or two before. Two B-frames in a fixed pattern make the frames
+      // between cheaper; the queue they need is of no matter to a recording. No deblocking, no
+      // adaptive quantisation: both blur the pixels' edges.
       av_dict_set(&options, "preset", "ultrafast", 0);
-      av_dict_set(&options, "qp", "27", 0);
+      av_dict_set(&options, "qp", "30", 0);
       av_dict_set(&options, "profile", "high", 0);
       av_dict_set(&options, "x264-params",
-                  "cabac=1:8x8dct=1:ref=3:subme=1:b-adapt=0:rc-lookahead=0:scenecut=0", 0);
+                  "cabac=1:8x8dct=1:ref=3:subme=0:b-adapt=0:rc-lookahead=0:scenecut=0", 0);
       video->max_b_frames = 2;
       // Frames come only when the picture changes, so this is a keyframe every few seconds for
       // seeking in a busy clip, and fewer in a quiet one.
