@@ -6,12 +6,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <thread>
 
 #include "console/console.h"
 #include "hosts/common/geometry.h"
@@ -155,6 +159,29 @@ std::vector<Shown> scaled_pictures(double seconds) {
   return frames;
 }
 
+// The nice values of this process's threads other than the calling one, from /proc.
+std::vector<int> other_threads_nice() {
+  std::vector<int> found;
+  const std::string self = std::to_string(::gettid());
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) {
+      continue;
+    }
+    std::ifstream in(task.path() / "stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), {}};
+    // After the command's name in parentheses: state is field 3, nice field 19.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 19 && fields >> field; ++i) {
+    }
+    int nice = 0;
+    if (fields >> nice) {
+      found.push_back(nice);
+    }
+  }
+  return found;
+}
+
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -230,6 +257,18 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   constexpr double kSeconds = 1.5;
   {
     host::VideoWorker worker(host::CaptureFile::at(path), settings, 44100);
+    // The encoding thread gives way to the host's.
+    const int own_nice = ::getpriority(PRIO_PROCESS, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto encoder_nicer = [&] {
+      const std::vector<int> others = other_threads_nice();
+      return std::count(others.begin(), others.end(),
+                        std::min(own_nice + host::VideoWorker::kNicer, 19)) > 0;
+    };
+    while (!encoder_nicer() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(encoder_nicer());
     HeadlessHost host;
     host.start_seconds = 0;
     host.time_budget_cycles = pc::seconds_to_cycles(kSeconds);
