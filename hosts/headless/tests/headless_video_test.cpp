@@ -301,6 +301,45 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   EXPECT_NEAR(static_cast<double>(v.samples.size()), kSeconds * 48000, 48);
 }
 
+// The worst 16x16 block of a decoded frame against a picture: the mean difference of luma
+// (limited-range BT.709, as the clip is tagged).
+double worst_block(const std::vector<std::uint32_t>& luma, const std::vector<std::uint32_t>& rgb) {
+  double worst = 0;
+  for (int by = 0; by < kHeight; by += 16) {
+    for (int bx = 0; bx < kWidth; bx += 16) {
+      double sum = 0;
+      for (int y = by; y < by + 16; ++y) {
+        for (int x = bx; x < bx + 16; ++x) {
+          const std::uint32_t p = rgb[static_cast<std::size_t>(y * kWidth + x)];
+          const double expected = 16 + 219 *
+                                           (0.2126 * ((p >> 16) & 0xFF) +
+                                            0.7152 * ((p >> 8) & 0xFF) + 0.0722 * (p & 0xFF)) /
+                                           255;
+          sum += std::abs(static_cast<double>(luma[static_cast<std::size_t>(y * kWidth + x)]) -
+                          expected);
+        }
+      }
+      worst = std::max(worst, sum / 256);
+    }
+  }
+  return worst;
+}
+
+// The encoder is told which parts of a frame changed and skips the rest: every frame of the MP4
+// still shows its picture everywhere, the parts that changed and the parts that did not.
+TEST_F(HeadlessVideo, EachMp4FrameShowsItsWholePicture) {
+  const host::HeadlessOptions options = clip("a.mp4");
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, true);
+  ASSERT_EQ(v.error, "");
+  const std::vector<Shown> expected = scaled_pictures(options.seconds);
+  ASSERT_EQ(v.frames.size(), expected.size());
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    // Coding leaves at most 7 in this clip; a block left as it was shows the change it misses.
+    EXPECT_LT(worst_block(v.frames[i].pixels, expected[i].pixels), 10.0) << "frame " << i;
+  }
+}
+
 // Where each click starts: the first sample of a run above a quarter of the loudest sample
 // after at least 5 ms below it.
 std::vector<std::size_t> onsets(const std::vector<std::int16_t>& samples) {
