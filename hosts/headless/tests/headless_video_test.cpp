@@ -4,6 +4,7 @@
 // the WAV has it; a file that cannot be written gives one line and leaves nothing.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -338,6 +339,30 @@ TEST_F(HeadlessVideo, EachMp4FrameShowsItsWholePicture) {
     // Coding leaves at most 7 in this clip; a block left as it was shows the change it misses.
     EXPECT_LT(worst_block(v.frames[i].pixels, expected[i].pixels), 10.0) << "frame " << i;
   }
+}
+
+// A pipe cannot be gone back into: the MP4 comes in fragments, and plays as the file does.
+TEST_F(HeadlessVideo, AnMp4IntoAPipeHoldsEveryFrame) {
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string bytes;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  host::HeadlessOptions options = clip("a.mp4");
+  options.video = pipe;
+  const int status = run_headless("test", text_then_graphics, options);
+  reader.join();
+  ASSERT_EQ(status, 0);
+  const fs::path file = folder_ / "a.mp4";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const testing::VideoClip v = testing::read_video(file, false);
+  ASSERT_EQ(v.error, "");
+  EXPECT_EQ(v.video_codec, "h264");
+  EXPECT_EQ(v.audio_codec, "aac");
+  ASSERT_GE(v.frames.size(), 8u + 28u);
+  ASSERT_LE(v.frames.size(), 8u + 31u);
 }
 
 // Where each click starts: the first sample of a run above a quarter of the loudest sample
