@@ -1,6 +1,6 @@
-// The encoders and containers of video recordings: the one part of the system that uses the FFmpeg
-// libraries, built as a module that a host loads only when it records a video, so that a program
-// that records none starts without them.
+// The encoders and containers of video recordings: with video_h264.cpp the one part of the system
+// that uses the FFmpeg libraries (and x264), built as a module that a host loads only when it
+// records a video, so that a program that records none starts without them.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
