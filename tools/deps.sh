@@ -17,9 +17,10 @@
 set -euo pipefail
 
 # Python 3 runs tools/info_text, which makes the programs' texts while the build configures; Xlib
-# and its shared-memory images (libxext) are for the screen savers; FFmpeg's libraries for videos.
+# and its shared-memory images (libxext) are for the screen savers; FFmpeg's libraries and x264 for
+# videos.
 core=(cmake ninja-build g++ pkgconf python3 libsdl2-dev libpng-dev libgif-dev zlib1g-dev libx11-dev
-  libxext-dev libavcodec-dev libavformat-dev libavutil-dev libswresample-dev)
+  libxext-dev libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libx264-dev)
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies; the check validates the
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.

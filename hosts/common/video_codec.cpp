@@ -1,6 +1,6 @@
-// The encoders and containers of video recordings: the one part of the system that uses the FFmpeg
-// libraries, built as a module that a host loads only when it records a video, so that a program
-// that records none starts without them.
+// The encoders and containers of video recordings: with video_h264.cpp the one part of the system
+// that uses the FFmpeg libraries (and x264), built as a module that a host loads only when it
+// records a video, so that a program that records none starts without them.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +18,7 @@ extern "C" {
 
 #include "hosts/common/video_file_io.h"
 #include "hosts/common/video_frame.h"
+#include "hosts/common/video_h264.h"
 #include "hosts/common/video_recorder.h"
 #include "pc/timing.h"
 
@@ -42,13 +43,13 @@ struct Codecs {
 Codecs codecs_of(VideoFormat format) {
   switch (format) {
     case VideoFormat::mp4:
-      return {"mp4", "libx264", "aac"};
+      return {"mp4", nullptr, "aac"};  // the video on the H.264 encoder of its own
     case VideoFormat::webm:
       return {"webm", "libvpx-vp9", "libopus"};
     case VideoFormat::mkv:
       return {"matroska", "ffv1", "flac"};
   }
-  return {"mp4", "libx264", "aac"};
+  return {"mp4", nullptr, "aac"};
 }
 
 }  // namespace
@@ -80,6 +81,9 @@ struct LibavVideo::State {
 
   void open();
   void open_video(const AVCodec* codec);
+  void open_h264();
+  void open_picture();
+  void write_h264(const H264Encoder::Packet& out);
   void open_audio(const AVCodec* codec);
   void fail(const std::string& why);
   void fail_av(const char* what, int code);
@@ -95,7 +99,8 @@ struct LibavVideo::State {
   std::unique_ptr<VideoFileIo> file_io;
 
   AVFormatContext* format = nullptr;
-  AVCodecContext* video = nullptr;
+  AVCodecContext* video = nullptr;    // the video's encoder, but for MP4's:
+  std::unique_ptr<H264Encoder> h264;  // that one
   AVCodecContext* audio = nullptr;
   AVStream* video_stream = nullptr;
   AVStream* audio_stream = nullptr;
@@ -132,6 +137,7 @@ void LibavVideo::State::fail_av(const char* what, int code) {
 
 void LibavVideo::State::close() {
   avcodec_free_context(&video);
+  h264.reset();
   avcodec_free_context(&audio);
   av_frame_free(&picture);
   av_frame_free(&sound);
@@ -170,14 +176,19 @@ void LibavVideo::State::open() {
   const bool seekable = file_io->seekable();
   format->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
 
-  const AVCodec* video_codec = avcodec_find_encoder_by_name(names.video);
+  const AVCodec* video_codec =
+      names.video == nullptr ? nullptr : avcodec_find_encoder_by_name(names.video);
   const AVCodec* audio_codec = avcodec_find_encoder_by_name(names.audio);
-  if (video_codec == nullptr || audio_codec == nullptr) {
-    fail(std::string("no ") + (video_codec == nullptr ? names.video : names.audio) +
+  if ((video_codec == nullptr && names.video != nullptr) || audio_codec == nullptr) {
+    fail(std::string("no ") + (audio_codec != nullptr ? names.video : names.audio) +
          " encoder in this system's libavcodec");
     return;
   }
-  open_video(video_codec);
+  if (video_codec == nullptr) {
+    open_h264();
+  } else {
+    open_video(video_codec);
+  }
   if (!error.empty()) {
     return;
   }
@@ -228,14 +239,7 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
   AVDictionary* options = nullptr;
   switch (settings.format) {
     case VideoFormat::mp4:
-      av_dict_set(&options, "preset", "veryfast", 0);
-      // No look-ahead: each frame is encoded as it comes, without a queue of frames held back.
-      av_dict_set(&options, "tune", "zerolatency", 0);
-      av_dict_set(&options, "crf", "23", 0);
-      av_dict_set(&options, "profile", "high", 0);
-      video->max_b_frames = 0;
-      video->gop_size = 2 * pc::kRefreshHz;
-      break;
+      break;  // not on libavcodec
     case VideoFormat::webm:
       av_dict_set(&options, "deadline", "realtime", 0);
       av_dict_set(&options, "cpu-used", "8", 0);
@@ -260,28 +264,61 @@ void LibavVideo::State::open_video(const AVCodec* codec) {
   video_stream = avformat_new_stream(format, nullptr);
   video_stream->time_base = video->time_base;
   avcodec_parameters_from_context(video_stream->codecpar, video);
+  open_picture();
+}
 
+void LibavVideo::State::open_h264() {
+  h264 =
+      std::make_unique<H264Encoder>(settings.width, settings.height, kTimeBase, settings.threads);
+  if (!h264->error().empty()) {
+    fail(h264->error());
+    return;
+  }
+  video_stream = avformat_new_stream(format, nullptr);
+  video_stream->time_base = {1, kTimeBase};
+  AVCodecParameters* par = video_stream->codecpar;
+  par->codec_type = AVMEDIA_TYPE_VIDEO;
+  par->codec_id = AV_CODEC_ID_H264;
+  par->format = AV_PIX_FMT_YUV420P;
+  par->width = settings.width;
+  par->height = settings.height;
+  par->sample_aspect_ratio = {1, 1};
+  par->color_range = AVCOL_RANGE_MPEG;
+  par->color_space = AVCOL_SPC_BT709;
+  par->color_primaries = AVCOL_PRI_BT709;
+  par->color_trc = AVCOL_TRC_BT709;
+  par->profile = FF_PROFILE_H264_HIGH;
+  const std::vector<std::uint8_t>& headers = h264->headers();
+  par->extradata =
+      static_cast<std::uint8_t*>(av_mallocz(headers.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  if (par->extradata == nullptr) {
+    fail("out of memory");
+    return;
+  }
+  std::memcpy(par->extradata, headers.data(), headers.size());
+  par->extradata_size = static_cast<int>(headers.size());
+  open_picture();
+}
+
+void LibavVideo::State::open_picture() {
+  const bool lossless = settings.format == VideoFormat::mkv;
   picture = av_frame_alloc();
-  picture->format = video->pix_fmt;
-  picture->width = video->width;
-  picture->height = video->height;
+  picture->format = lossless ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
+  picture->width = settings.width;
+  picture->height = settings.height;
   if (av_frame_get_buffer(picture, 0) < 0) {
     fail("out of memory");
     return;
   }
+  const auto height = static_cast<std::size_t>(settings.height);
   if (lossless) {
-    std::memset(
-        picture->data[0], 0,
-        static_cast<std::size_t>(picture->linesize[0]) * static_cast<std::size_t>(video->height));
+    std::memset(picture->data[0], 0, static_cast<std::size_t>(picture->linesize[0]) * height);
   } else {
     // Black in limited range.
-    std::memset(
-        picture->data[0], 16,
-        static_cast<std::size_t>(picture->linesize[0]) * static_cast<std::size_t>(video->height));
+    std::memset(picture->data[0], 16, static_cast<std::size_t>(picture->linesize[0]) * height);
     for (int plane = 1; plane < 3; ++plane) {
       std::memset(picture->data[plane], 128,
-                  static_cast<std::size_t>(picture->linesize[plane]) *
-                      static_cast<std::size_t>(video->height / 2));
+                  static_cast<std::size_t>(picture->linesize[plane]) * (height / 2));
     }
   }
 }
@@ -343,10 +380,11 @@ void LibavVideo::State::encode(AVCodecContext* context, AVStream* stream, const 
       return;
     }
     if (context == video) {
+      // Packets come in decoding order, the B-frames after the frame they refer to ahead.
       const auto found = durations.find(packet->pts);
       if (found != durations.end()) {
         packet->duration = found->second;
-        durations.erase(durations.begin(), std::next(found));
+        durations.erase(found);
       }
     }
     if (context == audio && settings.format == VideoFormat::webm) {
@@ -389,7 +427,43 @@ void LibavVideo::State::send_frame(std::int64_t duration) {
   last_pts = pending_pts;
   durations[pending_pts] = duration;
   ++frames;
-  encode(video, video_stream, picture);
+  if (h264) {
+    const std::uint8_t* const planes[3] = {picture->data[0], picture->data[1], picture->data[2]};
+    const int pitches[3] = {picture->linesize[0], picture->linesize[1], picture->linesize[2]};
+    h264->encode(planes, pitches, pending_pts, changes,
+                 [this](const H264Encoder::Packet& out) { write_h264(out); });
+    if (!h264->error().empty()) {
+      fail(h264->error());
+    }
+  } else {
+    encode(video, video_stream, picture);
+  }
+}
+
+void LibavVideo::State::write_h264(const H264Encoder::Packet& out) {
+  if (!error.empty()) {
+    return;
+  }
+  av_packet_unref(packet);
+  if (av_new_packet(packet, out.size) < 0) {
+    fail("out of memory");
+    return;
+  }
+  std::memcpy(packet->data, out.data, static_cast<std::size_t>(out.size));
+  packet->pts = out.pts;
+  packet->dts = out.dts;
+  packet->flags = out.key ? AV_PKT_FLAG_KEY : 0;
+  const auto found = durations.find(out.pts);
+  if (found != durations.end()) {
+    packet->duration = found->second;
+    durations.erase(found);
+  }
+  av_packet_rescale_ts(packet, {1, kTimeBase}, video_stream->time_base);
+  packet->stream_index = video_stream->index;
+  const int code = av_interleaved_write_frame(format, packet);
+  if (code < 0) {
+    fail_av("write", code);
+  }
 }
 
 void LibavVideo::State::resample(const std::int16_t* from, std::size_t count) {
@@ -510,7 +584,14 @@ CaptureResult LibavVideo::finish(std::int64_t end_cycles) {
     s.send_audio(true);
   }
   if (s.error.empty()) {
-    s.encode(s.video, s.video_stream, nullptr);
+    if (s.h264) {
+      s.h264->flush([&s](const H264Encoder::Packet& out) { s.write_h264(out); });
+      if (!s.h264->error().empty()) {
+        s.fail(s.h264->error());
+      }
+    } else {
+      s.encode(s.video, s.video_stream, nullptr);
+    }
   }
   if (s.error.empty()) {
     s.encode(s.audio, s.audio_stream, nullptr);

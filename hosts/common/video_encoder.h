@@ -1,6 +1,6 @@
-// The boundary between the hosts and the video module (video_codec.cpp, which alone uses the
-// FFmpeg libraries): an encoder behind an interface, made by one C function that the module
-// exports, so that the module is loaded only when a video is recorded.
+// The boundary between the hosts and the video module (video_codec.cpp and video_h264.cpp, which
+// alone use the FFmpeg libraries and x264): an encoder behind an interface, made by one C
+// function that the module exports, so that the module is loaded only when a video is recorded.
 #pragma once
 
 #include <cstddef>

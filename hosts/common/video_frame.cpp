@@ -91,8 +91,22 @@ void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_p
       std::uint8_t* y_bottom = y_top + y_pitch;
       std::uint8_t* u_row = u + static_cast<std::ptrdiff_t>(row / 2) * c_pitch;
       std::uint8_t* v_row = v + static_cast<std::ptrdiff_t>(row / 2) * c_pitch;
+      // Scaled pixel art is mostly runs of one colour: a block of four pixels of one colour, the
+      // colour of the block before, takes that block's values.
+      std::uint32_t run_colour = 0;
+      std::uint8_t run_y = 0;
+      std::uint8_t run_u = 0;
+      std::uint8_t run_v = 0;
+      bool in_run = false;
       for (int x = x0; x < x1; x += 2) {
         const std::uint32_t p[4] = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
+        const bool flat = p[0] == p[1] && p[0] == p[2] && p[0] == p[3];
+        if (flat && in_run && p[0] == run_colour) {
+          y_top[x] = y_top[x + 1] = y_bottom[x] = y_bottom[x + 1] = run_y;
+          u_row[x / 2] = run_u;
+          v_row[x / 2] = run_v;
+          continue;
+        }
         y_top[x] = luma(p[0]);
         y_top[x + 1] = luma(p[1]);
         y_bottom[x] = luma(p[2]);
@@ -107,6 +121,11 @@ void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_p
             128 + ((kUr * r + kUg * g + kUb * b + kMeanRound) >> kMeanShift));
         v_row[x / 2] = static_cast<std::uint8_t>(
             128 + ((kVr * r + kVg * g + kVb * b + kMeanRound) >> kMeanShift));
+        in_run = flat;
+        run_colour = p[0];
+        run_y = y_top[x];
+        run_u = u_row[x / 2];
+        run_v = v_row[x / 2];
       }
     }
   }

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace host {
 namespace {
 
@@ -78,6 +83,13 @@ void VideoWorker::add_samples(const std::int16_t* samples, std::size_t count) {
 }
 
 void VideoWorker::run() {
+#ifdef __linux__
+  // The encoder gives way to the window's thread and the sound's: when the machine is busy a
+  // frame of the clip waits, never a frame of the window. (Linux gives each thread a nice value
+  // of its own; a failure leaves the thread as it was.)
+  const auto self = static_cast<id_t>(::gettid());
+  ::setpriority(PRIO_PROCESS, self, std::min(::getpriority(PRIO_PROCESS, self) + kNicer, 19));
+#endif
   VideoRecorder recorder(std::move(file_), settings_,
                          sample_rate_ > 0 ? sample_rate_ : kVideoSampleRate);
   std::vector<std::int16_t> samples;

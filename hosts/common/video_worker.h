@@ -2,7 +2,8 @@
 // for an encoder (the window): pictures and samples are handed over at once and encoded behind.
 // The hand-over holds a few pictures at most; a picture that finds them all waiting merges into
 // the last one (the frame that would have followed it shows the newer picture), so a slow
-// machine loses frames, never time, and memory stays bounded.
+// machine loses frames, never time, and memory stays bounded. The thread runs at a lower
+// priority than the host's.
 #pragma once
 
 #include <condition_variable>
@@ -43,6 +44,8 @@ class VideoWorker {
   std::int64_t merged() const;
 
   static constexpr std::size_t kMaxWaitingPictures = 4;
+  // How much nicer the encoding thread is than the thread that made the worker.
+  static constexpr int kNicer = 10;
 
  private:
   struct Timed {

@@ -4,14 +4,19 @@
 // the WAV has it; a file that cannot be written gives one line and leaves nothing.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <thread>
 
 #include "console/console.h"
 #include "hosts/common/geometry.h"
@@ -155,6 +160,29 @@ std::vector<Shown> scaled_pictures(double seconds) {
   return frames;
 }
 
+// The nice values of this process's threads other than the calling one, from /proc.
+std::vector<int> other_threads_nice() {
+  std::vector<int> found;
+  const std::string self = std::to_string(::gettid());
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) {
+      continue;
+    }
+    std::ifstream in(task.path() / "stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), {}};
+    // After the command's name in parentheses: state is field 3, nice field 19.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 19 && fields >> field; ++i) {
+    }
+    int nice = 0;
+    if (fields >> nice) {
+      found.push_back(nice);
+    }
+  }
+  return found;
+}
+
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -230,6 +258,18 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   constexpr double kSeconds = 1.5;
   {
     host::VideoWorker worker(host::CaptureFile::at(path), settings, 44100);
+    // The encoding thread gives way to the host's.
+    const int own_nice = ::getpriority(PRIO_PROCESS, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto encoder_nicer = [&] {
+      const std::vector<int> others = other_threads_nice();
+      return std::count(others.begin(), others.end(),
+                        std::min(own_nice + host::VideoWorker::kNicer, 19)) > 0;
+    };
+    while (!encoder_nicer() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(encoder_nicer());
     HeadlessHost host;
     host.start_seconds = 0;
     host.time_budget_cycles = pc::seconds_to_cycles(kSeconds);
@@ -260,6 +300,69 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   }
   EXPECT_EQ(v.frames.back().pixels, expected.back().pixels);
   EXPECT_NEAR(static_cast<double>(v.samples.size()), kSeconds * 48000, 48);
+}
+
+// The worst 16x16 block of a decoded frame against a picture: the mean difference of luma
+// (limited-range BT.709, as the clip is tagged).
+double worst_block(const std::vector<std::uint32_t>& luma, const std::vector<std::uint32_t>& rgb) {
+  double worst = 0;
+  for (int by = 0; by < kHeight; by += 16) {
+    for (int bx = 0; bx < kWidth; bx += 16) {
+      double sum = 0;
+      for (int y = by; y < by + 16; ++y) {
+        for (int x = bx; x < bx + 16; ++x) {
+          const std::uint32_t p = rgb[static_cast<std::size_t>(y * kWidth + x)];
+          const double expected = 16 + 219 *
+                                           (0.2126 * ((p >> 16) & 0xFF) +
+                                            0.7152 * ((p >> 8) & 0xFF) + 0.0722 * (p & 0xFF)) /
+                                           255;
+          sum += std::abs(static_cast<double>(luma[static_cast<std::size_t>(y * kWidth + x)]) -
+                          expected);
+        }
+      }
+      worst = std::max(worst, sum / 256);
+    }
+  }
+  return worst;
+}
+
+// The encoder is told which parts of a frame changed and skips the rest: every frame of the MP4
+// still shows its picture everywhere, the parts that changed and the parts that did not.
+TEST_F(HeadlessVideo, EachMp4FrameShowsItsWholePicture) {
+  const host::HeadlessOptions options = clip("a.mp4");
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, true);
+  ASSERT_EQ(v.error, "");
+  const std::vector<Shown> expected = scaled_pictures(options.seconds);
+  ASSERT_EQ(v.frames.size(), expected.size());
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    // Coding leaves at most 7 in this clip; a block left as it was shows the change it misses.
+    EXPECT_LT(worst_block(v.frames[i].pixels, expected[i].pixels), 10.0) << "frame " << i;
+  }
+}
+
+// A pipe cannot be gone back into: the MP4 comes in fragments, and plays as the file does.
+TEST_F(HeadlessVideo, AnMp4IntoAPipeHoldsEveryFrame) {
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string bytes;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  host::HeadlessOptions options = clip("a.mp4");
+  options.video = pipe;
+  const int status = run_headless("test", text_then_graphics, options);
+  reader.join();
+  ASSERT_EQ(status, 0);
+  const fs::path file = folder_ / "a.mp4";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const testing::VideoClip v = testing::read_video(file, false);
+  ASSERT_EQ(v.error, "");
+  EXPECT_EQ(v.video_codec, "h264");
+  EXPECT_EQ(v.audio_codec, "aac");
+  ASSERT_GE(v.frames.size(), 8u + 28u);
+  ASSERT_LE(v.frames.size(), 8u + 31u);
 }
 
 // Where each click starts: the first sample of a run above a quarter of the loudest sample
