@@ -496,7 +496,9 @@
       loop.frame = requestAnimationFrame(step);
       loop.timer = setTimeout(step, HIDDEN_FRAME_MS);
     } else if (next > FRAME_MS) {
-      loop.timer = setTimeout(step, next);
+      // Whole milliseconds, rounded up: a timer a fraction early would find nothing due and
+      // leave the round to the next frame.
+      loop.timer = setTimeout(step, Math.ceil(next));
     }
   }
 
