@@ -462,8 +462,20 @@
   let loop = null;   // while a program runs: {resolve, frame, timer}
   let closing = false;
 
+  // Calls the module with strings (each under 64 bytes in UTF-8) on its stack, as C strings.
+  function withStrings(loaded, strings, call) {
+    const stack = loaded.stackSave();
+    const at = loaded.stackAlloc(64 * strings.length);
+    strings.forEach((text, i) => loaded.stringToUTF8(text, at + 64 * i, 64));
+    try {
+      return call(...strings.map((text, i) => at + 64 * i));
+    } finally {
+      loaded.stackRestore(stack);
+    }
+  }
+
   function runProgram(loaded, name, answer) {
-    const started = loaded.ccall('fendrak_start', 'number', ['string', 'string'], [name, answer]);
+    const started = withStrings(loaded, [name, answer], (n, a) => loaded._fendrak_start(n, a));
     if (started !== 0) {
       return Promise.resolve(started);
     }
@@ -573,7 +585,7 @@
     }
     if (status > 0) {
       mode = 'stopped';
-      const message = loaded.ccall('fendrak_message', 'string', [], []);
+      const message = loaded.UTF8ToString(loaded._fendrak_message());
       say($('now'), `${name} stopped with an error; a key returns to the list.`);
       say($('message'), message);
     } else {
@@ -662,18 +674,10 @@
            (event.metaKey ? 8 : 0) | (event.getModifierState('AltGraph') ? 16 : 0);
   }
 
-  // Asks the module what the key is, and hands a stroke to the running program. The strings go
-  // through the module's stack directly.
+  // Asks the module what the key is, and hands a stroke to the running program.
   function classify(keyName, code, modifierBits) {
-    const stack = module.stackSave();
-    const key = module.stackAlloc(128);
-    module.stringToUTF8(keyName, key, 64);
-    module.stringToUTF8(code, key + 64, 64);
-    try {
-      return module._fendrak_key(key, key + 64, modifierBits);
-    } finally {
-      module.stackRestore(stack);
-    }
+    return withStrings(module, [keyName, code],
+                       (key, keyCode) => module._fendrak_key(key, keyCode, modifierBits));
   }
 
   function listKey(event) {
