@@ -3,11 +3,11 @@
 browser fetches (raw and gzipped), the time from navigation to the page's first picture and from a
 program's start to its first picture (median of 10 each), the CPU the page's renderer process uses
 over 10 seconds at rest, at a program's prompt and with savers animating, and the time from a key
-to the changed picture (median of 20). Two baselines of the same browser put the figures in
+to the changed picture (median of 20). Baselines of the same browser put the figures in
 proportion: the first picture of a page of one line, and the CPU of a page that only blinks a
-cursor-sized patch of a canvas.
+cursor-sized patch of a canvas and of one that changes such a patch every display frame.
 
-    bench/measure_page.py [--site build/web] [--quick]
+    bench/measure_page.py [--site build/web] [--quick] [--cpu]
 """
 
 import argparse
@@ -40,6 +40,23 @@ setInterval(() => {
   patch.data.fill(on ? 170 : 0);
   context.putImageData(patch, 414, 0);
 }, 8000 / 70);
+</script>'''
+# And a page that changes a small patch of the same canvas every display frame, as an animation
+# that changes little of its picture does at the least.
+FRAME_PAGE = '''<!doctype html><title>frame</title>
+<canvas width="720" height="400" style="width:816px;height:612px;image-rendering:pixelated">
+</canvas><script>
+const context = document.querySelector('canvas').getContext('2d',
+    {alpha: false, desynchronized: true});
+const patch = new ImageData(9, 16);
+let shade = 0;
+function frame() {
+  shade = (shade + 8) % 256;
+  patch.data.fill(shade);
+  context.putImageData(patch, 414, 0);
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
 </script>'''
 PROGRAMS = ['saverpick', 'promo', 'promofest', 'wirebox', 'colorpick']
 
@@ -146,11 +163,13 @@ def cpu_share(driver, seconds):
 
 
 def cpu(page, url, baseline_url, seconds):
-    page.open(baseline_url + 'blink.html', wait_ready=False)
-    time.sleep(3)
-    share = cpu_share(page.driver, seconds)
-    print(f'CPU over {seconds:.0f} s, {"baseline: a bare page blinking a canvas patch":42}  '
-          f'renderer {share["renderer"]:5.2f} %  GPU process {share["gpu-process"]:5.2f} %')
+    for name, label in [('blink.html', 'baseline: a bare page blinking a canvas patch'),
+                        ('frame.html', 'baseline: a patch changed every frame')]:
+        page.open(baseline_url + name, wait_ready=False)
+        time.sleep(3)
+        share = cpu_share(page.driver, seconds)
+        print(f'CPU over {seconds:.0f} s, {label:42}  renderer {share["renderer"]:5.2f} %  '
+              f'GPU process {share["gpu-process"]:5.2f} %')
     cases = [
         ('the list, no program running', None, []),
         ('saverpick at its prompt (cursor blinking)', 'saverpick', []),
@@ -193,19 +212,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--site', default=str(root / 'build' / 'web'))
     parser.add_argument('--quick', action='store_true', help='fewer runs, shorter CPU windows')
+    parser.add_argument('--cpu', action='store_true', help='only the CPU figures')
     args = parser.parse_args()
     site = Path(args.site).resolve()
     sizes(site)
     baselines = tempfile.TemporaryDirectory()
     (Path(baselines.name) / 'bare.html').write_text(BARE_PAGE)
     (Path(baselines.name) / 'blink.html').write_text(BLINK_PAGE)
+    (Path(baselines.name) / 'frame.html').write_text(FRAME_PAGE)
     server = page_driver.Server(site)
     baseline_server = page_driver.Server(baselines.name)
     driver = page_driver.start_browser()
     page = Page(driver)
     try:
-        first_pictures(page, server.url, baseline_server.url, 3 if args.quick else 10)
-        key_latency(page, server.url, 5 if args.quick else 20)
+        if not args.cpu:
+            first_pictures(page, server.url, baseline_server.url, 3 if args.quick else 10)
+            key_latency(page, server.url, 5 if args.quick else 20)
         cpu(page, server.url, baseline_server.url, 3 if args.quick else 10)
     finally:
         driver.quit()

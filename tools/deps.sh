@@ -12,7 +12,8 @@
 #                           the screen-saver daemon for the savers' check,
 #                           clang-format, tmux, clang with its sanitizer and libFuzzer runtimes
 #                           for fuzz/, and the web set with chromium, its driver and Selenium
-#   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, Python,
+#   tools/deps.sh web       CMake, Ninja, emscripten and the parser its optimiser needs, binaryen
+#                           (wasm-dis for the list of functions asyncify instruments), Python,
 #                           ImageMagick for the list's small pictures
 set -euo pipefail
 
@@ -25,7 +26,7 @@ core=(cmake ninja-build g++ pkgconf python3 libsdl2-dev libpng-dev libgif-dev zl
 # installed files and runs the installed programs in a private X server; lintian judges the
 # package.
 package=(dpkg-dev file desktop-file-utils appstream man-db lintian xvfb xdotool x11-utils)
-web=(cmake ninja-build emscripten node-acorn python3 imagemagick)
+web=(cmake ninja-build emscripten binaryen node-acorn python3 imagemagick)
 case ${1:-build} in
   build) packages=("${core[@]}" libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev libxtst-dev) ;;
   package) packages=("${core[@]}" "${package[@]}") ;;

@@ -38,8 +38,8 @@
   const screen = window.fendrakScreen(canvas, stage, {useGpu: options.scale !== 'css',
                                                      renderer: options.renderer || 'auto'});
 
-  // fendrak_key's answers (hosts/web/web_keys.h, WebKeyAction) and fendrak_run's own codes
-  // (hosts/web/web_main.cpp).
+  // fendrak_key's answers (hosts/web/web_keys.h, WebKeyAction) and the codes of fendrak_start and
+  // fendrak_status besides an exit status (hosts/web/web_main.cpp).
   const KEY_NONE = 0, KEY_STROKE = 1, KEY_FULL_SCREEN = 2, KEY_SCREENSHOT = 3, KEY_MUTE = 4,
         KEY_PAUSE = 5, KEY_RECORD = 6;
   const RUN_STOPPED_BY_PAGE = -1;
@@ -77,41 +77,7 @@
 
   // --- The calls the module makes (hosts/web/web_page.h) --------------------------------------
 
-  let waiting = null;  // the program's wait: {resolve, timer, frame, wakeOnKey}
-  let closing = false;
-
-  // While the program is paused its waits hold, and end when it goes on (or is closed).
-  function endWait(value) {
-    if (waiting && paused && value === 0) {
-      waiting.held = true;
-      return;
-    }
-    if (waiting) {
-      const {resolve, timer, frame} = waiting;
-      clearTimeout(timer);
-      cancelAnimationFrame(frame);
-      waiting = null;
-      resolve(value);
-    }
-  }
-
   const pageSide = {
-    // Until the time, a key (if wakeOnKey) or, with toFrame, the next display frame (or a
-    // tenth of a second, where a hidden page has no frames).
-    wait(ms, wakeOnKey, toFrame) {
-      if (closing) {
-        return Promise.resolve(1);
-      }
-      return new Promise((resolve) => {
-        const timeout = toFrame ? 100 : ms;
-        waiting = {
-          resolve,
-          wakeOnKey,
-          timer: timeout >= 0 ? setTimeout(() => endWait(0), timeout) : 0,
-          frame: toFrame ? requestAnimationFrame(() => endWait(0)) : 0,
-        };
-      });
-    },
     show(buffer, pointer, width, height, x, y, w, h) {
       screen.show(buffer, pointer, width, height, x, y, w, h);
       const now = performance.now();
@@ -464,7 +430,7 @@
             module = loaded;
             screen.attach({
               output: (width, height, index) => loaded._fendrak_output(width, height, index),
-              wake: () => endWait(0),
+              wake: step,
               place: (...picture) => {
                 const at = loaded._fendrak_picture_box(...picture) >> 2;
                 return Array.from(loaded.HEAP32.subarray(at, at + 6));
@@ -483,6 +449,69 @@
       });
     }
     return loading;
+  }
+
+  // --- The program's loop ----------------------------------------------------------------------
+
+  // The module steps the program a round at a time (fendrak_step): from the browser's display
+  // frames while a round is due within a frame, from a timer when it is due later, and at once
+  // after a key. A hidden page has no frames: there a tenth of a second stands in for one.
+  const FRAME_MS = 20;
+  const HIDDEN_FRAME_MS = 100;
+  const ENDED = -2;  // fendrak_next once the program has ended
+  let loop = null;   // while a program runs: {resolve, frame, timer}
+  let closing = false;
+
+  // Calls the module with strings (each under 64 bytes in UTF-8) on its stack, as C strings.
+  function withStrings(loaded, strings, call) {
+    const stack = loaded.stackSave();
+    const at = loaded.stackAlloc(64 * strings.length);
+    strings.forEach((text, i) => loaded.stringToUTF8(text, at + 64 * i, 64));
+    try {
+      return call(...strings.map((text, i) => at + 64 * i));
+    } finally {
+      loaded.stackRestore(stack);
+    }
+  }
+
+  function runProgram(loaded, name, answer) {
+    const started = withStrings(loaded, [name, answer], (n, a) => loaded._fendrak_start(n, a));
+    if (started !== 0) {
+      return Promise.resolve(started);
+    }
+    return new Promise((resolve) => {
+      loop = {resolve, frame: 0, timer: 0};
+      step();
+    });
+  }
+
+  function step() {
+    if (!loop) {
+      return;
+    }
+    cancelAnimationFrame(loop.frame);
+    clearTimeout(loop.timer);
+    loop.frame = loop.timer = 0;
+    if (closing) {
+      module._fendrak_stop();
+    } else if (paused) {
+      return;  // going on steps again
+    } else {
+      module._fendrak_step();
+    }
+    const next = module._fendrak_next();
+    if (next === ENDED) {
+      const {resolve} = loop;
+      loop = null;
+      resolve(module._fendrak_status());
+    } else if (next >= 0 && next <= FRAME_MS) {
+      loop.frame = requestAnimationFrame(step);
+      loop.timer = setTimeout(step, HIDDEN_FRAME_MS);
+    } else if (next > FRAME_MS) {
+      // Whole milliseconds, rounded up: a timer a fraction early would find nothing due and
+      // leave the round to the next frame.
+      loop.timer = setTimeout(step, Math.ceil(next));
+    }
   }
 
   // --- Running a program ------------------------------------------------------------------------
@@ -544,20 +573,19 @@
     speaker.restart();
     let status;
     try {
-      status = await loaded.ccall('fendrak_run', 'number', ['string', 'string'],
-                                  [name, answer], {async: true});
+      status = await runProgram(loaded, name, answer);
     } catch (error) {
       problem(`${name} broke down (${error}).`);
       status = RUN_STOPPED_BY_PAGE;
+      loop = null;
     }
-    waiting = null;
     setPaused(false);
     if (status === RUN_STOPPED_BY_PAGE) {
       speaker.stop();  // its tones end with it; a program that ended has played its own out
     }
     if (status > 0) {
       mode = 'stopped';
-      const message = loaded.ccall('fendrak_message', 'string', [], []);
+      const message = loaded.UTF8ToString(loaded._fendrak_message());
       say($('now'), `${name} stopped with an error; a key returns to the list.`);
       say($('message'), message);
     } else {
@@ -624,15 +652,15 @@
     if (mode === 'running') {
       say($('now'), on ? `${program} is paused.` : `${program} runs.`);
     }
-    if (!on && waiting?.held) {
-      endWait(0);
+    if (!on) {
+      step();
     }
   }
 
   function close() {
     if (mode === 'running') {
       closing = true;
-      endWait(1);
+      step();
     } else if (mode === 'stopped') {
       showList();
     }
@@ -646,18 +674,10 @@
            (event.metaKey ? 8 : 0) | (event.getModifierState('AltGraph') ? 16 : 0);
   }
 
-  // Asks the module what the key is, and hands a stroke to the running program. The strings go
-  // through the module's stack directly (not ccall, which would wait for the paused program).
+  // Asks the module what the key is, and hands a stroke to the running program.
   function classify(keyName, code, modifierBits) {
-    const stack = module.stackSave();
-    const key = module.stackAlloc(128);
-    module.stringToUTF8(keyName, key, 64);
-    module.stringToUTF8(code, key + 64, 64);
-    try {
-      return module._fendrak_key(key, key + 64, modifierBits);
-    } finally {
-      module.stackRestore(stack);
-    }
+    return withStrings(module, [keyName, code],
+                       (key, keyCode) => module._fendrak_key(key, keyCode, modifierBits));
   }
 
   function listKey(event) {
@@ -712,9 +732,7 @@
         } else if (!paused) {
           keyTime = time;
           saverRuns ||= program === 'saverpick' && (code === 'Enter' || code === 'NumpadEnter');
-          if (waiting && waiting.wakeOnKey) {
-            endWait(0);
-          }
+          step();  // the program sees the key at once
         }
         break;
       case KEY_FULL_SCREEN:

@@ -2,11 +2,19 @@
 // on from there when resumed. The host runs the program in one, on the host's own thread, so the
 // program needs no locks and the host steps it from its one loop. A native context switch: a few
 // instructions that swap the callee-saved registers and the stack pointer on x86-64, ucontext
-// elsewhere; under AddressSanitizer every switch is announced to it.
+// elsewhere; under AddressSanitizer every switch is announced to it. In the browser's
+// WebAssembly, which has no way to switch stacks, emscripten's asyncify fibers
+// (fiber_asyncify.cpp): a switch unwinds the stack it leaves into a buffer and rewinds the one it
+// goes to.
 #pragma once
 
 // (FENDRAK_FIBER_UCONTEXT takes ucontext on x86-64 too, to try it.)
-#if defined(__x86_64__) && defined(__ELF__) && !defined(FENDRAK_FIBER_UCONTEXT)
+#if defined(__EMSCRIPTEN__)
+#define FENDRAK_FIBER_ASYNCIFY 1
+#include <emscripten/fiber.h>
+
+#include <memory>
+#elif defined(__x86_64__) && defined(__ELF__) && !defined(FENDRAK_FIBER_UCONTEXT)
 #define FENDRAK_FIBER_SWITCH 1
 #else
 #include <ucontext.h>
@@ -24,7 +32,12 @@ class Fiber {
   // tests/stack checks every program). The stack is mapped lazily, so only what is touched costs
   // memory, and a guard page below it turns an overflow into a fault instead of corrupting the
   // heap.
+#if defined(FENDRAK_FIBER_ASYNCIFY)
+  // (In the browser's memory, where nothing is mapped lazily, a quarter of that.)
+  static constexpr std::size_t kDefaultStackBytes = std::size_t{1} << 18;
+#else
   static constexpr std::size_t kDefaultStackBytes = std::size_t{1} << 20;
+#endif
 
   explicit Fiber(std::function<void()> body, std::size_t stack_bytes = kDefaultStackBytes);
   // The body must have finished or never have started: a suspended body's objects would never be
@@ -60,7 +73,13 @@ class Fiber {
   std::size_t mapped_bytes_ = 0;
   void* mapping_ = nullptr;
   unsigned char* stack_ = nullptr;  // lowest address of the usable stack
-#if defined(FENDRAK_FIBER_SWITCH)
+#if defined(FENDRAK_FIBER_ASYNCIFY)
+  static void entry(void* self);  // for emscripten_fiber_init
+  emscripten_fiber_t context_{};
+  emscripten_fiber_t caller_{};
+  std::unique_ptr<unsigned char[]> body_unwound_;    // the body's stack while it is suspended
+  std::unique_ptr<unsigned char[]> caller_unwound_;  // the caller's while the body runs
+#elif defined(FENDRAK_FIBER_SWITCH)
   // The suspended side's saved stack pointer.
   void* stack_pointer_ = nullptr;
   void* caller_stack_pointer_ = nullptr;
@@ -73,10 +92,12 @@ class Fiber {
   bool finished_ = false;
   bool running_ = false;
   std::exception_ptr escaped_;
+#if !defined(FENDRAK_FIBER_ASYNCIFY)
   // AddressSanitizer's records of the stacks switched between.
   void* fake_stack_ = nullptr;
   const void* caller_stack_ = nullptr;
   std::size_t caller_stack_bytes_ = 0;
+#endif
 };
 
 }  // namespace host

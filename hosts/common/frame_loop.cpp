@@ -73,7 +73,7 @@ void FrameLoop::run_program(std::int64_t horizon_nanos, std::int64_t now_nanos) 
   }
 }
 
-void FrameLoop::show_if_due(std::int64_t now) {
+void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
   pc::Display* display = program_.display();
   if (display == nullptr || !program_.answer_read()) {
     return;  // nothing to show yet, or the answer typed at start still shows its question
@@ -83,7 +83,8 @@ void FrameLoop::show_if_due(std::int64_t now) {
   if (!ran_ && !need_render_ && !blink_due) {
     return;
   }
-  if (frames_ > 0 && scan_at(display->mode, last_show_) == scan_at(display->mode, now)) {
+  if (!at_once && frames_ > 0 &&
+      scan_at(display->mode, last_show_) == scan_at(display->mode, now)) {
     return;  // one picture a scan: this one waits for the next
   }
   // Only the memory written since the last rendering is looked at.

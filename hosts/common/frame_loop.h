@@ -39,6 +39,9 @@ class FrameLoop {
   // is lost). The program first catches up to now, so that it cannot see the stroke earlier; one
   // that waits for it goes on at the next step, which should come at once.
   bool push_key(pc::KeyStroke key, std::int64_t now_nanos);
+  // Shows at once, the one picture a scan aside, what the program drew since the last picture
+  // shown: for a host that keeps the screen as the program left it after its end.
+  void show_last(std::int64_t now_nanos) { show_if_due(now_nanos, true); }
   // The whole picture must be shown again at the next step (the screen was resized or uncovered).
   void redraw() { need_render_ = frames_ > 0; }
   // The mode of the display (text before the program has started).
@@ -54,7 +57,7 @@ class FrameLoop {
  private:
   // Resumes the program while its waits end by the horizon.
   void run_program(std::int64_t horizon_nanos, std::int64_t now_nanos);
-  void show_if_due(std::int64_t now_nanos);
+  void show_if_due(std::int64_t now_nanos, bool at_once = false);
   // The next display moment after now.
   std::int64_t next_scan(std::int64_t now_nanos) const;
   std::int64_t next_round(std::int64_t now_nanos) const;

@@ -1,13 +1,13 @@
-// The module's entry points for the page (web/page.js): run a program by name, hand it the
-// page's keys, tell the message of an error stop, and place the picture for the page's WebGL
-// path as the window's scaler places it.
+// The module's entry points for the page (web/page.js): start a program by name and step its
+// loop, hand it the page's keys, tell the message of an error stop, and place the picture for the
+// page's WebGL path as the window's scaler places it.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "console/program.h"
 #include "hosts/common/scaler.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_keys.h"
@@ -15,14 +15,17 @@
 
 namespace {
 
-host::web::WebHost* running = nullptr;
-std::string last_message;
+std::unique_ptr<host::web::WebRun> running;
 host::web::WebOutput output;  // kept for the next program
+int last_status = 0;
+std::string last_message;
 
-// What fendrak_run returns besides a program's exit status.
+// What fendrak_start and fendrak_status return besides a program's exit status.
 constexpr int kStoppedByPage = -1;
 constexpr int kUnknownProgram = -2;
 constexpr int kAlreadyRunning = -3;
+// What fendrak_next returns once the program has ended.
+constexpr double kEnded = -2;
 
 // What fendrak_key returns: the WebKeyAction, or this for a modifier key alone.
 constexpr int kModifierAlone = 100;
@@ -34,15 +37,24 @@ host::ScaleMode scale_mode(int index) {
   return modes[index >= 0 && index <= 2 ? index : 0];
 }
 
+// A program that has ended leaves its status and message, and its run goes.
+void end_if_done() {
+  if (running != nullptr && running->done()) {
+    const console::RunResult& result = running->result();
+    last_status = result.ended ? result.exit_code : kStoppedByPage;
+    last_message = result.message;
+    running.reset();
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
-// Runs the program to its end; the page calls it asynchronously, as it yields whenever the
-// program waits. The answer (UTF-8, plain ASCII in practice: "3\r") is typed before the program
-// starts, and nothing is shown until it has been read. Returns the exit status (0 after a normal
-// end, the error code after an error stop) or one of the negative codes above.
-EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name, const char* answer) {
+// Starts a program: its first round is the page's next fendrak_step. The answer (UTF-8, plain
+// ASCII in practice: "3\r") is typed before the program starts, and nothing is shown until it has
+// been read. Returns 0, or one of the negative codes above.
+EMSCRIPTEN_KEEPALIVE int fendrak_start(const char* name, const char* answer) {
   if (running != nullptr) {
     return kAlreadyRunning;
   }
@@ -50,16 +62,39 @@ EMSCRIPTEN_KEEPALIVE int fendrak_run(const char* name, const char* answer) {
   if (program == nullptr) {
     return kUnknownProgram;
   }
-  host::web::WebHost host(output);
-  host.type_answer(answer);
+  last_status = 0;
   last_message.clear();
-  running = &host;
-  const console::RunResult result = console::run_program(host, program->entry);
-  running = nullptr;
-  host.show_last();
-  last_message = result.message;
-  return result.ended ? result.exit_code : kStoppedByPage;
+  running = std::make_unique<host::web::WebRun>(program->entry, answer, output);
+  return 0;
 }
+
+// One round of the running program's loop, at the page's now: from the page's display frame, a
+// timer or at once after a key. (The program's waits unwind back to here, so the page learns what
+// comes next from fendrak_next, not from a return value.)
+EMSCRIPTEN_KEEPALIVE void fendrak_step() {
+  if (running != nullptr && !running->paused()) {
+    running->round();
+    end_if_done();
+  }
+}
+
+// Milliseconds until the running program's next round is due; -1 when only a key can make one
+// due (or it is paused), kEnded when it has ended (fendrak_status tells how).
+EMSCRIPTEN_KEEPALIVE double fendrak_next() {
+  return running != nullptr ? running->next_round_ms() : kEnded;
+}
+
+// Closes the running program: it unwinds from where it waits and ends.
+EMSCRIPTEN_KEEPALIVE void fendrak_stop() {
+  if (running != nullptr) {
+    running->stop();
+    end_if_done();
+  }
+}
+
+// How the last program ended: its exit status (0 after a normal end, the error code after an
+// error stop), or kStoppedByPage.
+EMSCRIPTEN_KEEPALIVE int fendrak_status() { return last_status; }
 
 // The page's pause button and key: the running program's clock stands still until it resumes.
 EMSCRIPTEN_KEEPALIVE void fendrak_pause(int paused) {

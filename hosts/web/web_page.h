@@ -6,11 +6,6 @@
 
 namespace host::web::page {
 
-// Yields to the browser and resumes after ms milliseconds (never when ms < 0), or at once when a
-// key arrives if wake_on_key. Returns false when the page closes the program.
-bool wait(double ms, bool wake_on_key);
-// Yields to the browser until its next display frame.
-bool wait_frame();
 // Puts the part x, y, w, h of the picture (width x height pixels, 4 bytes each) on the canvas.
 void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Puts the part x, y, w, h of the picture the module scaled (width x height pixels, 4 bytes each)

@@ -163,6 +163,21 @@ class ProgramsTest(PageTest):
         self.page.keys('Esc')
         self.assert_back_at_list('colorpick')
 
+    def test_a_program_polling_for_keys_asks_for_no_display_frames(self):
+        """colorpick polls for a key between clock ticks: the page steps it from a timer at each
+        tick and asks the browser for no display frame while its picture stands still."""
+        self.open()
+        self.page.js('''window.framesAsked = 0;
+            const ask = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = (f) => { window.framesAsked++; return ask(f); };''')
+        self.page.start('colorpick')
+        self.assert_picture('colorpick', [])
+        self.page.js('window.framesAsked = 0;')
+        time.sleep(2)
+        self.assertEqual(self.page.js('return window.framesAsked'), 0)
+        self.page.keys('Esc')
+        self.assert_back_at_list('colorpick')
+
     def test_the_measurements_stay_bounded(self):
         """The page keeps its latest key measurements, not one for every key of a long session."""
         self.open()

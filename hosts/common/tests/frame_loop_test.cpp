@@ -114,6 +114,27 @@ TEST(FrameLoop, AProgramThatDrawsAllTheTimeIsShownOnceEveryScan) {
   }
 }
 
+TEST(FrameLoop, TheLastPictureOfAnEndedProgramIsShownOnRequestWithinTheScan) {
+  // (An ended program is back in its start mode, the text screen: a blue space at its corner.)
+  Stepper s([] {
+    console::wait_keys(1);
+    console::set_color(7, 1);
+    console::print_text(" ");
+    console::end_program();
+  });
+  s.step(0);
+  ASSERT_EQ(s.shown.size(), 1u);
+  s.loop().push_key(pc::char_key('a'), kMs);
+  s.step(kMs);  // in the scan of the first picture: its last one waits
+  ASSERT_TRUE(s.program().done());
+  EXPECT_EQ(s.shown.size(), 1u);
+  s.loop().show_last(kMs);
+  ASSERT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.shown[1].pixel, 0x0000AAu);
+  s.loop().show_last(2 * kMs);  // nothing new
+  EXPECT_EQ(s.shown.size(), 2u);
+}
+
 TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
   Stepper s([] {
     console::set_screen_mode(12);
