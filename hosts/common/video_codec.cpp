@@ -199,13 +199,12 @@ void LibavVideo::State::open() {
   packet = av_packet_alloc();
 
   AVDictionary* options = nullptr;
-  if (settings.format == VideoFormat::mp4) {
-    // The index goes to the front, which reads the file back; a pipe gets fragments instead.
+  if (settings.format == VideoFormat::mp4 && (readable || !seekable)) {
+    // The index goes to the front, which reads the file back; a pipe gets fragments instead. A
+    // file open for writing only (standard output sent to a file) keeps it at the end: an empty
+    // flags value would be refused.
     av_dict_set(&options, "movflags",
-                readable   ? "+faststart"
-                : seekable ? ""
-                           : "+frag_keyframe+empty_moov+default_base_moof",
-                0);
+                readable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
   }
   code = avformat_write_header(format, &options);
   av_dict_free(&options);

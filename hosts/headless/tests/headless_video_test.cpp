@@ -2,6 +2,7 @@
 // size and length; the lossless clip's frames are the window's scaler's pictures and its samples
 // the WAV's, byte for byte, the same bytes on every run; the lossy clips keep every click where
 // the WAV has it; a file that cannot be written gives one line and leaves nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -363,6 +364,29 @@ TEST_F(HeadlessVideo, AnMp4IntoAPipeHoldsEveryFrame) {
   EXPECT_EQ(v.audio_codec, "aac");
   ASSERT_GE(v.frames.size(), 8u + 28u);
   ASSERT_LE(v.frames.size(), 8u + 31u);
+}
+
+// Standard output onto a file the shell opened for writing only: the index cannot be read back to
+// the front, so it goes at the end, and the file plays.
+TEST_F(HeadlessVideo, AnMp4OntoStandardOutputRedirectedToAFilePlays) {
+  const fs::path file = folder_ / "out.mp4";
+  const int target = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(target, 0);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ASSERT_GE(::dup2(target, STDOUT_FILENO), 0);
+  ::close(target);
+  host::HeadlessOptions options = clip("a.mp4");
+  options.video = "-";
+  const int status = run_headless("test", text_then_graphics, options);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ASSERT_EQ(status, 0);
+  const testing::VideoClip v = testing::read_video(file, false);
+  ASSERT_EQ(v.error, "");
+  EXPECT_EQ(v.video_codec, "h264");
+  ASSERT_GE(v.frames.size(), 8u + 28u);
 }
 
 // Where each click starts: the first sample of a run above a quarter of the loudest sample
