@@ -23,6 +23,9 @@ struct ScaleAxis {
   std::vector<int> offset;           // per output coordinate: where its weights start
   std::vector<std::uint16_t> count;  // per output coordinate: how many picture coordinates
   std::vector<std::uint16_t> weights;
+  // The weight of every picture coordinate but the first and the last of an output coordinate
+  // (exact area weights: those are covered whole), or 0 where that does not hold.
+  int inner_weight = 0;
   std::vector<int> output_begin;  // per picture coordinate: the first output coordinate taking it
   std::vector<int> output_end;    // per picture coordinate: one past the last
   int picture_size() const { return static_cast<int>(output_begin.size()); }
@@ -84,6 +87,10 @@ class Scaler {
   // Prepares for pictures of the given size shown in box (output coordinates); false, and cheap,
   // when nothing changed since the last call.
   bool configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box);
+  // The same for exact area weights on both axes at any size, enlarging too (exact_area_axis):
+  // each output pixel the mean of the part of the picture it covers, each channel rounded once.
+  // What a terminal's block cells are worked out from.
+  bool configure_exact_area(int picture_width, int picture_height, const Rect& box);
   const Rect& box() const { return box_; }
 
   // The output pixels whose values depend on an area of the picture.
@@ -116,6 +123,7 @@ class Scaler {
   static Pairs pairs_of(const ScaleAxis& axis);
 
   ScaleMode mode_ = ScaleMode::sharp;
+  bool exact_ = false;  // configured by configure_exact_area
   int picture_width_ = 0;
   int picture_height_ = 0;
   Rect box_;
