@@ -117,7 +117,8 @@ void TerminalLoop::show(const pc::Picture& picture) {
     }
     show_text(display);
   } else if (terminal_busy()) {
-    // The terminal has not taken the last picture in yet: this one waits, its changes kept.
+    // The terminal has not taken the last picture in yet: this one waits, its changes kept. (The
+    // frame loop renders no picture meanwhile; this is a picture shown again.)
     painter_.mark(picture);
     picture_waiting_ = true;
     ++pictures_held_;
@@ -137,6 +138,17 @@ void TerminalLoop::show(const pc::Picture& picture) {
     ask_for_answer();
   }
   flush();
+}
+
+std::int64_t TerminalLoop::picture_hold() const {
+  if (frames_.mode() == pc::DisplayMode::text_80x25) {
+    return 0;  // text is not paced
+  }
+  if (asked_at_ && terminal_answers_) {
+    return host::FrameLoop::kHeld;  // until the answer comes
+  }
+  const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
+  return left.count() > 0 ? now_ + left.count() : 0;
 }
 
 bool TerminalLoop::terminal_busy() const {
@@ -497,6 +509,7 @@ void TerminalLoop::run(LoopSignals signals) {
     if (picture_waiting_ && !terminal_busy()) {
       repaint();
     }
+    frames_.hold_pictures_until(picture_hold());
     const std::int64_t frame_deadline =
         too_small_ ? host::FrameLoop::kNoDeadline : frames_.step(now_);
     if (program_.done() || quit_ || session_.failed()) {

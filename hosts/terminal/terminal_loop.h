@@ -95,6 +95,9 @@ class TerminalLoop {
   void settle_answer();
   // Whether a picture must wait for the terminal.
   bool terminal_busy() const;
+  // Until when the frame loop renders no picture (on the program's clock, from now_): until the
+  // answer to the status request, or the interval between pictures, has passed; 0 for no hold.
+  std::int64_t picture_hold() const;
   // Says what a host key did in the terminal's title, and on the status line where there is
   // room, for a few seconds or (lasting) until the next notice.
   void notice(const std::string& text, bool lasting);
