@@ -245,6 +245,7 @@ bool Scaler::configure_exact_area(int picture_width, int picture_height, const R
   // (no pairs: every output pixel is the exact sum of all it covers, also where it covers two)
   x_pairs_ = {};
   y_pairs_ = {};
+  kept_sums_.clear();
   return true;
 }
 
@@ -482,12 +483,55 @@ void Scaler::scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
   const int first_row = y_.first[u(y0)];
   const int last_row = y_.first[u(y1 - 1)] + y_.count[u(y1 - 1)] - 1;
-  const auto width = u(x1 - x0);
-  sums_.resize(width * 3 * u(last_row - first_row + 1));
-  const auto sums_of = [&](int r) { return sums_.data() + width * 3 * u(r - first_row); };
+  const auto stride = u(x1 - x0) * 3;
+  sums_.resize(stride * u(last_row - first_row + 1));
   for (int r = first_row; r <= last_row; ++r) {
-    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1, sums_of(r));
+    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1,
+                   sums_.data() + stride * u(r - first_row));
   }
+  sum_down(sums_.data(), stride, first_row, x0, x1, y0, y1, out, pitch);
+}
+
+void Scaler::sum_rows(const pc::Picture& picture, const Rect& area) {
+  if (!exact_ || picture.width != picture_width_ || picture.height != picture_height_ ||
+      x_.output_size() != box_.width || area.width <= 0 || area.height <= 0) {
+    return;
+  }
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const auto stride = u(box_.width) * 3;
+  kept_sums_.resize(stride * u(picture_height_));
+  const Rect columns = output_area({area.x, 0, area.width, 1});
+  if (columns.width <= 0) {
+    return;
+  }
+  const int x0 = columns.x - box_.x;
+  const int x1 = x0 + columns.width;
+  for (int r = area.y; r < area.y + area.height; ++r) {
+    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1,
+                   kept_sums_.data() + stride * u(r) + u(x0) * 3);
+  }
+}
+
+void Scaler::scale_kept(const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch) {
+  const int x0 = std::max(area.x, box_.x) - box_.x;
+  const int x1 = std::min(area.x + area.width, box_.x + box_.width) - box_.x;
+  const int y0 = std::max(area.y, box_.y) - box_.y;
+  const int y1 = std::min(area.y + area.height, box_.y + box_.height) - box_.y;
+  const auto stride = static_cast<std::size_t>(box_.width) * 3;
+  if (!exact_ || x1 <= x0 || y1 <= y0 || x_.output_size() != box_.width ||
+      y_.output_size() != box_.height ||
+      kept_sums_.size() != stride * static_cast<std::size_t>(picture_height_)) {
+    return;
+  }
+  sum_down(kept_sums_.data() + static_cast<std::size_t>(x0) * 3, stride, 0, x0, x1, y0, y1, out,
+           pitch);
+}
+
+void Scaler::sum_down(const std::uint32_t* sums, std::size_t stride, int first_row, int x0, int x1,
+                      int y0, int y1, std::uint32_t* out, std::ptrdiff_t pitch) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const auto width = u(x1 - x0);
+  const auto sums_of = [&](int r) { return sums + stride * u(r - first_row); };
   const std::uint64_t total =
       static_cast<std::uint64_t>(x_.weight_sum) * static_cast<std::uint64_t>(y_.weight_sum);
   // (s + total / 2) / total, rounded to nearest: a division costs more than the rest of a pixel,

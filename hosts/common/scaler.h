@@ -100,12 +100,25 @@ class Scaler {
   void scale(const pc::Picture& picture, const Rect& area, std::uint32_t* out,
              std::ptrdiff_t pitch);
 
+  // The same in two steps, for exact area weights only (configure_exact_area), with the picture's
+  // rows summed across kept from call to call: sum_rows works out again the sums of a changed
+  // area of the picture (its rows, for the output columns over it); scale_kept then computes the
+  // output pixels of an area from the kept sums. A change so costs the sums across of its own
+  // rows and the sums down of the output pixels over it. The first sum_rows must cover the whole
+  // picture.
+  void sum_rows(const pc::Picture& picture, const Rect& picture_area);
+  void scale_kept(const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch);
+
  private:
   void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to);
   // The weighted sums of any number of picture pixels on either axis, rounded once at the end:
   // the exact area mean wherever the picture is shrunk.
   void scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
                    std::ptrdiff_t pitch);
+  // The output pixels [x0, x1) x [y0, y1) of the box from picture rows summed across: those of
+  // picture row r for output column x0 at sums + (r - first_row) x stride.
+  void sum_down(const std::uint32_t* sums, std::size_t stride, int first_row, int x0, int x1,
+                int y0, int y1, std::uint32_t* out, std::ptrdiff_t pitch);
 
   // An axis whose output pixels take at most two picture pixels each (any enlarging), packed
   // for the inner loops: the two pixels (one twice where it is alone) and the first's weight.
@@ -136,6 +149,7 @@ class Scaler {
   std::vector<std::uint32_t> seconds_;
   std::vector<std::uint32_t> sums_;    // for scale_exact: picture rows summed across, per channel
   std::vector<std::uint64_t> totals_;  // and one output row's sums down
+  std::vector<std::uint32_t> kept_sums_;  // for sum_rows: every picture row across the box
 };
 
 }  // namespace host

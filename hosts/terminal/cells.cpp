@@ -74,12 +74,13 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
   marked_all_ = false;
   if (width_ > 0 && height_ > 0 && picture.width > 0 && picture.height > 0) {
     if (whole) {
+      scaler_.sum_rows(picture, {0, 0, picture.width, picture.height});
       changed_.push_back(all);
     } else {
       find_changed(picture);
     }
     for (const host::Rect& area : changed_) {
-      scaler_.scale(picture, area, scaled_.data(), width_);
+      scaler_.scale_kept(area, scaled_.data(), width_);
     }
   }
   std::fill(marks_.begin(), marks_.end(), 0);
@@ -87,8 +88,9 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
 }
 
 void AreaScaler::find_changed(const pc::Picture& picture) {
-  // Runs of changed tiles a tile row at a time mark the scaled pixels over them, so that each is
-  // worked out once however many changed tiles it covers.
+  // Runs of changed tiles a tile row at a time: their rows summed across again, and the scaled
+  // pixels over them marked, so that each is worked out once however many changed tiles it
+  // covers.
   dirty_.assign(scaled_.size(), 0);
   const int across = picture.tiles_across();
   constexpr int kTile = pc::Picture::kTileSize;
@@ -104,9 +106,10 @@ void AreaScaler::find_changed(const pc::Picture& picture) {
         ++tx;
       }
       const int top = ty * kTile;
-      const host::Rect area = scaler_.output_area(
-          {first * kTile, top, std::min(tx * kTile, picture.width) - first * kTile,
-           std::min(kTile, picture.height - top)});
+      const host::Rect run{first * kTile, top, std::min(tx * kTile, picture.width) - first * kTile,
+                           std::min(kTile, picture.height - top)};
+      scaler_.sum_rows(picture, run);
+      const host::Rect area = scaler_.output_area(run);
       for (int y = area.y; y < area.y + area.height; ++y) {
         std::fill_n(dirty_.begin() + y * width_ + area.x, area.width, std::uint8_t{1});
       }

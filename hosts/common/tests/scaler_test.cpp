@@ -216,6 +216,12 @@ TEST(ExactAreaScaling, EveryPixelIsTheExactMeanAtEverySizeAlsoAfterChanges) {
     scaler.configure_exact_area(p.width, p.height, box);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(s.output_width * s.output_height), 0);
     scaler.scale(p, box, out.data(), s.output_width);
+    // The same in two steps, the rows' sums across kept for the changes below.
+    Scaler kept;
+    kept.configure_exact_area(p.width, p.height, box);
+    kept.sum_rows(p, {0, 0, p.width, p.height});
+    std::vector<std::uint32_t> kept_out(out.size(), 0);
+    kept.scale_kept(box, kept_out.data(), s.output_width);
     const auto name = [&] {
       return std::to_string(s.picture_width) + "x" + std::to_string(s.picture_height) + " to " +
              std::to_string(s.output_width) + "x" + std::to_string(s.output_height);
@@ -228,8 +234,11 @@ TEST(ExactAreaScaling, EveryPixelIsTheExactMeanAtEverySizeAlsoAfterChanges) {
                       std::min(p.height - y, 1 + static_cast<int>(random() % 20))};
       noise(p, area);
       scaler.scale(p, scaler.output_area(area), out.data(), s.output_width);
+      kept.sum_rows(p, area);
+      kept.scale_kept(kept.output_area(area), kept_out.data(), s.output_width);
     }
     ASSERT_EQ(out, exact_area_mean(p, s.output_width, s.output_height)) << name() << " changed";
+    ASSERT_EQ(kept_out, out) << name() << " kept";
   }
   // A white picture stays white: the weights of every output pixel sum to the whole.
   const pc::Picture white =
