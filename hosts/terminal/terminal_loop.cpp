@@ -144,11 +144,16 @@ std::int64_t TerminalLoop::picture_hold() const {
   if (frames_.mode() == pc::DisplayMode::text_80x25) {
     return 0;  // text is not paced
   }
-  if (asked_at_ && terminal_answers_) {
-    return host::FrameLoop::kHeld;  // until the answer comes
-  }
   const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
-  return left.count() > 0 ? now_ + left.count() : 0;
+  if (left.count() > 0) {
+    return now_ + left.count();
+  }
+  return asked_at_ && terminal_answers_ ? host::FrameLoop::kHeld : 0;  // until the answer comes
+}
+
+bool TerminalLoop::input_can_wait() const {
+  return frames_.mode() != pc::DisplayMode::text_80x25 && asked_at_ && terminal_answers_ &&
+         Clock::now() < next_picture_at_;
 }
 
 bool TerminalLoop::terminal_busy() const {
@@ -466,7 +471,9 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   // (a picture that waits for an answer goes when the answer comes)
   const bool answer_open = asked_at_ && terminal_answers_;
   const Moment picture_due = picture_waiting_ && !answer_open ? Moment(next_picture_at_) : Moment();
-  for (const Moment& until : {notice_until_, answer_due, picture_due}) {
+  // (input left unread is read once the interval is over)
+  const Moment input_due = input_can_wait() ? Moment(next_picture_at_) : Moment();
+  for (const Moment& until : {notice_until_, answer_due, picture_due, input_due}) {
     if (until) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
       const int wait = static_cast<int>(std::max<std::int64_t>(0, left));
@@ -521,7 +528,10 @@ void TerminalLoop::run(LoopSignals signals) {
         deadline = other;
       }
     }
-    pollfd fds[4] = {{session_.input_fd(), POLLIN, 0},
+    // While the next picture must wait out its interval anyway, the terminal's answer to the last
+    // one (and any key typed meanwhile, whose change could not be shown sooner) is read once the
+    // interval is over: no wake for it.
+    pollfd fds[4] = {{input_can_wait() ? -1 : session_.input_fd(), POLLIN, 0},
                      {signals.wake.fd(), POLLIN, 0},
                      {signals.resize.fd(), POLLIN, 0},
                      {signals.jobs.fd(), POLLIN, 0}};

@@ -98,6 +98,9 @@ class TerminalLoop {
   // Until when the frame loop renders no picture (on the program's clock, from now_): until the
   // answer to the status request, or the interval between pictures, has passed; 0 for no hold.
   std::int64_t picture_hold() const;
+  // Whether the terminal's input is left unread for now: an answer is awaited in a graphics mode
+  // while the interval before the next picture has not passed.
+  bool input_can_wait() const;
   // Says what a host key did in the terminal's title, and on the status line where there is
   // room, for a few seconds or (lasting) until the next notice.
   void notice(const std::string& text, bool lasting);
