@@ -12,6 +12,7 @@
 #include "hosts/terminal/block_cells.h"
 #include "pc/render.h"
 #include "pc/timing.h"
+#include "promo/promo.h"
 #include "saverpick/savers.h"
 
 namespace {
@@ -75,6 +76,8 @@ BENCHMARK_CAPTURE(BM_BlockCells, spokes_quadrants, saverpick::spinning_spokes,
 BENCHMARK_CAPTURE(BM_BlockCells, stars_quadrants, saverpick::star_field,
                   host::term::CellShape::quadrants);
 BENCHMARK_CAPTURE(BM_BlockCells, comets_quadrants, saverpick::bouncing_comets,
+                  host::term::CellShape::quadrants);
+BENCHMARK_CAPTURE(BM_BlockCells, promo_quadrants, promo::run_promo,
                   host::term::CellShape::quadrants);
 BENCHMARK_CAPTURE(BM_BlockCells, spokes_half, saverpick::spinning_spokes,
                   host::term::CellShape::half);
