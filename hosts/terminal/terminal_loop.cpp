@@ -135,6 +135,9 @@ void TerminalLoop::show(const pc::Picture& picture) {
     show_image(picture);
   }
   if (display.mode != pc::DisplayMode::text_80x25) {
+    // (sent as soon as the interval before it allowed: the program changes its picture faster
+    // than the terminal gets it)
+    paced_ = Clock::now() < next_picture_at_ + kPacedSlack;
     ask_for_answer();
   }
   flush();
@@ -152,8 +155,8 @@ std::int64_t TerminalLoop::picture_hold() const {
 }
 
 bool TerminalLoop::input_can_wait() const {
-  return frames_.mode() != pc::DisplayMode::text_80x25 && asked_at_ && terminal_answers_ &&
-         Clock::now() < next_picture_at_;
+  return paced_ && frames_.mode() != pc::DisplayMode::text_80x25 && asked_at_ &&
+         terminal_answers_ && Clock::now() < next_picture_at_;
 }
 
 bool TerminalLoop::terminal_busy() const {
@@ -483,6 +486,21 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   return timeout;
 }
 
+bool TerminalLoop::read_input() {
+  char buffer[4096];
+  const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
+  if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
+    terminal_closed_ = true;
+    return false;
+  }
+  if (got > 0) {
+    inputs_.clear();
+    parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
+    take_input(inputs_);
+  }
+  return true;
+}
+
 void TerminalLoop::run(LoopSignals signals) {
   fit_to(session_.size());
   while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
@@ -516,6 +534,15 @@ void TerminalLoop::run(LoopSignals signals) {
     if (picture_waiting_ && !terminal_busy()) {
       repaint();
     }
+    if (input_left_ && !input_can_wait()) {
+      // The input left unread while the interval ran (the answer, mostly) is read before this
+      // round, so that the round can send the picture.
+      input_left_ = false;
+      pollfd in{session_.input_fd(), POLLIN, 0};
+      if (poll(&in, 1, 0) > 0 && !read_input()) {
+        break;
+      }
+    }
     frames_.hold_pictures_until(picture_hold());
     const std::int64_t frame_deadline =
         too_small_ ? host::FrameLoop::kNoDeadline : frames_.step(now_);
@@ -531,25 +558,16 @@ void TerminalLoop::run(LoopSignals signals) {
     // While the next picture must wait out its interval anyway, the terminal's answer to the last
     // one (and any key typed meanwhile, whose change could not be shown sooner) is read once the
     // interval is over: no wake for it.
-    pollfd fds[4] = {{input_can_wait() ? -1 : session_.input_fd(), POLLIN, 0},
+    input_left_ = input_can_wait();
+    pollfd fds[4] = {{input_left_ ? -1 : session_.input_fd(), POLLIN, 0},
                      {signals.wake.fd(), POLLIN, 0},
                      {signals.resize.fd(), POLLIN, 0},
                      {signals.jobs.fd(), POLLIN, 0}};
     if (poll(fds, 4, timeout_ms(deadline)) < 0) {
       continue;  // a signal; the flags say what it was
     }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char buffer[4096];
-      const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
-      if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
-        terminal_closed_ = true;
-        break;
-      }
-      if (got > 0) {
-        inputs_.clear();
-        parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
-        take_input(inputs_);
-      }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_input()) {
+      break;
     }
     if ((fds[1].revents & POLLIN) != 0) {
       signals.wake.drain();
