@@ -79,8 +79,7 @@ void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
     return;  // nothing to show yet, or the answer typed at start still shows its question
   }
   const std::uint64_t refresh = refreshes_from_nanos(now);
-  const bool blink_due = blinking_ && refresh / kRefreshesPerBlinkPhase != rendered_phase_;
-  if (!ran_ && !need_render_ && !blink_due) {
+  if (!picture_waits(refresh) || now < hold_until_) {
     return;
   }
   if (!at_once && frames_ > 0 &&
@@ -105,13 +104,21 @@ void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
   }
 }
 
+bool FrameLoop::picture_waits(std::uint64_t refresh) const {
+  return ran_ || need_render_ ||
+         (blinking_ && refresh / kRefreshesPerBlinkPhase != rendered_phase_);
+}
+
 std::int64_t FrameLoop::next_round(std::int64_t now) const {
   std::int64_t next = kNoDeadline;
   const auto consider = [&next](std::int64_t at) {
     next = next == kNoDeadline ? at : std::min(next, at);
   };
-  if (program_.display() != nullptr && (ran_ || need_render_)) {
-    consider(next_scan(now));  // a picture waits to be shown
+  if (program_.display() != nullptr && hold_until_ != kHeld &&
+      (ran_ || need_render_ || (now < hold_until_ && picture_waits(refreshes_from_nanos(now))))) {
+    // A picture waits to be shown: at the next scan, or where a hold ends (the round then shows
+    // it unless one was shown in the same scan).
+    consider(now < hold_until_ ? hold_until_ : next_scan(now));
   }
   if (const std::int64_t wake = program_.wake_cycles(); wake != pc::kForever && !program_.done()) {
     consider(std::max(now, nanos_from_cycles(wake)));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "hosts/common/clock.h"
 #include "hosts/common/program_fiber.h"
@@ -44,6 +45,13 @@ class FrameLoop {
   void show_last(std::int64_t now_nanos) { show_if_due(now_nanos, true); }
   // The whole picture must be shown again at the next step (the screen was resized or uncovered).
   void redraw() { need_render_ = frames_ > 0; }
+  // The host takes no picture before until_nanos (kHeld: not until it says otherwise): rounds
+  // before then render nothing, the program's changes adding up in its display's marks, and the
+  // picture waiting is rendered and shown in the first round from then on (the round is due then,
+  // or for kHeld when the host steps the loop after lifting the hold). A paced output, such as a
+  // terminal's, so converts only the pictures it sends.
+  void hold_pictures_until(std::int64_t until_nanos) { hold_until_ = until_nanos; }
+  static constexpr std::int64_t kHeld = std::numeric_limits<std::int64_t>::max();
   // The mode of the display (text before the program has started).
   pc::DisplayMode mode() const;
   bool has_picture() const { return frames_ > 0; }
@@ -58,6 +66,9 @@ class FrameLoop {
   // Resumes the program while its waits end by the horizon.
   void run_program(std::int64_t horizon_nanos, std::int64_t now_nanos);
   void show_if_due(std::int64_t now_nanos, bool at_once = false);
+  // Whether the picture differs from the one last shown, or may (the program ran, a redraw was
+  // asked for, or the blink's phase changed).
+  bool picture_waits(std::uint64_t refresh) const;
   // The next display moment after now.
   std::int64_t next_scan(std::int64_t now_nanos) const;
   std::int64_t next_round(std::int64_t now_nanos) const;
@@ -70,6 +81,7 @@ class FrameLoop {
   bool need_render_ = false;
   std::uint64_t rendered_phase_ = 0;
   std::int64_t last_show_ = 0;
+  std::int64_t hold_until_ = 0;
   std::uint64_t frames_ = 0;
 };
 

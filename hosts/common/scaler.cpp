@@ -8,6 +8,8 @@ namespace host {
 namespace {
 
 constexpr int kOne = ScaleAxis::kWeightOne;
+// The most pixels of equal weight summed in packed channels: 256 bytes of 255 fit 16 bits.
+constexpr int kMaxInnerPixels = 256;
 
 // Fills the per-picture-coordinate ranges from the per-output-coordinate taps.
 void find_output_ranges(ScaleAxis& axis, int picture_size) {
@@ -74,6 +76,8 @@ double shape_error(long long width, long long height) {
 ScaleAxis exact_area_axis(int picture_size, int output_size) {
   ScaleAxis axis;
   axis.weight_sum = picture_size;
+  // (a picture pixel that an output pixel covers whole overlaps it by the output's size)
+  axis.inner_weight = output_size;
   for (int d = 0; d < output_size; ++d) {
     const long long begin = static_cast<long long>(d) * picture_size;
     const long long end = begin + picture_size;
@@ -208,10 +212,11 @@ bool scales_nearest(ScaleMode mode, int box_size, int picture_size) {
 }
 
 bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box) {
-  if (mode == mode_ && picture_width == picture_width_ && picture_height == picture_height_ &&
-      box == box_ && x_.output_size() == box.width) {
+  if (!exact_ && mode == mode_ && picture_width == picture_width_ &&
+      picture_height == picture_height_ && box == box_ && x_.output_size() == box.width) {
     return false;
   }
+  exact_ = false;
   mode_ = mode;
   picture_width_ = picture_width;
   picture_height_ = picture_height;
@@ -222,6 +227,25 @@ bool Scaler::configure(ScaleMode mode, int picture_width, int picture_height, co
                                                         : area_axis(picture_height, box.height);
   x_pairs_ = pairs_of(x_);
   y_pairs_ = pairs_of(y_);
+  return true;
+}
+
+bool Scaler::configure_exact_area(int picture_width, int picture_height, const Rect& box) {
+  if (exact_ && picture_width == picture_width_ && picture_height == picture_height_ &&
+      box == box_) {
+    return false;
+  }
+  exact_ = true;
+  picture_width_ = picture_width;
+  picture_height_ = picture_height;
+  box_ = box;
+  const bool empty = picture_width <= 0 || picture_height <= 0 || box.width <= 0 || box.height <= 0;
+  x_ = empty ? ScaleAxis{} : exact_area_axis(picture_width, box.width);
+  y_ = empty ? ScaleAxis{} : exact_area_axis(picture_height, box.height);
+  // (no pairs: every output pixel is the exact sum of all it covers, also where it covers two)
+  x_pairs_ = {};
+  y_pairs_ = {};
+  kept_sums_.clear();
   return true;
 }
 
@@ -346,7 +370,8 @@ void Scaler::scale(const pc::Picture& picture, const Rect& area, std::uint32_t* 
   const int y0 = std::max(area.y, box_.y) - box_.y;
   const int y1 = std::min(area.y + area.height, box_.y + box_.height) - box_.y;
   if (x1 <= x0 || y1 <= y0 || picture.width != picture_width_ ||
-      picture.height != picture_height_) {
+      picture.height != picture_height_ || x_.output_size() != box_.width ||
+      y_.output_size() != box_.height) {
     return;
   }
   if (!x_pairs_.usable || !y_pairs_.usable) {
@@ -413,13 +438,36 @@ void Scaler::scale(const pc::Picture& picture, const Rect& area, std::uint32_t* 
 void sum_row_across(const std::uint32_t* line, const ScaleAxis& across, int x0, int x1,
                     std::uint32_t* sums) {
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const std::uint32_t inner = across.inner_weight;
   for (int x = x0; x < x1; ++x, sums += 3) {
     const std::uint32_t* p = line + across.first[u(x)];
     const std::uint16_t* w = across.weights.data() + across.offset[u(x)];
+    const int count = across.count[u(x)];
     std::uint32_t red = 0;
     std::uint32_t green = 0;
     std::uint32_t blue = 0;
-    for (int k = 0; k < across.count[u(x)]; ++k) {
+    int k = 0;
+    if (inner != 0 && count > 2 && count - 2 <= kMaxInnerPixels) {
+      // The pixels between the first and the last all have the same weight: summed unweighted,
+      // red and blue side by side in one word (each sum of at most 256 bytes fits its 16 bits),
+      // and multiplied once.
+      std::uint32_t red_blue = 0;
+      std::uint32_t green_shifted = 0;
+      for (int i = 1; i < count - 1; ++i) {
+        red_blue += p[i] & 0xFF00FF;
+        green_shifted += p[i] & 0xFF00;
+      }
+      red = inner * (red_blue >> 16);
+      green = inner * (green_shifted >> 8);
+      blue = inner * (red_blue & 0xFFFF);
+      for (const int i : {0, count - 1}) {
+        red += w[i] * ((p[i] >> 16) & 0xFF);
+        green += w[i] * ((p[i] >> 8) & 0xFF);
+        blue += w[i] * (p[i] & 0xFF);
+      }
+      k = count;
+    }
+    for (; k < count; ++k) {
       red += w[k] * ((p[k] >> 16) & 0xFF);
       green += w[k] * ((p[k] >> 8) & 0xFF);
       blue += w[k] * (p[k] & 0xFF);
@@ -435,12 +483,55 @@ void Scaler::scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int
   const auto u = [](int i) { return static_cast<std::size_t>(i); };
   const int first_row = y_.first[u(y0)];
   const int last_row = y_.first[u(y1 - 1)] + y_.count[u(y1 - 1)] - 1;
-  const auto width = u(x1 - x0);
-  sums_.resize(width * 3 * u(last_row - first_row + 1));
-  const auto sums_of = [&](int r) { return sums_.data() + width * 3 * u(r - first_row); };
+  const auto stride = u(x1 - x0) * 3;
+  sums_.resize(stride * u(last_row - first_row + 1));
   for (int r = first_row; r <= last_row; ++r) {
-    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1, sums_of(r));
+    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1,
+                   sums_.data() + stride * u(r - first_row));
   }
+  sum_down(sums_.data(), stride, first_row, x0, x1, y0, y1, out, pitch);
+}
+
+void Scaler::sum_rows(const pc::Picture& picture, const Rect& area) {
+  if (!exact_ || picture.width != picture_width_ || picture.height != picture_height_ ||
+      x_.output_size() != box_.width || area.width <= 0 || area.height <= 0) {
+    return;
+  }
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const auto stride = u(box_.width) * 3;
+  kept_sums_.resize(stride * u(picture_height_));
+  const Rect columns = output_area({area.x, 0, area.width, 1});
+  if (columns.width <= 0) {
+    return;
+  }
+  const int x0 = columns.x - box_.x;
+  const int x1 = x0 + columns.width;
+  for (int r = area.y; r < area.y + area.height; ++r) {
+    sum_row_across(&picture.pixels[u(r) * u(picture.width)], x_, x0, x1,
+                   kept_sums_.data() + stride * u(r) + u(x0) * 3);
+  }
+}
+
+void Scaler::scale_kept(const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch) {
+  const int x0 = std::max(area.x, box_.x) - box_.x;
+  const int x1 = std::min(area.x + area.width, box_.x + box_.width) - box_.x;
+  const int y0 = std::max(area.y, box_.y) - box_.y;
+  const int y1 = std::min(area.y + area.height, box_.y + box_.height) - box_.y;
+  const auto stride = static_cast<std::size_t>(box_.width) * 3;
+  if (!exact_ || x1 <= x0 || y1 <= y0 || x_.output_size() != box_.width ||
+      y_.output_size() != box_.height ||
+      kept_sums_.size() != stride * static_cast<std::size_t>(picture_height_)) {
+    return;
+  }
+  sum_down(kept_sums_.data() + static_cast<std::size_t>(x0) * 3, stride, 0, x0, x1, y0, y1, out,
+           pitch);
+}
+
+void Scaler::sum_down(const std::uint32_t* sums, std::size_t stride, int first_row, int x0, int x1,
+                      int y0, int y1, std::uint32_t* out, std::ptrdiff_t pitch) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const auto width = u(x1 - x0);
+  const auto sums_of = [&](int r) { return sums + stride * u(r - first_row); };
   const std::uint64_t total =
       static_cast<std::uint64_t>(x_.weight_sum) * static_cast<std::uint64_t>(y_.weight_sum);
   // (s + total / 2) / total, rounded to nearest: a division costs more than the rest of a pixel,

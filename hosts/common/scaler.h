@@ -23,6 +23,9 @@ struct ScaleAxis {
   std::vector<int> offset;           // per output coordinate: where its weights start
   std::vector<std::uint16_t> count;  // per output coordinate: how many picture coordinates
   std::vector<std::uint16_t> weights;
+  // The weight of every picture coordinate but the first and the last of an output coordinate
+  // (exact area weights: those are covered whole), or 0 where that does not hold.
+  int inner_weight = 0;
   std::vector<int> output_begin;  // per picture coordinate: the first output coordinate taking it
   std::vector<int> output_end;    // per picture coordinate: one past the last
   int picture_size() const { return static_cast<int>(output_begin.size()); }
@@ -84,6 +87,10 @@ class Scaler {
   // Prepares for pictures of the given size shown in box (output coordinates); false, and cheap,
   // when nothing changed since the last call.
   bool configure(ScaleMode mode, int picture_width, int picture_height, const Rect& box);
+  // The same for exact area weights on both axes at any size, enlarging too (exact_area_axis):
+  // each output pixel the mean of the part of the picture it covers, each channel rounded once.
+  // What a terminal's block cells are worked out from.
+  bool configure_exact_area(int picture_width, int picture_height, const Rect& box);
   const Rect& box() const { return box_; }
 
   // The output pixels whose values depend on an area of the picture.
@@ -93,12 +100,25 @@ class Scaler {
   void scale(const pc::Picture& picture, const Rect& area, std::uint32_t* out,
              std::ptrdiff_t pitch);
 
+  // The same in two steps, for exact area weights only (configure_exact_area), with the picture's
+  // rows summed across kept from call to call: sum_rows works out again the sums of a changed
+  // area of the picture (its rows, for the output columns over it); scale_kept then computes the
+  // output pixels of an area from the kept sums. A change so costs the sums across of its own
+  // rows and the sums down of the output pixels over it. The first sum_rows must cover the whole
+  // picture.
+  void sum_rows(const pc::Picture& picture, const Rect& picture_area);
+  void scale_kept(const Rect& area, std::uint32_t* out, std::ptrdiff_t pitch);
+
  private:
   void scale_row(const std::uint32_t* from, int x0, int x1, std::uint32_t* to);
   // The weighted sums of any number of picture pixels on either axis, rounded once at the end:
   // the exact area mean wherever the picture is shrunk.
   void scale_exact(const pc::Picture& picture, int x0, int x1, int y0, int y1, std::uint32_t* out,
                    std::ptrdiff_t pitch);
+  // The output pixels [x0, x1) x [y0, y1) of the box from picture rows summed across: those of
+  // picture row r for output column x0 at sums + (r - first_row) x stride.
+  void sum_down(const std::uint32_t* sums, std::size_t stride, int first_row, int x0, int x1,
+                int y0, int y1, std::uint32_t* out, std::ptrdiff_t pitch);
 
   // An axis whose output pixels take at most two picture pixels each (any enlarging), packed
   // for the inner loops: the two pixels (one twice where it is alone) and the first's weight.
@@ -116,6 +136,7 @@ class Scaler {
   static Pairs pairs_of(const ScaleAxis& axis);
 
   ScaleMode mode_ = ScaleMode::sharp;
+  bool exact_ = false;  // configured by configure_exact_area
   int picture_width_ = 0;
   int picture_height_ = 0;
   Rect box_;
@@ -128,6 +149,7 @@ class Scaler {
   std::vector<std::uint32_t> seconds_;
   std::vector<std::uint32_t> sums_;    // for scale_exact: picture rows summed across, per channel
   std::vector<std::uint64_t> totals_;  // and one output row's sums down
+  std::vector<std::uint32_t> kept_sums_;  // for sum_rows: every picture row across the box
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "hosts/terminal/cells.h"
 
+#include <algorithm>
+
 #include "hosts/common/geometry.h"
 #include "hosts/common/scaler.h"
 #include "pc/cp437.h"
@@ -59,42 +61,37 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
   changed_.clear();
   width = std::max(width, 0);
   height = std::max(height, 0);
-  const bool fresh = width != width_ || height != height_ || picture.width != source_width_ ||
-                     picture.height != source_height_;
+  const host::Rect all{0, 0, width, height};
+  bool fresh = scaler_.configure_exact_area(picture.width, picture.height, all);
+  if (width != width_ || height != height_ || fresh) {
+    fresh = true;
+    width_ = width;
+    height_ = height;
+    scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  }
   mark(picture);
   const bool whole = fresh || marked_all_;
   marked_all_ = false;
-  if (fresh) {
-    width_ = width;
-    height_ = height;
-    source_width_ = picture.width;
-    source_height_ = picture.height;
-    scaled_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-    const bool empty = width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0;
-    across_ = empty ? host::ScaleAxis{} : host::exact_area_axis(picture.width, width_);
-    down_ = empty ? host::ScaleAxis{} : host::exact_area_axis(picture.height, height_);
-    sums_.assign(empty ? 0 : static_cast<std::size_t>(picture.height) * width_ * 3, 0);
-  }
-  if (width_ == 0 || height_ == 0 || picture.width <= 0 || picture.height <= 0) {
-    std::fill(marks_.begin(), marks_.end(), 0);
-    return scaled_;
-  }
-  if (whole) {
-    for (int r = 0; r < picture.height; ++r) {
-      sum_across(picture, r, 0, width_);
+  if (width_ > 0 && height_ > 0 && picture.width > 0 && picture.height > 0) {
+    if (whole) {
+      scaler_.sum_rows(picture, {0, 0, picture.width, picture.height});
+      changed_.push_back(all);
+    } else {
+      find_changed(picture);
     }
-    for (int y = 0; y < height_; ++y) {
-      sum_down(y, 0, width_);
+    for (const host::Rect& area : changed_) {
+      scaler_.scale_kept(area, scaled_.data(), width_);
     }
-    changed_.push_back({0, 0, width_, height_});
-    std::fill(marks_.begin(), marks_.end(), 0);
-    return scaled_;
   }
-  // Runs of changed tiles a tile row at a time: their rows summed across again for the scaled
-  // columns over them, and the scaled pixels over them marked, so that each is worked out once
-  // however many changed tiles it covers.
+  std::fill(marks_.begin(), marks_.end(), 0);
+  return scaled_;
+}
+
+void AreaScaler::find_changed(const pc::Picture& picture) {
+  // Runs of changed tiles a tile row at a time: their rows summed across again, and the scaled
+  // pixels over them marked, so that each is worked out once however many changed tiles it
+  // covers.
   dirty_.assign(scaled_.size(), 0);
-  const auto at = [](const std::vector<int>& v, int i) { return v[static_cast<std::size_t>(i)]; };
   const int across = picture.tiles_across();
   constexpr int kTile = pc::Picture::kTileSize;
   for (int ty = 0; ty < picture.tiles_down(); ++ty) {
@@ -108,25 +105,21 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
       while (tx < across && row[tx] != 0) {
         ++tx;
       }
-      const int left = first * kTile;
-      const int right = std::min(tx * kTile, picture.width);
       const int top = ty * kTile;
-      const int bottom = std::min(top + kTile, picture.height);
-      const int x0 = at(across_.output_begin, left);
-      const int x1 = at(across_.output_end, right - 1);
-      const int y0 = at(down_.output_begin, top);
-      const int y1 = at(down_.output_end, bottom - 1);
-      for (int r = top; r < bottom; ++r) {
-        sum_across(picture, r, x0, x1);
-      }
-      for (int y = y0; y < y1; ++y) {
-        std::fill(dirty_.begin() + y * width_ + x0, dirty_.begin() + y * width_ + x1,
-                  std::uint8_t{1});
+      const host::Rect run{first * kTile, top, std::min(tx * kTile, picture.width) - first * kTile,
+                           std::min(kTile, picture.height - top)};
+      scaler_.sum_rows(picture, run);
+      const host::Rect area = scaler_.output_area(run);
+      for (int y = area.y; y < area.y + area.height; ++y) {
+        std::fill_n(dirty_.begin() + y * width_ + area.x, area.width, std::uint8_t{1});
       }
     }
   }
+  // The dirty runs of each row; a run under one of the same columns extends it downwards.
+  open_.clear();
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* row = &dirty_[static_cast<std::size_t>(y * width_)];
+    runs_.clear();
     for (int x = 0; x < width_;) {
       if (row[x] == 0) {
         ++x;
@@ -136,40 +129,24 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
       while (x < width_ && row[x] != 0) {
         ++x;
       }
-      sum_down(y, first, x);
-      changed_.push_back({first, y, x - first, 1});
+      runs_.push_back({first, y, x - first, 1});
     }
-  }
-  std::fill(marks_.begin(), marks_.end(), 0);
-  return scaled_;
-}
-
-void AreaScaler::sum_across(const pc::Picture& picture, int r, int x0, int x1) {
-  const auto u = [](int i) { return static_cast<std::size_t>(i); };
-  host::sum_row_across(&picture.pixels[u(r) * u(picture.width)], across_, x0, x1,
-                       &sums_[(u(r) * u(width_) + u(x0)) * 3]);
-}
-
-void AreaScaler::sum_down(int y, int x0, int x1) {
-  const auto u = [](int i) { return static_cast<std::size_t>(i); };
-  const std::uint64_t area = std::uint64_t(across_.weight_sum) * std::uint64_t(down_.weight_sum);
-  const int first = down_.first[u(y)];
-  const std::uint16_t* w = down_.weights.data() + down_.offset[u(y)];
-  const int count = down_.count[u(y)];
-  for (int x = x0; x < x1; ++x) {
-    std::uint64_t total[3] = {0, 0, 0};
-    for (int k = 0; k < count; ++k) {
-      const std::uint32_t* sum = &sums_[(u(first + k) * u(width_) + u(x)) * 3];
-      for (int c = 0; c < 3; ++c) {
-        total[c] += std::uint64_t{w[k]} * sum[c];
+    for (host::Rect& run : runs_) {
+      for (host::Rect& above : open_) {
+        if (above.width > 0 && above.x == run.x && above.width == run.width) {
+          run = {above.x, above.y, above.width, above.height + 1};
+          above.width = 0;
+        }
       }
     }
-    std::uint32_t pixel = 0;
-    for (int c = 0; c < 3; ++c) {
-      pixel = (pixel << 8) | static_cast<std::uint32_t>((total[c] + area / 2) / area);
+    for (const host::Rect& above : open_) {
+      if (above.width > 0) {
+        changed_.push_back(above);
+      }
     }
-    scaled_[u(y) * u(width_) + u(x)] = pixel;
+    std::swap(open_, runs_);
   }
+  changed_.insert(changed_.end(), open_.begin(), open_.end());
 }
 
 }  // namespace host::term

@@ -28,12 +28,12 @@ std::optional<CellPosition> text_cursor(const pc::Display& display);
 void scale_by_area(const pc::Picture& picture, int width, int height,
                    std::vector<std::uint32_t>& scaled);
 
-// The same, again and again for one picture as it is rendered anew: only the pixels that cover a
-// tile the picture's change marks name are worked out again (all of them for a new size, or a
-// picture without tile marks). The sums of each picture row across are kept, so a change costs
-// the sums across of its own pixels and the sums down of the pixels over it. Pictures that were
-// rendered but not scaled (a frame the terminal had no time for) give their marks with `mark`, so
-// that the next scaling takes them too.
+// The same, again and again for one picture as it is rendered anew (the common Scaler with exact
+// area weights and its kept sums across): only the rows of tiles the picture's change marks name
+// are summed across again, and the scaled pixels over them worked out again (all of them for a
+// new size, or a picture without tile marks), in as few rectangles as their rows give. Pictures
+// that were rendered but not scaled (a frame the terminal had no time for) give their marks with
+// `mark`, so that the next scaling takes them too.
 class AreaScaler {
  public:
   const std::vector<std::uint32_t>& scale(const pc::Picture& picture, int width, int height);
@@ -42,22 +42,18 @@ class AreaScaler {
   const std::vector<host::Rect>& changed() const { return changed_; }
 
  private:
-  // The sums across of picture row r for the scaled columns [x0, x1).
-  void sum_across(const pc::Picture& picture, int r, int x0, int x1);
-  // Scaled pixels [x0, x1) of row y from the sums across.
-  void sum_down(int y, int x0, int x1);
+  // The scaled pixels over the marked tiles, as rectangles into changed_.
+  void find_changed(const pc::Picture& picture);
 
-  int source_width_ = 0;
-  int source_height_ = 0;
+  host::Scaler scaler_;
   int width_ = 0;
   int height_ = 0;
-  host::ScaleAxis across_;
-  host::ScaleAxis down_;
   bool marked_all_ = false;          // a picture without tile marks was marked
   std::vector<std::uint8_t> marks_;  // tile marks of pictures marked since the last scaling
-  std::vector<std::uint32_t> sums_;  // per picture row and scaled column, three channels
   std::vector<std::uint32_t> scaled_;
   std::vector<std::uint8_t> dirty_;  // the scaled pixels to work out again
+  std::vector<host::Rect> open_;     // rectangles of dirty runs still growing down
+  std::vector<host::Rect> runs_;
   std::vector<host::Rect> changed_;
 };
 

@@ -117,7 +117,8 @@ void TerminalLoop::show(const pc::Picture& picture) {
     }
     show_text(display);
   } else if (terminal_busy()) {
-    // The terminal has not taken the last picture in yet: this one waits, its changes kept.
+    // The terminal has not taken the last picture in yet: this one waits, its changes kept. (The
+    // frame loop renders no picture meanwhile; this is a picture shown again.)
     painter_.mark(picture);
     picture_waiting_ = true;
     ++pictures_held_;
@@ -134,9 +135,28 @@ void TerminalLoop::show(const pc::Picture& picture) {
     show_image(picture);
   }
   if (display.mode != pc::DisplayMode::text_80x25) {
+    // (sent as soon as the interval before it allowed: the program changes its picture faster
+    // than the terminal gets it)
+    paced_ = Clock::now() < next_picture_at_ + kPacedSlack;
     ask_for_answer();
   }
   flush();
+}
+
+std::int64_t TerminalLoop::picture_hold() const {
+  if (frames_.mode() == pc::DisplayMode::text_80x25) {
+    return 0;  // text is not paced
+  }
+  const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
+  if (left.count() > 0) {
+    return now_ + left.count();
+  }
+  return asked_at_ && terminal_answers_ ? host::FrameLoop::kHeld : 0;  // until the answer comes
+}
+
+bool TerminalLoop::input_can_wait() const {
+  return paced_ && frames_.mode() != pc::DisplayMode::text_80x25 && asked_at_ &&
+         terminal_answers_ && Clock::now() < next_picture_at_;
 }
 
 bool TerminalLoop::terminal_busy() const {
@@ -454,7 +474,9 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   // (a picture that waits for an answer goes when the answer comes)
   const bool answer_open = asked_at_ && terminal_answers_;
   const Moment picture_due = picture_waiting_ && !answer_open ? Moment(next_picture_at_) : Moment();
-  for (const Moment& until : {notice_until_, answer_due, picture_due}) {
+  // (input left unread is read once the interval is over)
+  const Moment input_due = input_can_wait() ? Moment(next_picture_at_) : Moment();
+  for (const Moment& until : {notice_until_, answer_due, picture_due, input_due}) {
     if (until) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
       const int wait = static_cast<int>(std::max<std::int64_t>(0, left));
@@ -462,6 +484,21 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
     }
   }
   return timeout;
+}
+
+bool TerminalLoop::read_input() {
+  char buffer[4096];
+  const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
+  if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
+    terminal_closed_ = true;
+    return false;
+  }
+  if (got > 0) {
+    inputs_.clear();
+    parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
+    take_input(inputs_);
+  }
+  return true;
 }
 
 void TerminalLoop::run(LoopSignals signals) {
@@ -497,6 +534,16 @@ void TerminalLoop::run(LoopSignals signals) {
     if (picture_waiting_ && !terminal_busy()) {
       repaint();
     }
+    if (input_left_ && !input_can_wait()) {
+      // The input left unread while the interval ran (the answer, mostly) is read before this
+      // round, so that the round can send the picture.
+      input_left_ = false;
+      pollfd in{session_.input_fd(), POLLIN, 0};
+      if (poll(&in, 1, 0) > 0 && !read_input()) {
+        break;
+      }
+    }
+    frames_.hold_pictures_until(picture_hold());
     const std::int64_t frame_deadline =
         too_small_ ? host::FrameLoop::kNoDeadline : frames_.step(now_);
     if (program_.done() || quit_ || session_.failed()) {
@@ -508,25 +555,19 @@ void TerminalLoop::run(LoopSignals signals) {
         deadline = other;
       }
     }
-    pollfd fds[4] = {{session_.input_fd(), POLLIN, 0},
+    // While the next picture must wait out its interval anyway, the terminal's answer to the last
+    // one (and any key typed meanwhile, whose change could not be shown sooner) is read once the
+    // interval is over: no wake for it.
+    input_left_ = input_can_wait();
+    pollfd fds[4] = {{input_left_ ? -1 : session_.input_fd(), POLLIN, 0},
                      {signals.wake.fd(), POLLIN, 0},
                      {signals.resize.fd(), POLLIN, 0},
                      {signals.jobs.fd(), POLLIN, 0}};
     if (poll(fds, 4, timeout_ms(deadline)) < 0) {
       continue;  // a signal; the flags say what it was
     }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char buffer[4096];
-      const ssize_t got = read(session_.input_fd(), buffer, sizeof buffer);
-      if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
-        terminal_closed_ = true;
-        break;
-      }
-      if (got > 0) {
-        inputs_.clear();
-        parser_.feed({buffer, static_cast<std::size_t>(got)}, clock_.elapsed_nanos(), inputs_);
-        take_input(inputs_);
-      }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_input()) {
+      break;
     }
     if ((fds[1].revents & POLLIN) != 0) {
       signals.wake.drain();

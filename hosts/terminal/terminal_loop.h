@@ -95,6 +95,15 @@ class TerminalLoop {
   void settle_answer();
   // Whether a picture must wait for the terminal.
   bool terminal_busy() const;
+  // Until when the frame loop renders no picture (on the program's clock, from now_): until the
+  // answer to the status request, or the interval between pictures, has passed; 0 for no hold.
+  std::int64_t picture_hold() const;
+  // Whether the terminal's input is left unread for now: an answer is awaited in a graphics mode
+  // while the interval before the next picture has not passed, and the pictures come as fast as
+  // the intervals let them (else the answer's own wake costs less than one at the interval's end).
+  bool input_can_wait() const;
+  // Reads what the terminal sent and takes it in; false when the terminal is gone.
+  bool read_input();
   // Says what a host key did in the terminal's title, and on the status line where there is
   // room, for a few seconds or (lasting) until the next notice.
   void notice(const std::string& text, bool lasting);
@@ -142,6 +151,10 @@ class TerminalLoop {
   bool picture_waiting_ = false;
   std::chrono::steady_clock::time_point next_picture_at_{};
   bool terminal_answers_ = true;
+  bool input_left_ = false;  // the last poll left the terminal's input unread
+  // Whether the last picture went within kPacedSlack of the end of the interval before it.
+  bool paced_ = false;
+  static constexpr std::chrono::milliseconds kPacedSlack{4};
   std::uint64_t pictures_held_ = 0;
   std::uint64_t pictures_sent_ = 0;
   std::chrono::steady_clock::time_point first_picture_at_{};

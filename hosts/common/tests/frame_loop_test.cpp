@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console.h"
@@ -133,6 +134,52 @@ TEST(FrameLoop, TheLastPictureOfAnEndedProgramIsShownOnRequestWithinTheScan) {
   EXPECT_EQ(s.shown[1].pixel, 0x0000AAu);
   s.loop().show_last(2 * kMs);  // nothing new
   EXPECT_EQ(s.shown.size(), 2u);
+}
+
+// A host that takes a picture at most every 1/30 s (a terminal's pace) holds the loop's pictures:
+// held rounds render nothing (the display's marks of written memory stay for the next rendering),
+// the round where a hold ends shows the picture of that moment, and a hold without an end shows
+// nothing until it is lifted.
+TEST(FrameLoop, HeldPicturesAreNotRenderedAndTheRoundWhereTheHoldEndsShowsThem) {
+  std::uint8_t colour = 0;
+  Stepper s([&] {
+    console::set_screen_mode(12);
+    while (true) {
+      console::plot_point(0, 0, ++colour & 15);
+      console::spend_reference_time(0.001);
+    }
+  });
+  constexpr std::int64_t kInterval = kNanosPerSecond / 30;
+  std::int64_t last_shown = -kInterval;
+  std::size_t held_rounds = 0;
+  for (std::int64_t now = 0; now < kNanosPerSecond;) {
+    const std::size_t before = s.shown.size();
+    s.loop().hold_pictures_until(last_shown + kInterval);
+    const std::int64_t next = s.step(now);
+    if (s.shown.size() > before) {
+      EXPECT_GE(now, last_shown + kInterval);
+      last_shown = now;
+    } else {
+      ++held_rounds;
+      const std::vector<std::uint8_t>& written = s.program().display()->pixels_written;
+      EXPECT_NE(std::count(written.begin(), written.end(), 1), 0) << "rendered at " << now;
+    }
+    ASSERT_GT(next, now);
+    now = next;
+  }
+  EXPECT_EQ(s.shown.size(), 31u);  // at 0 and every 1/30 s after
+  EXPECT_GT(held_rounds, 30u);     // the program's own rounds, once a scan
+
+  // Held until told: no round for the picture, nothing shown; lifted, the next round shows it.
+  s.loop().hold_pictures_until(FrameLoop::kHeld);
+  const std::size_t shown = s.shown.size();
+  for (int i = 0; i < 5; ++i) {
+    s.step(s.now + 20 * kMs);
+  }
+  EXPECT_EQ(s.shown.size(), shown);
+  s.loop().hold_pictures_until(0);
+  s.step(s.now + kMs);
+  EXPECT_EQ(s.shown.size(), shown + 1);
 }
 
 TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ostream>
 #include <random>
+#include <string>
 #include <tuple>
 
 namespace host {
@@ -188,6 +189,65 @@ TEST(SharpScaling, ShrinkingGivesTheExactAreaMeanAtEverySize) {
       ASSERT_LE(std::abs(a - b), 1) << i;
     }
   }
+}
+
+// Exact area weights at any size, enlarging too: every output pixel is the exact mean (where the
+// sharp mode rounds the boundaries of an enlarged picture), over whole boxes and over the output
+// areas of changes, also where an output pixel takes hundreds of picture pixels on an axis.
+TEST(ExactAreaScaling, EveryPixelIsTheExactMeanAtEverySizeAlsoAfterChanges) {
+  std::mt19937 random(3);
+  const auto noise = [&random](pc::Picture& p, const Rect& r) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        p.pixels[static_cast<std::size_t>(y * p.width + x)] = random() & 0xFFFFFF;
+      }
+    }
+  };
+  struct Size {
+    int picture_width, picture_height, output_width, output_height;
+  };
+  for (const Size s : {Size{640, 480, 132, 50}, Size{320, 200, 640, 240}, Size{720, 400, 1, 3},
+                       Size{40, 25, 97, 61}, Size{640, 200, 2, 500}, Size{3, 1, 2, 1}}) {
+    pc::Picture p =
+        picture_of(s.picture_width, s.picture_height, [](int, int) -> std::uint32_t { return 0; });
+    noise(p, {0, 0, p.width, p.height});
+    const Rect box{0, 0, s.output_width, s.output_height};
+    Scaler scaler;
+    scaler.configure_exact_area(p.width, p.height, box);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(s.output_width * s.output_height), 0);
+    scaler.scale(p, box, out.data(), s.output_width);
+    // The same in two steps, the rows' sums across kept for the changes below.
+    Scaler kept;
+    kept.configure_exact_area(p.width, p.height, box);
+    kept.sum_rows(p, {0, 0, p.width, p.height});
+    std::vector<std::uint32_t> kept_out(out.size(), 0);
+    kept.scale_kept(box, kept_out.data(), s.output_width);
+    const auto name = [&] {
+      return std::to_string(s.picture_width) + "x" + std::to_string(s.picture_height) + " to " +
+             std::to_string(s.output_width) + "x" + std::to_string(s.output_height);
+    };
+    ASSERT_EQ(out, exact_area_mean(p, s.output_width, s.output_height)) << name();
+    for (int change = 0; change < 10; ++change) {
+      const int x = static_cast<int>(random() % static_cast<unsigned>(p.width));
+      const int y = static_cast<int>(random() % static_cast<unsigned>(p.height));
+      const Rect area{x, y, std::min(p.width - x, 1 + static_cast<int>(random() % 40)),
+                      std::min(p.height - y, 1 + static_cast<int>(random() % 20))};
+      noise(p, area);
+      scaler.scale(p, scaler.output_area(area), out.data(), s.output_width);
+      kept.sum_rows(p, area);
+      kept.scale_kept(kept.output_area(area), kept_out.data(), s.output_width);
+    }
+    ASSERT_EQ(out, exact_area_mean(p, s.output_width, s.output_height)) << name() << " changed";
+    ASSERT_EQ(kept_out, out) << name() << " kept";
+  }
+  // A white picture stays white: the weights of every output pixel sum to the whole.
+  const pc::Picture white =
+      picture_of(720, 400, [](int, int) -> std::uint32_t { return 0xFFFFFF; });
+  Scaler scaler;
+  scaler.configure_exact_area(720, 400, {0, 0, 7, 3});
+  std::vector<std::uint32_t> out(21, 0);
+  scaler.scale(white, {0, 0, 7, 3}, out.data(), 7);
+  EXPECT_EQ(out, std::vector<std::uint32_t>(21, 0xFFFFFF));
 }
 
 TEST(IntegerScaling, FactorsKeepCloseTo4By3AndTheLargestWins) {
