@@ -38,6 +38,9 @@ std::vector<Rect> changed_tile_areas(const pc::Picture& picture);
 // what the two cover) number at most extra_pixels, the worth of one request saved. Sending the
 // pixels in between again is harmless: they show what they showed.
 std::vector<Rect> join_nearby(std::vector<Rect> rects, long long extra_pixels);
+// What one request saved is worth to an X server: about as much as copying some 1500 pixels more
+// (measured with the savers under Xvfb).
+inline constexpr long long kPixelsPerServerRequest = 1500;
 
 // The size of the first window on a screen whose usable area is given: the largest whole
 // multiple of 320x240 (the 4:3 frame of the 320x200 mode, half that of 640x480) that fits into

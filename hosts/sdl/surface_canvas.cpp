@@ -66,11 +66,9 @@ bool SurfaceCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool 
   if (full) {
     sent_.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   } else {
-    // The display server takes each rect as a request of its own, which costs it about as much
-    // as copying some 1500 pixels more (measured with the savers under Xvfb): nearby rects go
-    // as one.
-    constexpr long long kPixelsPerRequest = 1500;
-    for (const host::Rect& r : host::join_nearby(std::move(scaled), kPixelsPerRequest)) {
+    // The display server takes each rect as a request of its own: nearby rects go as one.
+    for (const host::Rect& r :
+         host::join_nearby(std::move(scaled), host::kPixelsPerServerRequest)) {
       sent_.push_back({r.x, r.y, r.width, r.height});
     }
   }

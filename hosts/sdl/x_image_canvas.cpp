@@ -89,11 +89,8 @@ bool XImageCanvas::draw(const pc::Picture& picture, host::ScaleMode mode, bool f
   if (full) {
     painted.assign(1, image_area);
   } else {
-    // The display server takes each rect as a request of its own, which costs it about as much
-    // as copying some 1500 pixels more (measured with the savers under Xvfb): nearby rects go
-    // as one.
-    constexpr long long kPixelsPerRequest = 1500;
-    painted = host::join_nearby(std::move(painted), kPixelsPerRequest);
+    // The display server takes each rect as a request of its own: nearby rects go as one.
+    painted = host::join_nearby(std::move(painted), host::kPixelsPerServerRequest);
   }
   for (const host::Rect& area : painted) {
     image_->put(area, box.x + area.x, box.y + area.y);

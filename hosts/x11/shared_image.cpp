@@ -147,12 +147,7 @@ bool SharedImage::resize(int width, int height) {
       // however this one ends.
       shmctl(info.shmid, IPC_RMID, nullptr);
       if (attached) {
-        image_ = image;
-        shared_ = true;
-        pixels_ = reinterpret_cast<std::uint32_t*>(image->data);
-        pitch_ = image->bytes_per_line / 4;
-        width_ = width;
-        height_ = height;
+        adopt(image, true);
         return true;
       }
       if (info.shmaddr != reinterpret_cast<char*>(-1)) {
@@ -186,13 +181,18 @@ bool SharedImage::resize(int width, int height) {
     }
     return false;
   }
+  adopt(image, false);
+  return true;
+}
+
+void SharedImage::adopt(void* made, bool shared) {
+  auto* image = static_cast<XImage*>(made);
   image_ = image;
-  shared_ = false;
+  shared_ = shared;
   pixels_ = reinterpret_cast<std::uint32_t*>(image->data);
   pitch_ = image->bytes_per_line / 4;
-  width_ = width;
-  height_ = height;
-  return true;
+  width_ = image->width;
+  height_ = image->height;
 }
 
 void SharedImage::free_image() {

@@ -63,6 +63,8 @@ class SharedImage {
  private:
   SharedImage() = default;
   void free_image();
+  // Takes an XImage just made as the one drawn into (shared: in a shared memory segment).
+  void adopt(void* image, bool shared);
 
   _XDisplay* display_ = nullptr;
   unsigned long window_ = 0;
