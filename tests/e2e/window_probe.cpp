@@ -61,13 +61,21 @@ struct Probe {
     }
   }
 
-  // Forgets the damage seen so far, so the next change gives a fresh notification.
+  // Forgets the damage seen so far, so the next change gives a fresh notification. A change
+  // that comes between the subtraction and the end of the round trip leaves the damage non-empty
+  // with its one notification among those dropped here, and no notification would ever come
+  // again: so this clears again until a round trip brings none.
   void clear() {
-    XDamageSubtract(display, damage, None, None);
-    XSync(display, False);
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
+    bool notified = true;
+    while (notified) {
+      XDamageSubtract(display, damage, None, None);
+      XSync(display, False);
+      notified = false;
+      while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        notified = notified || event.type == damage_event + XDamageNotify;
+      }
     }
   }
 };
