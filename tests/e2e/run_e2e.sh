@@ -66,6 +66,17 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 
 fail() {
   echo "FAIL: $*" >&2
+  # A step that fails because the program has gone says how it went.
+  if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    if [ "$status" -gt 128 ]; then
+      echo "--- the program has ended, killed by SIG$(kill -l $((status - 128)))" >&2
+    else
+      echo "--- the program has ended with status $status" >&2
+    fi
+  fi
   if [ -n "${work:-}" ]; then
     [ -s "$work/stderr" ] && { echo "--- program's stderr:" >&2; cat "$work/stderr" >&2; }
     [ -s "$work/stdout" ] && { echo "--- program's stdout:" >&2; cat "$work/stdout" >&2; }
