@@ -23,7 +23,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tests' / 'web')
 import page_driver  # noqa: E402
 from page_driver import Page, wait_until  # noqa: E402
 
-EDITION = ['index.html', 'page.js', 'page.css', 'fendrak.js']
+EDITION = ['index.html', 'page.js', 'screen.js', 'touch.js', 'page.css', 'fendrak.js',
+           'fendrak.wasm']
 
 # Baselines of the same browser: a page of one line, and a page that only blinks a cursor-sized
 # patch of a 720x400 canvas as the text cursor blinks (every 8 refreshes of 70 Hz).

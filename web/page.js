@@ -1,7 +1,7 @@
 // The page around the programs: the list, the canvas the running program draws on, its keys, its
-// speaker, full screen and screenshots. The programs themselves are the module fendrak.js (C++
-// compiled to WebAssembly, which it holds inside), loaded in the background once the page shows;
-// hosts/web/ is its side of the calls below.
+// speaker, full screen and screenshots. The programs themselves are the module (C++ compiled to
+// WebAssembly, fendrak.wasm, and fendrak.js that runs it), loaded in the background once the page
+// shows; hosts/web/ is its side of the calls below.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -412,21 +412,45 @@
 
   const noWebAssembly = typeof WebAssembly !== 'object';
 
-  // Loads fendrak.js once; after a failure the next program chosen tries again.
+  // Loads the module once: fendrak.js, which compiles fendrak.wasm while it downloads. A page
+  // opened from disk can fetch nothing, but it runs the scripts it names: there the WebAssembly
+  // comes as a script too (fendrak.wasm.js) and goes to the module whole. After a failure the
+  // next program chosen tries again.
+  const fromDisk = location.protocol === 'file:';
+  const moduleMessages = [];  // what the module's loader had to say (a failed fetch, say)
   function loadModule() {
     if (module) {
       return Promise.resolve(module);
     }
     if (!loading) {
-      const script = document.createElement('script');
-      loading = new Promise((resolve, reject) => {
-        script.src = 'fendrak.js';
-        script.onload = () => {
-          if (typeof window.FendrakModule !== 'function') {
-            reject(new Error('fendrak.js holds no programs'));
-            return;
-          }
-          window.FendrakModule({page: pageSide}).then((loaded) => {
+      const scripts = [];
+      const load = (source) => new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        scripts.push(script);
+        script.src = source;
+        script.onload = resolve;
+        script.onerror = () => reject(new Error(`${source} did not load`));
+        document.head.append(script);
+      });
+      loading = Promise.all([load('fendrak.js'), fromDisk ? load('fendrak.wasm.js') : null])
+          .then(() => {
+            if (typeof window.FendrakModule !== 'function') {
+              throw new Error('fendrak.js holds no programs');
+            }
+            const settings = {page: pageSide, printErr: (text) => keep(moduleMessages, text)};
+            if (fromDisk) {
+              settings.wasmBinary = Uint8Array.from(atob(window.fendrakWasm || ''),
+                                                    (letter) => letter.charCodeAt(0));
+              delete window.fendrakWasm;
+            }
+            // The module's own reason (an abort, with a hint for its developers) says less to
+            // the page's users than which file failed.
+            const file = fromDisk ? 'fendrak.wasm.js' : 'fendrak.wasm';
+            return window.FendrakModule(settings).catch(() => {
+              throw new Error(`${file} did not load`);
+            });
+          })
+          .then((loaded) => {
             module = loaded;
             screen.attach({
               output: (width, height, index) => loaded._fendrak_output(width, height, index),
@@ -437,16 +461,13 @@
               },
               memory: () => loaded.HEAPU8.buffer,
             });
-            resolve(loaded);
-          }, (error) => reject(error instanceof Error ? error : new Error(String(error))));
-        };
-        script.onerror = () => reject(new Error('fendrak.js did not load'));
-        document.head.append(script);
-      }).catch((error) => {
-        loading = null;
-        script.remove();
-        throw error;
-      });
+            return loaded;
+          })
+          .catch((error) => {
+            loading = null;
+            scripts.forEach((script) => script.remove());
+            throw error instanceof Error ? error : new Error(String(error));
+          });
     }
     return loading;
   }
@@ -927,6 +948,7 @@
     picture: () => screen.native(),
     timings,
     timingsKept: TIMINGS_KEPT,
+    moduleMessages,
     speakerCount: () => speaker.count(),
     // The audio context suspended and resumed as the browser or the system may do it.
     suspendAudio: () => speaker.context()?.suspend(),
