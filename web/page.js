@@ -410,7 +410,13 @@
 
   // --- The programs' code -----------------------------------------------------------------------
 
-  const noWebAssembly = typeof WebAssembly !== 'object';
+  // The module uses WebAssembly's vector instructions, which browsers have had since 2021 (2023
+  // on Apple's): one without them cannot compile it and is told so, as one without WebAssembly.
+  // (The test: a function that makes a vector, i32.const 0 and i8x16.splat.)
+  const VECTOR_TEST = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1,
+                       6, 0, 65, 0, 253, 15, 11];
+  const noWebAssembly = typeof WebAssembly !== 'object' ||
+                        !WebAssembly.validate(new Uint8Array(VECTOR_TEST));
 
   // Loads the module once: fendrak.js, which compiles fendrak.wasm while it downloads. A page
   // opened from disk can fetch nothing, but it runs the scripts it names: there the WebAssembly
@@ -880,8 +886,8 @@
   // --- Start ------------------------------------------------------------------------------------
 
   const noWebAssemblyText =
-      'This browser cannot run WebAssembly, which the programs are made of, so they cannot start ' +
-      'here.';
+      'This browser cannot run WebAssembly with vector instructions, which the programs are made ' +
+      'of, so they cannot start here.';
   for (const button of buttons) {
     button.addEventListener('click', (event) => start(button.dataset.program, event.timeStamp));
   }

@@ -427,7 +427,14 @@ class WithoutTest(PageTest):
         self.assert_back_at_list('colorpick')
 
     def test_no_webassembly_gives_one_line(self):
-        script = self.without('delete window.WebAssembly;')
+        # No WebAssembly at all, and one without the vector instructions the module is made with.
+        for without in ('delete window.WebAssembly;',
+                        'WebAssembly.validate = (bytes) => false;'):
+            with self.subTest(without=without):
+                self.assert_one_line_without(without)
+
+    def assert_one_line_without(self, without):
+        script = self.without(without)
         try:
             self.page.open(self.server.url, wait_ready=False)
             problem = self.page.element('problem')
