@@ -7,7 +7,7 @@ to the changed picture (median of 20). Baselines of the same browser put the fig
 proportion: the first picture of a page of one line, and the CPU of a page that only blinks a
 cursor-sized patch of a canvas and of one that changes such a patch every display frame.
 
-    bench/measure_page.py [--site build/web] [--quick] [--cpu]
+    bench/measure_page.py [--site build/web] [--quick] [--cpu] [--states spokes,comets,...]
 """
 
 import argparse
@@ -23,7 +23,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tests' / 'web')
 import page_driver  # noqa: E402
 from page_driver import Page, wait_until  # noqa: E402
 
-EDITION = ['index.html', 'page.js', 'page.css', 'fendrak.js']
+EDITION = ['index.html', 'page.js', 'screen.js', 'touch.js', 'page.css', 'fendrak.js',
+           'fendrak.wasm']
 
 # Baselines of the same browser: a page of one line, and a page that only blinks a cursor-sized
 # patch of a 720x400 canvas as the text cursor blinks (every 8 refreshes of 70 Hz).
@@ -162,7 +163,21 @@ def cpu_share(driver, seconds):
     return shares
 
 
-def cpu(page, url, baseline_url, seconds):
+# The states whose CPU is measured, by the names --states takes.
+CPU_CASES = {
+    'list': ('the list, no program running', None, []),
+    'prompt': ('saverpick at its prompt (cursor blinking)', 'saverpick', []),
+    'wirebox': ('wirebox waiting for a key', 'wirebox', []),
+    'colorpick': ('colorpick polling for a key', 'colorpick', []),
+    'promo': ('promo animating', 'promo', []),
+    'lines': ('saver 1 (growing lines) animating', 'saverpick', ['text:1', 'Enter']),
+    'stars': ('saver 2 (star field) animating', 'saverpick', ['text:2', 'Enter']),
+    'spokes': ('saver 3 (spinning spokes) animating', 'saverpick', ['text:3', 'Enter']),
+    'comets': ('saver 4 (comets, with sound) animating', 'saverpick', ['text:4', 'Enter']),
+}
+
+
+def cpu(page, url, baseline_url, seconds, states=None):
     for name, label in [('blink.html', 'baseline: a bare page blinking a canvas patch'),
                         ('frame.html', 'baseline: a patch changed every frame')]:
         page.open(baseline_url + name, wait_ready=False)
@@ -170,18 +185,9 @@ def cpu(page, url, baseline_url, seconds):
         share = cpu_share(page.driver, seconds)
         print(f'CPU over {seconds:.0f} s, {label:42}  renderer {share["renderer"]:5.2f} %  '
               f'GPU process {share["gpu-process"]:5.2f} %')
-    cases = [
-        ('the list, no program running', None, []),
-        ('saverpick at its prompt (cursor blinking)', 'saverpick', []),
-        ('wirebox waiting for a key', 'wirebox', []),
-        ('colorpick polling for a key', 'colorpick', []),
-        ('promo animating', 'promo', []),
-        ('saver 1 (growing lines) animating', 'saverpick', ['text:1', 'Enter']),
-        ('saver 2 (star field) animating', 'saverpick', ['text:2', 'Enter']),
-        ('saver 3 (spinning spokes) animating', 'saverpick', ['text:3', 'Enter']),
-        ('saver 4 (comets, with sound) animating', 'saverpick', ['text:4', 'Enter']),
-    ]
-    for label, program, keys in cases:
+    for name, (label, program, keys) in CPU_CASES.items():
+        if states and name not in states:
+            continue
         page.open(url)
         if program:
             page.start(program)
@@ -213,7 +219,12 @@ def main():
     parser.add_argument('--site', default=str(root / 'build' / 'web'))
     parser.add_argument('--quick', action='store_true', help='fewer runs, shorter CPU windows')
     parser.add_argument('--cpu', action='store_true', help='only the CPU figures')
+    parser.add_argument('--states', help='the CPU of these states only, by name, comma-separated '
+                        f'({", ".join(CPU_CASES)})')
     args = parser.parse_args()
+    states = args.states.split(',') if args.states else None
+    if states and not set(states) <= set(CPU_CASES):
+        parser.error(f'--states: no state {", ".join(sorted(set(states) - set(CPU_CASES)))}')
     site = Path(args.site).resolve()
     sizes(site)
     baselines = tempfile.TemporaryDirectory()
@@ -228,7 +239,7 @@ def main():
         if not args.cpu:
             first_pictures(page, server.url, baseline_server.url, 3 if args.quick else 10)
             key_latency(page, server.url, 5 if args.quick else 20)
-        cpu(page, server.url, baseline_server.url, 3 if args.quick else 10)
+        cpu(page, server.url, baseline_server.url, 3 if args.quick else 10, states)
     finally:
         driver.quit()
         server.close()

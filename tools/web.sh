@@ -25,10 +25,12 @@ if [ "$mode" != serve ]; then
       -DFENDRAK_SDL=OFF -DFENDRAK_TESTS=OFF -DFENDRAK_BENCHMARKS=OFF -DFENDRAK_WERROR=ON >/dev/null
   fi
   cmake --build build/web -j "$(nproc)"
+  # What a browser fetches from a server (fendrak.wasm.js is only for a page opened from disk).
   size=$(cat build/web/index.html build/web/{page,screen,touch}.js build/web/page.css \
-    build/web/fendrak.js build/web/pictures/*.png | wc -c)
-  echo "web: build/web/ holds the edition, $size bytes (index.html, page.js, screen.js, touch.js," \
-    "page.css, fendrak.js, pictures/)"
+    build/web/fendrak.js build/web/fendrak.wasm build/web/pictures/*.png | wc -c)
+  echo "web: build/web/ holds the edition, $size bytes from a server (index.html, page.js," \
+    "screen.js, touch.js, page.css, fendrak.js, fendrak.wasm, pictures/; and fendrak.wasm.js" \
+    "for a page opened from disk)"
 fi
 if [ "$mode" != build ]; then
   port=${2:-8080}

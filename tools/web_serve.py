@@ -4,7 +4,8 @@
   tools/web_serve.py FOLDER PORT
 
 A port that cannot be opened (in use, or kept for root) gives one line that names it and how to
-choose another, and exit status 1.
+choose another, and exit status 1. The module's WebAssembly goes as application/wasm, whatever the
+system's list of types says: only so does a browser compile it while it downloads.
 """
 import errno
 import functools
@@ -12,9 +13,14 @@ import http.server
 import sys
 
 
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.js': 'text/javascript'}
+
+
 def main():
     folder, port = sys.argv[1], int(sys.argv[2])
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+    handler = functools.partial(Handler, directory=folder)
     try:
         server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
     except OSError as error:

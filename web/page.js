@@ -1,7 +1,7 @@
 // The page around the programs: the list, the canvas the running program draws on, its keys, its
-// speaker, full screen and screenshots. The programs themselves are the module fendrak.js (C++
-// compiled to WebAssembly, which it holds inside), loaded in the background once the page shows;
-// hosts/web/ is its side of the calls below.
+// speaker, full screen and screenshots. The programs themselves are the module (C++ compiled to
+// WebAssembly, fendrak.wasm, and fendrak.js that runs it), loaded in the background once the page
+// shows; hosts/web/ is its side of the calls below.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -410,23 +410,53 @@
 
   // --- The programs' code -----------------------------------------------------------------------
 
-  const noWebAssembly = typeof WebAssembly !== 'object';
+  // The module uses WebAssembly's vector instructions, which browsers have had since 2021 (2023
+  // on Apple's): one without them cannot compile it and is told so, as one without WebAssembly.
+  // (The test: a function that makes a vector, i32.const 0 and i8x16.splat.)
+  const VECTOR_TEST = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1,
+                       6, 0, 65, 0, 253, 15, 11];
+  const noWebAssembly = typeof WebAssembly !== 'object' ||
+                        !WebAssembly.validate(new Uint8Array(VECTOR_TEST));
 
-  // Loads fendrak.js once; after a failure the next program chosen tries again.
+  // Loads the module once: fendrak.js, which compiles fendrak.wasm while it downloads. A page
+  // opened from disk can fetch nothing, but it runs the scripts it names: there the WebAssembly
+  // comes as a script too (fendrak.wasm.js) and goes to the module whole. After a failure the
+  // next program chosen tries again.
+  const fromDisk = location.protocol === 'file:';
+  const moduleMessages = [];  // what the module's loader had to say (a failed fetch, say)
   function loadModule() {
     if (module) {
       return Promise.resolve(module);
     }
     if (!loading) {
-      const script = document.createElement('script');
-      loading = new Promise((resolve, reject) => {
-        script.src = 'fendrak.js';
-        script.onload = () => {
-          if (typeof window.FendrakModule !== 'function') {
-            reject(new Error('fendrak.js holds no programs'));
-            return;
-          }
-          window.FendrakModule({page: pageSide}).then((loaded) => {
+      const scripts = [];
+      const load = (source) => new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        scripts.push(script);
+        script.src = source;
+        script.onload = resolve;
+        script.onerror = () => reject(new Error(`${source} did not load`));
+        document.head.append(script);
+      });
+      loading = Promise.all([load('fendrak.js'), fromDisk ? load('fendrak.wasm.js') : null])
+          .then(() => {
+            if (typeof window.FendrakModule !== 'function') {
+              throw new Error('fendrak.js holds no programs');
+            }
+            const settings = {page: pageSide, printErr: (text) => keep(moduleMessages, text)};
+            if (fromDisk) {
+              settings.wasmBinary = Uint8Array.from(atob(window.fendrakWasm || ''),
+                                                    (letter) => letter.charCodeAt(0));
+              delete window.fendrakWasm;
+            }
+            // The module's own reason (an abort, with a hint for its developers) says less to
+            // the page's users than which file failed.
+            const file = fromDisk ? 'fendrak.wasm.js' : 'fendrak.wasm';
+            return window.FendrakModule(settings).catch(() => {
+              throw new Error(`${file} did not load`);
+            });
+          })
+          .then((loaded) => {
             module = loaded;
             screen.attach({
               output: (width, height, index) => loaded._fendrak_output(width, height, index),
@@ -437,16 +467,13 @@
               },
               memory: () => loaded.HEAPU8.buffer,
             });
-            resolve(loaded);
-          }, (error) => reject(error instanceof Error ? error : new Error(String(error))));
-        };
-        script.onerror = () => reject(new Error('fendrak.js did not load'));
-        document.head.append(script);
-      }).catch((error) => {
-        loading = null;
-        script.remove();
-        throw error;
-      });
+            return loaded;
+          })
+          .catch((error) => {
+            loading = null;
+            scripts.forEach((script) => script.remove());
+            throw error instanceof Error ? error : new Error(String(error));
+          });
     }
     return loading;
   }
@@ -859,8 +886,8 @@
   // --- Start ------------------------------------------------------------------------------------
 
   const noWebAssemblyText =
-      'This browser cannot run WebAssembly, which the programs are made of, so they cannot start ' +
-      'here.';
+      'This browser cannot run WebAssembly with vector instructions, which the programs are made ' +
+      'of, so they cannot start here.';
   for (const button of buttons) {
     button.addEventListener('click', (event) => start(button.dataset.program, event.timeStamp));
   }
@@ -927,6 +954,7 @@
     picture: () => screen.native(),
     timings,
     timingsKept: TIMINGS_KEPT,
+    moduleMessages,
     speakerCount: () => speaker.count(),
     // The audio context suspended and resumed as the browser or the system may do it.
     suspendAudio: () => speaker.context()?.suspend(),

@@ -52,22 +52,28 @@ window.fendrakTouch = ({table, row, typing, keyboardButton, canvas, press, progr
     useTouch();
   }
 
-  // The click that follows a pressed key is the key's: it must not land on what the key brought
-  // up under the finger (the list, when the key ended the program). A click the browser never
-  // sends is forgotten at the next press.
+  // The mouse events that follow a pressed key are the key's: they must not land on what the key
+  // brought up under the finger (the list, when the key ended the program), neither the
+  // mousedown, which would move the focus to the button there, nor the click. Those the browser
+  // never sends are forgotten at the next press.
   let swallow = null;
   function forgetClick() {
     if (swallow) {
+      document.removeEventListener('mousedown', swallow, true);
       document.removeEventListener('click', swallow, true);
       swallow = null;
     }
   }
   function swallowClick() {
+    forgetClick();
     swallow = (event) => {
       event.stopPropagation();
       event.preventDefault();
-      forgetClick();
+      if (event.type === 'click') {
+        forgetClick();
+      }
     };
+    document.addEventListener('mousedown', swallow, true);
     document.addEventListener('click', swallow, true);
   }
   document.addEventListener('pointerdown', forgetClick, true);

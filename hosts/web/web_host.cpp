@@ -6,13 +6,14 @@
 #include <utility>
 
 #include "hosts/common/clock.h"
+#include "hosts/web/web_page.h"
 
 namespace host::web {
 
 WebRun::WebRun(console::Program program, std::string_view answer, WebOutput output)
     : start_ms_(emscripten_get_now()),
       screen_(output),
-      program_(std::move(program), host::local_seconds_since_midnight()),
+      program_(std::move(program), page::local_seconds_since_midnight()),
       loop_(program_, [this](const pc::Picture& picture) { screen_.show(picture); }) {
   program_.type_answer(answer);
   program_.use_audio(&speaker_);

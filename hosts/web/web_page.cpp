@@ -15,6 +15,14 @@ EM_JS(void, fendrak_page_show_scaled,
   Module["page"].showScaled(HEAPU8.buffer, rgba, width, height, x, y, w, h);
 });
 
+// The browser's clock of the day (rather than the C library's, which would bring its time zone
+// tables and the C++ library's error categories into the module).
+EM_JS(double, fendrak_page_seconds_since_midnight, (), {
+  const now = new Date();
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+         now.getMilliseconds() / 1000;
+});
+
 EM_JS(int, fendrak_page_audio_rate, (), {
   return Module["page"].audioRate();
 });
@@ -33,6 +41,8 @@ void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, 
 void show_scaled(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h) {
   fendrak_page_show_scaled(rgba, width, height, x, y, w, h);
 }
+
+double local_seconds_since_midnight() { return fendrak_page_seconds_since_midnight(); }
 
 int audio_rate() { return fendrak_page_audio_rate(); }
 

@@ -11,6 +11,8 @@ void show(const std::uint8_t* rgba, int width, int height, int x, int y, int w, 
 // Puts the part x, y, w, h of the picture the module scaled (width x height pixels, 4 bytes each)
 // on the canvas.
 void show_scaled(const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The local time of day, in seconds since midnight (what the PC's clock tick counts from).
+double local_seconds_since_midnight();
 // The audio output's sample rate, 0 when the page has none.
 int audio_rate();
 // Hands tones to the audio output, four numbers each (ScheduledTone: its first sample, start and

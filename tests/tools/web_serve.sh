@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tools/web.sh serve: on a port another program holds it says so in one line that names the port
 # and how to choose another (no traceback), a word that is no port is refused the same way, and a
-# free port serves the folder. Runs a copy of the scripts on a folder of its own, so that it needs
+# free port serves the folder, the WebAssembly as application/wasm. Runs a copy of the scripts on a folder of its own, so that it needs
 # no web build.
 #
 #   tests/tools/web_serve.sh SOURCE_DIR
@@ -21,6 +21,7 @@ trap cleanup EXIT
 mkdir -p "$work/tools" "$work/build/web"
 cp "$source_dir/tools/web.sh" "$source_dir/tools/web_serve.py" "$work/tools/"
 echo '<p>served</p>' >"$work/build/web/index.html"
+printf '\0asm\1\0\0\0' >"$work/build/web/fendrak.wasm"
 failed=0
 fail() {
   echo "web_serve: $*"
@@ -74,6 +75,12 @@ print(urllib.request.urlopen("http://127.0.0.1:" + sys.argv[1] + "/").read().dec
   sleep 0.05
 done
 [ "$page" = "<p>served</p>" ] || fail "a free port did not serve the folder: '$page' $(cat "$work/err")"
+# The WebAssembly as application/wasm, as a browser needs it to compile while it downloads.
+wasm_type=$(python3 -c '
+import sys, urllib.request
+print(urllib.request.urlopen("http://127.0.0.1:" + sys.argv[1] + "/fendrak.wasm").headers["Content-Type"])' \
+  "$port" 2>&1)
+[ "$wasm_type" = application/wasm ] || fail "fendrak.wasm came as '$wasm_type', not application/wasm"
 grep -q "serving build/web/ at http://127.0.0.1:$port/" "$work/out" ||
   fail "serving said not where: $(cat "$work/out")"
 

@@ -19,6 +19,10 @@ from selenium.webdriver.common.keys import Keys
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    # As tools/web_serve.py sends them, whatever the system's list of types says.
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.js': 'text/javascript'}
+
     def log_message(self, *args):
         pass
 

@@ -401,8 +401,24 @@ class WithoutTest(PageTest):
         self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
                                     {'identifier': identifier})
 
+    def fetched(self):
+        """The names of the module's files the page fetched."""
+        return self.page.js('''
+            return performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())
+                .filter((name) => name.startsWith('fendrak'));''')
+
+    def test_served_the_module_compiles_while_it_downloads(self):
+        self.open()
+        self.assertEqual(sorted(self.fetched()), ['fendrak.js', 'fendrak.wasm'])
+        # The module's loader says something only when the streaming compile failed (the server
+        # sent the wrong type, say) and it fell back to compiling the whole download.
+        self.assertEqual(self.page.js('return fendrakPage.moduleMessages'), [])
+
     def test_opened_from_disk(self):
         self.page.open((Path(SITE) / 'index.html').resolve().as_uri())
+        # (A file: address leaves no timing entries: the scripts the page added tell.)
+        self.assertIn('fendrak.wasm.js', self.page.js(
+            'return [...document.scripts].map((script) => script.getAttribute("src"))'))
         self.page.start('colorpick')
         self.assert_picture('colorpick', [])
         self.assertTrue(wait_until(lambda: 'on' in self.page.element('sound').text, 5),
@@ -411,7 +427,14 @@ class WithoutTest(PageTest):
         self.assert_back_at_list('colorpick')
 
     def test_no_webassembly_gives_one_line(self):
-        script = self.without('delete window.WebAssembly;')
+        # No WebAssembly at all, and one without the vector instructions the module is made with.
+        for without in ('delete window.WebAssembly;',
+                        'WebAssembly.validate = (bytes) => false;'):
+            with self.subTest(without=without):
+                self.assert_one_line_without(without)
+
+    def assert_one_line_without(self, without):
+        script = self.without(without)
         try:
             self.page.open(self.server.url, wait_ready=False)
             problem = self.page.element('problem')
@@ -444,12 +467,18 @@ class WithoutTest(PageTest):
             self.forget(script)
 
     def test_failed_load_is_reported_and_the_list_stays_usable(self):
+        for blocked in ('*fendrak.js', '*fendrak.wasm'):
+            with self.subTest(blocked=blocked):
+                self.assert_failed_load_recovers(blocked)
+
+    def assert_failed_load_recovers(self, blocked):
         self.driver.execute_cdp_cmd('Network.enable', {})
-        self.driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': ['*fendrak.js']})
+        self.driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': [blocked]})
         try:
             self.page.open(self.server.url, wait_ready=False)
             problem = self.page.element('problem')
             self.assertTrue(wait_until(lambda: 'could not be loaded' in problem.text), problem.text)
+            self.assertIn(f'{blocked.lstrip("*")} did not load', problem.text)
             self.page.driver.find_element(page_driver.By.CSS_SELECTOR,
                                           'button[data-program="wirebox"]').click()
             time.sleep(0.5)
