@@ -205,6 +205,11 @@ void LibavVideo::State::open() {
     // flags value would be refused.
     av_dict_set(&options, "movflags",
                 readable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
+    if (!seekable) {
+      // The muxer holds a fragment until it ends, and keyframes come seconds apart: a fragment
+      // every two seconds besides keeps what waits small and lets the reader play as it comes.
+      av_dict_set(&options, "frag_duration", "2000000", 0);  // microseconds
+    }
   }
   code = avformat_write_header(format, &options);
   av_dict_free(&options);

@@ -1,6 +1,7 @@
 #include "hosts/common/video_frame.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -91,6 +92,17 @@ void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_p
       std::uint8_t* y_bottom = y_top + y_pitch;
       std::uint8_t* u_row = u + static_cast<std::ptrdiff_t>(row / 2) * c_pitch;
       std::uint8_t* v_row = v + static_cast<std::ptrdiff_t>(row / 2) * c_pitch;
+      // Enlarged rows come in repeats: a pair of rows like the pair above it (converted just
+      // now, in this area) takes that pair's values.
+      const auto span = static_cast<std::size_t>(x1 - x0);
+      if (row > y0 && std::equal(top + x0, top + x1, top - 2 * width_ + x0) &&
+          std::equal(bottom + x0, bottom + x1, top - width_ + x0)) {
+        std::memcpy(y_top + x0, y_top - 2 * static_cast<std::ptrdiff_t>(y_pitch) + x0, span);
+        std::memcpy(y_bottom + x0, y_top - y_pitch + x0, span);
+        std::memcpy(u_row + x0 / 2, u_row - c_pitch + x0 / 2, span / 2);
+        std::memcpy(v_row + x0 / 2, v_row - c_pitch + x0 / 2, span / 2);
+        continue;
+      }
       // Scaled pixel art is mostly runs of one colour: a block of four pixels of one colour, the
       // colour of the block before, takes that block's values.
       std::uint32_t run_colour = 0;

@@ -17,17 +17,22 @@ constexpr int kMacroblock = 16;
 // changed: the fastest analysis (whole-pixel motion, which also spares the half-pixel planes of
 // every reference), with what pays for itself on flat colours and sharp edges put back
 // (arithmetic coding, 8x8 transforms), a constant quantiser (no look-ahead pass over each frame)
-// and a few reference frames, since these programs often return to a picture shown a frame or
-// two before. No deblocking, no adaptive quantisation: both blur the pixels' edges. No B-frames:
-// a macroblock marked unchanged is skipped only when the frame refers to the one before it.
+// and five reference frames: these programs often return to a picture shown a few frames before,
+// and an animation that steps through a cycle of five (stripes moving a pixel a frame across a
+// pattern five pixels wide, a line climbing five rows) shows again exactly what it showed five
+// frames before, which costs next to nothing to refer to and a great deal to code anew. No
+// deblocking, no adaptive quantisation: both blur the pixels' edges. No B-frames: a macroblock
+// marked unchanged is skipped only when the frame refers to the one before it.
 constexpr const char* kSettings[][2] = {
-    {"cabac", "1"}, {"8x8dct", "1"},       {"ref", "3"},
+    {"cabac", "1"}, {"8x8dct", "1"},       {"ref", "5"},
     {"subme", "0"}, {"bframes", "0"},      {"scenecut", "0"},
     {"qp", "30"},   {"rc-lookahead", "0"}, {"sync-lookahead", "0"}};
 
-// A keyframe every few seconds of a busy clip for seeking (frames come only with changes, so a
-// quiet clip has fewer).
-constexpr int kKeyframeInterval = 280;
+// A keyframe at most this many seconds of the clip after the one before, for seeking; and one
+// wherever the whole frame changes (a new mode), which costs about as much as the frame would
+// anyway. Frames come only with changes, and a keyframe of a detailed screen is as large as a
+// few hundred frames of its animation: a count of frames would give a busy clip many.
+constexpr int kKeyframeSeconds = 20;
 
 }  // namespace
 
@@ -46,9 +51,13 @@ struct H264Encoder::State {
   }
 
   x264_t* encoder = nullptr;
+  int width = 0;
+  int height = 0;
   int width_in_blocks = 0;
   int height_in_blocks = 0;
+  int time_base = 1;
   bool first = true;
+  std::int64_t keyframe_pts = 0;  // of the last keyframe
 };
 
 H264Encoder::H264Encoder(int width, int height, int time_base, bool threads)
@@ -71,7 +80,7 @@ H264Encoder::H264Encoder(int width, int height, int time_base, bool threads)
   param.i_timebase_den = static_cast<std::uint32_t>(time_base);
   param.i_fps_num = 70;
   param.i_fps_den = 1;
-  param.i_keyint_max = kKeyframeInterval;
+  param.i_keyint_max = X264_KEYINT_MAX_INFINITE;  // placed by encode() instead
   param.vui.i_sar_width = 1;
   param.vui.i_sar_height = 1;
   param.vui.b_fullrange = 0;
@@ -91,6 +100,9 @@ H264Encoder::H264Encoder(int width, int height, int time_base, bool threads)
     error_ = "the H.264 encoder did not open";
     return;
   }
+  state_->time_base = time_base;
+  state_->width = width;
+  state_->height = height;
   state_->width_in_blocks = (width + kMacroblock - 1) / kMacroblock;
   state_->height_in_blocks = (height + kMacroblock - 1) / kMacroblock;
   x264_nal_t* nals = nullptr;
@@ -144,6 +156,16 @@ void H264Encoder::encode(const std::uint8_t* const planes[3], const int pitches[
     error_ = "out of memory";
     return;
   }
+  const bool whole = std::any_of(changed.begin(), changed.end(), [&s](const Rect& area) {
+    return area.x <= 0 && area.y <= 0 && area.x + area.width >= s.width &&
+           area.y + area.height >= s.height;
+  });
+  const bool key =
+      s.first || whole ||
+      pts - s.keyframe_pts >= static_cast<std::int64_t>(kKeyframeSeconds) * s.time_base;
+  if (key) {
+    s.keyframe_pts = pts;
+  }
   std::memset(info, s.first ? 0 : X264_MBINFO_CONSTANT, blocks);
   s.first = false;
   for (const Rect& area : changed) {
@@ -167,6 +189,7 @@ void H264Encoder::encode(const std::uint8_t* const planes[3], const int pitches[
     in.img.i_stride[plane] = pitches[plane];
   }
   in.i_pts = pts;
+  in.i_type = key ? X264_TYPE_IDR : X264_TYPE_AUTO;
   in.prop.mb_info = info;
   in.prop.mb_info_free = std::free;
   x264_picture_t out;

@@ -93,26 +93,36 @@ void VideoWorker::run() {
   VideoRecorder recorder(std::move(file_), settings_,
                          sample_rate_ > 0 ? sample_rate_ : kVideoSampleRate);
   std::vector<std::int16_t> samples;
+  std::vector<Timed> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return finishing_ || !pictures_.empty() || !samples_.empty(); });
-    const bool last = finishing_ && pictures_.empty();
-    std::optional<Timed> next;
-    if (!pictures_.empty()) {
-      next = std::move(pictures_.front());
+    // Pictures are encoded a few at a time, one after another while the encoder's pictures are
+    // still in the processor's caches, rather than each on its own after the window's work
+    // and everyone else's has pushed them out. A screen that stands still sends few pictures:
+    // those waiting go on after a while anyway.
+    wake_.wait_for(lock, kLongestWait, [&] {
+      return finishing_ || pictures_.size() >= kBatch || samples_.size() >= kSampleBatch;
+    });
+    if (!finishing_ && pictures_.empty() && samples_.empty()) {
+      continue;
+    }
+    const bool last = finishing_;
+    while (!pictures_.empty()) {
+      batch.push_back(std::move(pictures_.front()));
       pictures_.pop_front();
     }
     samples.swap(samples_);
     samples_.clear();
     lock.unlock();
-    if (next) {
-      recorder.add_picture(next->picture, next->cycles);
+    for (const Timed& next : batch) {
+      recorder.add_picture(next.picture, next.cycles);
     }
     recorder.add_samples(samples.data(), samples.size());
     lock.lock();
-    if (next) {
-      spare_.push_back(std::move(*next));
+    for (Timed& next : batch) {
+      spare_.push_back(std::move(next));
     }
+    batch.clear();
     if (recorder.failed() && failure_.empty()) {
       failure_ = recorder.error();
     }

@@ -1,11 +1,13 @@
 // A video recording encoded on a thread of its own, for a host whose own thread must never wait
 // for an encoder (the window): pictures and samples are handed over at once and encoded behind.
-// The hand-over holds a few pictures at most; a picture that finds them all waiting merges into
-// the last one (the frame that would have followed it shows the newer picture), so a slow
-// machine loses frames, never time, and memory stays bounded. The thread runs at a lower
-// priority than the host's.
+// The encoder takes them a few at a time, so that its own data is still in the processor's
+// caches from one picture to the next. The hand-over holds a few pictures at most; a picture that
+// finds them all waiting merges into the last one (the frame that would have followed it shows
+// the newer picture), so a slow machine loses frames, never time, and memory stays bounded. The
+// thread runs at a lower priority than the host's.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,7 +45,13 @@ class VideoWorker {
   // Pictures merged into a waiting one because the encoder was behind.
   std::int64_t merged() const;
 
-  static constexpr std::size_t kMaxWaitingPictures = 4;
+  static constexpr std::size_t kMaxWaitingPictures = 8;
+  // The encoder starts on what waits when this many pictures do, or this many samples (a quarter
+  // of a second at 48 kHz), or kLongestWait after it last started, or when the recording
+  // finishes.
+  static constexpr std::size_t kBatch = 4;
+  static constexpr std::size_t kSampleBatch = 12000;
+  static constexpr std::chrono::milliseconds kLongestWait{250};
   // How much nicer the encoding thread is than the thread that made the worker.
   static constexpr int kNicer = 10;
 

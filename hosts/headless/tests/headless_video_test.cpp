@@ -368,6 +368,45 @@ TEST_F(HeadlessVideo, AnMp4IntoAPipeHoldsEveryFrame) {
 
 // Standard output onto a file the shell opened for writing only: the index cannot be read back to
 // the front, so it goes at the end, and the file plays.
+// Fragments of a pipe's MP4 wait in memory until they end: they end every two seconds or so,
+// not only at keyframes, which come seconds apart.
+TEST_F(HeadlessVideo, AnMp4IntoAPipeComesInFragmentsOfAFewSeconds) {
+  const fs::path pipe = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string bytes;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  host::HeadlessOptions options = clip("a.mp4");
+  options.video = pipe;
+  options.seconds = 7;
+  const int status = run_headless(
+      "test",
+      [] {
+        for (int i = 0;; ++i) {
+          console::locate(1 + i % 20, 1 + i % 70);
+          console::print_text("*");
+          console::wait_seconds(0.1);
+        }
+      },
+      options);
+  reader.join();
+  ASSERT_EQ(status, 0);
+  std::size_t fragments = 0;
+  for (std::size_t at = bytes.find("moof"); at != std::string::npos;
+       at = bytes.find("moof", at + 4)) {
+    ++fragments;
+  }
+  EXPECT_GE(fragments, 3u);
+  EXPECT_LE(fragments, 5u);
+  const fs::path file = folder_ / "a.mp4";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const testing::VideoClip v = testing::read_video(file, false);
+  ASSERT_EQ(v.error, "");
+  EXPECT_NEAR(v.duration, 7, 0.1);
+}
+
 TEST_F(HeadlessVideo, AnMp4OntoStandardOutputRedirectedToAFilePlays) {
   const fs::path file = folder_ / "out.mp4";
   const int target = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -125,6 +125,11 @@ VideoClip read_video(const std::filesystem::path& path, bool keep_pixels) {
   };
   while (av_read_frame(format, packet) >= 0) {
     const auto stream = static_cast<unsigned>(packet->stream_index);
+    const AVStream* s = format->streams[stream];
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+      clip.video_packets.push_back({static_cast<double>(packet->pts) * av_q2d(s->time_base) - start,
+                                    packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+    }
     if (decoders[stream] != nullptr && avcodec_send_packet(decoders[stream], packet) >= 0) {
       drain(stream);
     }

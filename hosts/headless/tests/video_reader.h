@@ -24,6 +24,12 @@ struct VideoClip {
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB for RGB clips; luma bytes packed otherwise
   };
   std::vector<Frame> frames;
+  struct Packet {
+    double time = 0;  // seconds, from the clip's start
+    int size = 0;     // bytes
+    bool key = false;
+  };
+  std::vector<Packet> video_packets;  // as stored, in decoding order
   std::vector<std::int16_t> samples;  // mono, as decoded (floats scaled to 16 bits)
   double audio_start = 0;             // when the first sample plays, seconds as the frames' times
 };
