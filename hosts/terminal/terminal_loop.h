@@ -59,8 +59,9 @@ class TerminalLoop {
   // How long the loop waits for the answer to its status request after a picture before it takes
   // the terminal for one that does not answer, and sends pictures unpaced.
   static constexpr std::chrono::seconds kAnswerTimeout{1};
-  // The shortest time between two pictures in graphics modes: what the eye takes for motion, at
-  // a cost to the terminal (a multiplexer parses every byte) that a background program may have.
+  // The shortest time between two pictures: what the eye takes for motion, at a cost to the
+  // terminal (a multiplexer wakes for every write and parses every byte) that a background
+  // program may have. A text picture after a longer pause (a typed key's change) goes at once.
   static constexpr std::chrono::microseconds kPictureInterval{1'000'000 / 30};
 
   // Runs until the program is over, the quit key, a stop signal or a failed write.
@@ -96,8 +97,11 @@ class TerminalLoop {
   // Whether a picture must wait for the terminal.
   bool terminal_busy() const;
   // Until when the frame loop renders no picture (on the program's clock, from now_): until the
-  // answer to the status request, or the interval between pictures, has passed; 0 for no hold.
+  // interval between pictures, and in graphics modes the answer to the status request, has
+  // passed; 0 for no hold.
   std::int64_t picture_hold() const;
+  // A text picture went out: the next waits out the interval.
+  void note_text_picture();
   // Whether the terminal's input is left unread for now: an answer is awaited in a graphics mode
   // while the interval before the next picture has not passed, and the pictures come as fast as
   // the intervals let them (else the answer's own wake costs less than one at the interval's end).
@@ -159,6 +163,9 @@ class TerminalLoop {
   std::uint64_t pictures_sent_ = 0;
   std::chrono::steady_clock::time_point first_picture_at_{};
   std::chrono::steady_clock::time_point last_picture_at_{};
+  std::uint64_t text_pictures_sent_ = 0;
+  std::chrono::steady_clock::time_point first_text_picture_at_{};
+  std::chrono::steady_clock::time_point last_text_picture_at_{};
   std::vector<std::int64_t> answer_times_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;

@@ -337,6 +337,27 @@ TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefo
   EXPECT_GE(answered + 1, sent) << trace;
 }
 
+TEST(Terminal, TextThatChangesAtEveryScanGoesAtMostThirtyTimesASecond) {
+  // The comets change their text screen at every display frame (70 a second).
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "FENDRAK_HOST_TRACE=1"},
+              "--terminal --mute --saver 4");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().capture().find("░") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  const std::string trace = run.file("stderr");
+  const std::size_t at = trace.find("text pictures sent");
+  ASSERT_NE(at, std::string::npos) << trace;
+  unsigned long long sent = 0;
+  double rate = 0;
+  ASSERT_EQ(std::sscanf(trace.substr(trace.rfind("host: ", at)).c_str(),
+                        "host: %llu text pictures sent, %lf a second", &sent, &rate),
+            2)
+      << trace;
+  EXPECT_GT(sent, 40u) << trace;
+  EXPECT_LE(rate, 30.0) << trace;
+}
+
 TEST(Terminal, ASmallTerminalSaysWhatIsNeededAndHowToQuitAndTheProgramWaitsForALargerOne) {
   PaneRun run(SAVERPICK_PROGRAM, 60, 20, {kTrueColour});
   ASSERT_TRUE(Tmux::wait_for([&] {
