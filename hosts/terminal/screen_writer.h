@@ -1,7 +1,9 @@
-// The terminal's screen as a grid of cells, and the shortest bytes that turn what it shows into a
-// new grid: only changed cells are rewritten, the cursor is moved by the shortest escape (or by
-// rewriting a short gap), colours are set only when they change, and each frame is one
-// synchronized update (DEC mode 2026), so a terminal that knows the mode never shows half a frame.
+// The terminal's screen as a grid of cells, and few bytes that turn what it shows into a new
+// grid: only changed cells are rewritten, each next the one that costs the fewest bytes from
+// where the last left the cursor and its colours, the cursor is moved by the shortest escape or
+// control (or by rewriting a short gap), colours are set only when they change, and each frame is
+// one synchronized update (DEC mode 2026), so a terminal that knows the mode never shows half a
+// frame.
 #pragma once
 
 #include <cstdint>
@@ -57,12 +59,53 @@ class ScreenWriter {
     std::uint32_t foreground = 0;  // colour codes
     std::uint32_t background = 0;
   };
+  // A way to move the cursor: an absolute move, or a move across rows (line feeds, up, down)
+  // followed by one along the row (forward, back, rewriting the cells in between, carriage
+  // return, carriage return and forward, to a column).
+  struct Move {
+    enum class Rows : std::uint8_t { none, feeds, up, down };
+    enum class Along : std::uint8_t { none, forward, back, rewrite, home, home_forward, column };
+    bool absolute = false;
+    Rows rows = Rows::none;
+    int row_count = 0;
+    Along along = Along::none;
+    int column_count = 0;
+    int length = 0;  // bytes
+  };
+  // The frame's changed cells (their numbers in pending_) sorted by a key of their colours, then
+  // in reading order; written cells are skipped over.
+  struct CellList {
+    std::vector<std::pair<std::uint64_t, int>> entries;  // (key, cell), filled in reading order
+    std::vector<int> cells;                              // by key, each key's in reading order
+    std::vector<int> next;  // per place: the first place from there whose cell is unwritten
+    // The places [first, second) of each key, hashed (open addressing, a power of two slots;
+    // an empty range is a free slot).
+    std::vector<std::uint64_t> slot_keys;
+    std::vector<std::pair<int, int>> slot_ranges;
+    std::vector<int> groups;  // per entry: its slot, while the list is made
+    // Orders the entries into cells by key (counting, no sort), noting each cell's place at
+    // places[cell * 4 + list].
+    void sort(std::vector<int>& places, int list);
+    int first_unwritten(int place);
+    // The places [first, second) of the cells with a key.
+    std::pair<int, int> range(std::uint64_t key) const;
+    // The first unwritten cell of the places [begin, end) at or after cell `from` in reading
+    // order, else the first unwritten one there; -1 for none.
+    int first_from(int begin, int end, int from);
+  };
+
   static bool looks_same(const Shown& a, const Shown& b);
   // Whether the colours in force write the cell as it should look.
   bool pen_fits(const Shown& cell) const;
+  // The shortest move to a cell of the terminal (its bytes), and the move made.
+  Move plan_move(int row, int column, const std::vector<Shown>& wanted, int width) const;
   void move_to(int row, int column, const std::vector<Shown>& wanted, int width, std::string& out);
+  // The bytes that set the colours for a cell.
+  int colours_length(const Shown& cell) const;
   void write_cell(const Shown& cell, std::string& out);
   void set_colours(const Shown& cell, std::string& out);
+  // Writes the changed cells (pending_), one after the other by the fewest bytes each.
+  void write_changed(const std::vector<Shown>& wanted, int width, std::string& out);
 
   ColourDepth depth_;
   int terminal_width_ = 80;
@@ -82,10 +125,15 @@ class ScreenWriter {
   bool pen_background_known_ = false;
   std::uint32_t pen_foreground_ = 0;
   std::uint32_t pen_background_ = 0;
-  // The frame being written and the cells still to write, kept to reuse their storage.
+  // The frame being written, its changed cells, and those listed by colours (by both colours,
+  // blanks by background alone; by background; by foreground), kept to reuse their storage.
   std::vector<Shown> wanted_;
   std::vector<int> pending_;
-  std::vector<int> rest_;
+  CellList all_;
+  CellList by_pen_;
+  CellList by_background_;
+  CellList by_foreground_;
+  std::vector<int> places_;  // per changed cell and list: its place there, or -1
 };
 
 // Appends the UTF-8 form of a code point.
