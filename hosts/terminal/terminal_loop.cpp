@@ -62,7 +62,7 @@ void WakePipe::drain() {
 }
 
 TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, host::HostClock& clock,
-                           host::ProgramFiber& program, host::AudioOutput* audio,
+                           host::ProgramFiber& program, SoundWatch* audio,
                            GraphicsProtocol protocol, int suspend_byte, CellShape shape)
     : name_(name),
       session_(session),
@@ -409,6 +409,9 @@ void TerminalLoop::report_trace() const {
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
+  std::fprintf(stderr, "host: %llu rounds, %.1f a second\n",
+               static_cast<unsigned long long>(rounds_),
+               static_cast<double>(rounds_) / (static_cast<double>(clock_.elapsed_nanos()) / 1e9));
   if (pictures_sent_ > 1) {
     const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
     std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
@@ -524,6 +527,7 @@ bool TerminalLoop::read_input() {
 void TerminalLoop::run(LoopSignals signals) {
   fit_to(session_.size());
   while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
+    ++rounds_;
     now_ = clock_.elapsed_nanos();
     if (signals.resize.take()) {
       fit_to(session_.size());
@@ -570,6 +574,13 @@ void TerminalLoop::run(LoopSignals signals) {
       break;
     }
     std::int64_t deadline = frame_deadline;
+    // While no tones play, the rounds before a held picture may go: the program catches up in
+    // the round where the hold ends, and shows the same picture of that moment.
+    if (const std::int64_t hold = picture_hold();
+        hold > now_ && deadline != host::FrameLoop::kNoDeadline && deadline < hold &&
+        (audio_ == nullptr || !audio_->plays())) {
+      deadline = hold == host::FrameLoop::kHeld ? host::FrameLoop::kNoDeadline : hold;
+    }
     for (const std::int64_t other : {parser_.deadline(), view_deadline()}) {
       if (other >= 0 && (deadline == host::FrameLoop::kNoDeadline || other < deadline)) {
         deadline = other;

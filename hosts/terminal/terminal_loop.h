@@ -20,6 +20,7 @@
 #include "hosts/terminal/job_control.h"
 #include "hosts/terminal/key_parser.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/sound_watch.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_view.h"
 
@@ -53,7 +54,7 @@ class TerminalLoop {
  public:
   // suspend_byte: the byte of the host's suspend key, or -1 (see KeyParser).
   TerminalLoop(const char* name, TerminalSession& session, host::HostClock& clock,
-               host::ProgramFiber& program, host::AudioOutput* audio, GraphicsProtocol protocol,
+               host::ProgramFiber& program, SoundWatch* audio, GraphicsProtocol protocol,
                int suspend_byte, CellShape shape = CellShape::quadrants);
 
   // How long the loop waits for the answer to its status request after a picture before it takes
@@ -127,7 +128,7 @@ class TerminalLoop {
   TerminalSession& session_;
   host::HostClock& clock_;
   host::ProgramFiber& program_;
-  host::AudioOutput* audio_;
+  SoundWatch* audio_;
   GraphicsProtocol protocol_;
   CellShape shape_;
   ScreenWriter writer_;
@@ -177,6 +178,7 @@ class TerminalLoop {
   // For the trace (FENDRAK_HOST_TRACE=1): bytes written, and the time from a key stroke read to
   // the next write, which shows the change the key made.
   std::uint64_t bytes_written_ = 0;
+  std::uint64_t rounds_ = 0;  // the loop's rounds (each after a wake but the first)
   std::int64_t key_waiting_since_ = -1;
   std::vector<std::int64_t> key_latencies_;
 };
