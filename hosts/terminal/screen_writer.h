@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/cell_list.h"
 #include "hosts/terminal/colours.h"
 
 namespace host::term {
@@ -72,28 +73,6 @@ class ScreenWriter {
     int column_count = 0;
     int length = 0;  // bytes
   };
-  // The frame's changed cells (their numbers in pending_) sorted by a key of their colours, then
-  // in reading order; written cells are skipped over.
-  struct CellList {
-    std::vector<std::pair<std::uint64_t, int>> entries;  // (key, cell), filled in reading order
-    std::vector<int> cells;                              // by key, each key's in reading order
-    std::vector<int> next;  // per place: the first place from there whose cell is unwritten
-    // The places [first, second) of each key, hashed (open addressing, a power of two slots;
-    // an empty range is a free slot).
-    std::vector<std::uint64_t> slot_keys;
-    std::vector<std::pair<int, int>> slot_ranges;
-    std::vector<int> groups;  // per entry: its slot, while the list is made
-    // Orders the entries into cells by key (counting, no sort), noting each cell's place at
-    // places[cell * 4 + list].
-    void sort(std::vector<int>& places, int list);
-    int first_unwritten(int place);
-    // The places [first, second) of the cells with a key.
-    std::pair<int, int> range(std::uint64_t key) const;
-    // The first unwritten cell of the places [begin, end) at or after cell `from` in reading
-    // order, else the first unwritten one there; -1 for none.
-    int first_from(int begin, int end, int from);
-  };
-
   static bool looks_same(const Shown& a, const Shown& b);
   // Whether the colours in force write the cell as it should look.
   bool pen_fits(const Shown& cell) const;
@@ -129,7 +108,7 @@ class ScreenWriter {
   // blanks by background alone; by background; by foreground), kept to reuse their storage.
   std::vector<Shown> wanted_;
   std::vector<int> pending_;
-  CellList all_;
+  CellList all_;  // (only its skips: the changed cells in reading order)
   CellList by_pen_;
   CellList by_background_;
   CellList by_foreground_;
