@@ -8,51 +8,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
+#include "bench/moving_displays.h"
 #include "hosts/terminal/block_cells.h"
 #include "pc/render.h"
-#include "pc/timing.h"
 #include "promo/promo.h"
 #include "saverpick/savers.h"
 
 namespace {
 
-// The saver's display a thirtieth of a second apart, each marked written where it differs from
-// the one before.
-std::vector<pc::Display> displays_of(saverpick::Saver saver, double seconds) {
-  std::vector<pc::Display> displays;
-  std::int64_t next = pc::kPitHz;  // after a second, once the saver runs
-  host::headless::HeadlessHost host;
-  host.time_budget_cycles = pc::seconds_to_cycles(1 + seconds);
-  host.on_time_passes = [&](const pc::Display& display, std::int64_t, std::int64_t to) {
-    while (to >= next) {
-      displays.push_back(display);
-      next += pc::kPitHz / 30;
-    }
-  };
-  host.run(saver);
-  for (std::size_t i = displays.size() - 1; i > 0; --i) {
-    pc::Display& d = displays[i];
-    for (std::vector<std::uint8_t>* written : {&d.pixels_written, &d.vga_written}) {
-      const std::vector<std::uint8_t>& memory =
-          written == &d.pixels_written ? d.pixels : d.vga_memory;
-      const std::vector<std::uint8_t>& before =
-          written == &d.pixels_written ? displays[i - 1].pixels : displays[i - 1].vga_memory;
-      for (std::size_t block = 0; block < written->size(); ++block) {
-        const std::size_t at = block * pc::kDisplayBlockBytes;
-        (*written)[block] =
-            std::equal(memory.begin() + at, memory.begin() + at + pc::kDisplayBlockBytes,
-                       before.begin() + at)
-                ? 0
-                : 1;
-      }
-    }
-  }
-  return displays;
-}
-
 void BM_BlockCells(benchmark::State& state, saverpick::Saver saver, host::term::CellShape shape) {
-  std::vector<pc::Display> displays = displays_of(saver, 2);
+  std::vector<pc::Display> displays = bench::displays_of(saver, 2);
   pc::Picture picture;
   pc::render_into(displays.front(), 0, picture);
   host::term::BlockPainter painter;

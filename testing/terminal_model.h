@@ -1,7 +1,8 @@
 // Helpers for tests: a small model of a terminal screen that takes the bytes a program writes (or
 // a pane's contents as a terminal multiplexer prints them with their colour escapes) and keeps
 // the cells with their glyphs and colours, the cursor and its visibility. It knows what the
-// terminal host writes: cursor moves, colour escapes in the 24-bit, 256 and 16 colour forms,
+// terminal host writes: cursor moves (absolute and relative, carriage return, line feed without
+// a carriage return), colour escapes in the 24-bit, 256 and 16 colour forms,
 // clearing, cursor visibility, UTF-8 text with automatic wrap; other escapes are skipped.
 #pragma once
 
@@ -186,8 +187,19 @@ class TerminalModel {
         row_ = std::min(first, height_) - 1;
         column_ = std::min(n.size() > 1 && n[1] > 0 ? n[1] : 1, width_) - 1;
         return;
+      case 'A':
+        row_ = std::max(row_ - first, 0);
+        column_ = std::min(column_, width_ - 1);
+        return;
+      case 'B':
+        row_ = std::min(row_ + first, height_ - 1);
+        column_ = std::min(column_, width_ - 1);
+        return;
       case 'C':
         column_ = std::min(column_ + first, width_ - 1);
+        return;
+      case 'G':
+        column_ = std::min(first, width_) - 1;
         return;
       case 'D':
         column_ = std::max(std::min(column_, width_ - 1) - first, 0);

@@ -93,6 +93,8 @@ void append_number(std::uint32_t value, std::string& out) {
   out.append(digits, end);
 }
 
+int digits(std::uint32_t value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
 }  // namespace
 
 ColourDepth colour_depth_from(std::string_view colorterm, std::string_view term) {
@@ -154,6 +156,20 @@ void append_colour_parameters(std::uint32_t code, ColourDepth depth, bool backgr
       append_number((code < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + code % 8, out);
       return;
   }
+}
+
+int colour_parameters_length(std::uint32_t code, ColourDepth depth, bool background) {
+  switch (depth) {
+    case ColourDepth::direct:
+      return 7 + digits(static_cast<std::uint32_t>(red(code))) +
+             digits(static_cast<std::uint32_t>(green(code))) +
+             digits(static_cast<std::uint32_t>(blue(code)));
+    case ColourDepth::palette256:
+      return 5 + digits(code);
+    case ColourDepth::basic16:
+      return background && code >= 8 ? 3 : 2;
+  }
+  return 0;
 }
 
 }  // namespace host::term

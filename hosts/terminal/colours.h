@@ -25,5 +25,7 @@ std::uint32_t code_rgb(std::uint32_t code, ColourDepth depth);
 // ("38;2;170;0;0", "48;5;124", "31", "104").
 void append_colour_parameters(std::uint32_t code, ColourDepth depth, bool background,
                               std::string& out);
+// How many bytes append_colour_parameters appends.
+int colour_parameters_length(std::uint32_t code, ColourDepth depth, bool background);
 
 }  // namespace host::term

@@ -156,9 +156,9 @@ int run_in_terminal(const char* program_name, console::Program program,
   {
     host::ProgramFiber fiber(std::move(program), host::local_seconds_since_midnight());
     fiber.type_answer(answer);
-    fiber.use_audio(audio.get());
-    TerminalLoop loop(program_name, session, clock, fiber, audio.get(), protocol, suspend_byte,
-                      shape);
+    SoundWatch sound(audio.get());
+    fiber.use_audio(&sound);
+    TerminalLoop loop(program_name, session, clock, fiber, &sound, protocol, suspend_byte, shape);
     loop.set_pixels(answers.pixels);
     loop.take_input(typed);
     ResizeSignal resize;

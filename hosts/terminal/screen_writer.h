@@ -1,7 +1,9 @@
-// The terminal's screen as a grid of cells, and the shortest bytes that turn what it shows into a
-// new grid: only changed cells are rewritten, the cursor is moved by the shortest escape (or by
-// rewriting a short gap), colours are set only when they change, and each frame is one
-// synchronized update (DEC mode 2026), so a terminal that knows the mode never shows half a frame.
+// The terminal's screen as a grid of cells, and few bytes that turn what it shows into a new
+// grid: only changed cells are rewritten, each next the one that costs the fewest bytes from
+// where the last left the cursor and its colours, the cursor is moved by the shortest escape or
+// control (or by rewriting a short gap), colours are set only when they change, and each frame is
+// one synchronized update (DEC mode 2026), so a terminal that knows the mode never shows half a
+// frame.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/cell_list.h"
 #include "hosts/terminal/colours.h"
 
 namespace host::term {
@@ -57,12 +60,31 @@ class ScreenWriter {
     std::uint32_t foreground = 0;  // colour codes
     std::uint32_t background = 0;
   };
+  // A way to move the cursor: an absolute move, or a move across rows (line feeds, up, down)
+  // followed by one along the row (forward, back, rewriting the cells in between, carriage
+  // return, carriage return and forward, to a column).
+  struct Move {
+    enum class Rows : std::uint8_t { none, feeds, up, down };
+    enum class Along : std::uint8_t { none, forward, back, rewrite, home, home_forward, column };
+    bool absolute = false;
+    Rows rows = Rows::none;
+    int row_count = 0;
+    Along along = Along::none;
+    int column_count = 0;
+    int length = 0;  // bytes
+  };
   static bool looks_same(const Shown& a, const Shown& b);
   // Whether the colours in force write the cell as it should look.
   bool pen_fits(const Shown& cell) const;
+  // The shortest move to a cell of the terminal (its bytes), and the move made.
+  Move plan_move(int row, int column, const std::vector<Shown>& wanted, int width) const;
   void move_to(int row, int column, const std::vector<Shown>& wanted, int width, std::string& out);
+  // The bytes that set the colours for a cell.
+  int colours_length(const Shown& cell) const;
   void write_cell(const Shown& cell, std::string& out);
   void set_colours(const Shown& cell, std::string& out);
+  // Writes the changed cells (pending_), one after the other by the fewest bytes each.
+  void write_changed(const std::vector<Shown>& wanted, int width, std::string& out);
 
   ColourDepth depth_;
   int terminal_width_ = 80;
@@ -82,10 +104,15 @@ class ScreenWriter {
   bool pen_background_known_ = false;
   std::uint32_t pen_foreground_ = 0;
   std::uint32_t pen_background_ = 0;
-  // The frame being written and the cells still to write, kept to reuse their storage.
+  // The frame being written, its changed cells, and those listed by colours (by both colours,
+  // blanks by background alone; by background; by foreground), kept to reuse their storage.
   std::vector<Shown> wanted_;
   std::vector<int> pending_;
-  std::vector<int> rest_;
+  CellList all_;  // (only its skips: the changed cells in reading order)
+  CellList by_pen_;
+  CellList by_background_;
+  CellList by_foreground_;
+  std::vector<int> places_;  // per changed cell and list: its place there, or -1
 };
 
 // Appends the UTF-8 form of a code point.

@@ -62,7 +62,7 @@ void WakePipe::drain() {
 }
 
 TerminalLoop::TerminalLoop(const char* name, TerminalSession& session, host::HostClock& clock,
-                           host::ProgramFiber& program, host::AudioOutput* audio,
+                           host::ProgramFiber& program, SoundWatch* audio,
                            GraphicsProtocol protocol, int suspend_byte, CellShape shape)
     : name_(name),
       session_(session),
@@ -115,7 +115,11 @@ void TerminalLoop::show(const pc::Picture& picture) {
       out_ += kitty_delete(kitty_id_);
       kitty_shown_ = false;
     }
+    const std::size_t before = out_.size();
     show_text(display);
+    if (out_.size() > before) {
+      note_text_picture();
+    }
   } else if (terminal_busy()) {
     // The terminal has not taken the last picture in yet: this one waits, its changes kept. (The
     // frame loop renders no picture meanwhile; this is a picture shown again.)
@@ -144,14 +148,23 @@ void TerminalLoop::show(const pc::Picture& picture) {
 }
 
 std::int64_t TerminalLoop::picture_hold() const {
-  if (frames_.mode() == pc::DisplayMode::text_80x25) {
-    return 0;  // text is not paced
-  }
   const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
   if (left.count() > 0) {
     return now_ + left.count();
   }
+  if (frames_.mode() == pc::DisplayMode::text_80x25) {
+    return 0;  // text waits for no answer
+  }
   return asked_at_ && terminal_answers_ ? host::FrameLoop::kHeld : 0;  // until the answer comes
+}
+
+void TerminalLoop::note_text_picture() {
+  const Clock::time_point now = Clock::now();
+  next_picture_at_ = now + kPictureInterval;
+  if (text_pictures_sent_++ == 0) {
+    first_text_picture_at_ = now;
+  }
+  last_text_picture_at_ = now;
 }
 
 bool TerminalLoop::input_can_wait() const {
@@ -396,11 +409,21 @@ void TerminalLoop::report_trace() const {
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
+  std::fprintf(stderr, "host: %llu rounds, %.1f a second\n",
+               static_cast<unsigned long long>(rounds_),
+               static_cast<double>(rounds_) / (static_cast<double>(clock_.elapsed_nanos()) / 1e9));
   if (pictures_sent_ > 1) {
     const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
     std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
                  static_cast<unsigned long long>(pictures_sent_),
                  static_cast<double>(pictures_sent_ - 1) / span);
+  }
+  if (text_pictures_sent_ > 1) {
+    const double span =
+        std::chrono::duration<double>(last_text_picture_at_ - first_text_picture_at_).count();
+    std::fprintf(stderr, "host: %llu text pictures sent, %.1f a second\n",
+                 static_cast<unsigned long long>(text_pictures_sent_),
+                 static_cast<double>(text_pictures_sent_ - 1) / span);
   }
   std::vector<std::int64_t> answers = answer_times_;
   std::sort(answers.begin(), answers.end());
@@ -504,6 +527,7 @@ bool TerminalLoop::read_input() {
 void TerminalLoop::run(LoopSignals signals) {
   fit_to(session_.size());
   while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
+    ++rounds_;
     now_ = clock_.elapsed_nanos();
     if (signals.resize.take()) {
       fit_to(session_.size());
@@ -550,6 +574,13 @@ void TerminalLoop::run(LoopSignals signals) {
       break;
     }
     std::int64_t deadline = frame_deadline;
+    // While no tones play, the rounds before a held picture may go: the program catches up in
+    // the round where the hold ends, and shows the same picture of that moment.
+    if (const std::int64_t hold = picture_hold();
+        hold > now_ && deadline != host::FrameLoop::kNoDeadline && deadline < hold &&
+        (audio_ == nullptr || !audio_->plays())) {
+      deadline = hold == host::FrameLoop::kHeld ? host::FrameLoop::kNoDeadline : hold;
+    }
     for (const std::int64_t other : {parser_.deadline(), view_deadline()}) {
       if (other >= 0 && (deadline == host::FrameLoop::kNoDeadline || other < deadline)) {
         deadline = other;

@@ -20,6 +20,7 @@
 #include "hosts/terminal/job_control.h"
 #include "hosts/terminal/key_parser.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/sound_watch.h"
 #include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/text_view.h"
 
@@ -53,14 +54,15 @@ class TerminalLoop {
  public:
   // suspend_byte: the byte of the host's suspend key, or -1 (see KeyParser).
   TerminalLoop(const char* name, TerminalSession& session, host::HostClock& clock,
-               host::ProgramFiber& program, host::AudioOutput* audio, GraphicsProtocol protocol,
+               host::ProgramFiber& program, SoundWatch* audio, GraphicsProtocol protocol,
                int suspend_byte, CellShape shape = CellShape::quadrants);
 
   // How long the loop waits for the answer to its status request after a picture before it takes
   // the terminal for one that does not answer, and sends pictures unpaced.
   static constexpr std::chrono::seconds kAnswerTimeout{1};
-  // The shortest time between two pictures in graphics modes: what the eye takes for motion, at
-  // a cost to the terminal (a multiplexer parses every byte) that a background program may have.
+  // The shortest time between two pictures: what the eye takes for motion, at a cost to the
+  // terminal (a multiplexer wakes for every write and parses every byte) that a background
+  // program may have. A text picture after a longer pause (a typed key's change) goes at once.
   static constexpr std::chrono::microseconds kPictureInterval{1'000'000 / 30};
 
   // Runs until the program is over, the quit key, a stop signal or a failed write.
@@ -96,8 +98,11 @@ class TerminalLoop {
   // Whether a picture must wait for the terminal.
   bool terminal_busy() const;
   // Until when the frame loop renders no picture (on the program's clock, from now_): until the
-  // answer to the status request, or the interval between pictures, has passed; 0 for no hold.
+  // interval between pictures, and in graphics modes the answer to the status request, has
+  // passed; 0 for no hold.
   std::int64_t picture_hold() const;
+  // A text picture went out: the next waits out the interval.
+  void note_text_picture();
   // Whether the terminal's input is left unread for now: an answer is awaited in a graphics mode
   // while the interval before the next picture has not passed, and the pictures come as fast as
   // the intervals let them (else the answer's own wake costs less than one at the interval's end).
@@ -123,7 +128,7 @@ class TerminalLoop {
   TerminalSession& session_;
   host::HostClock& clock_;
   host::ProgramFiber& program_;
-  host::AudioOutput* audio_;
+  SoundWatch* audio_;
   GraphicsProtocol protocol_;
   CellShape shape_;
   ScreenWriter writer_;
@@ -159,6 +164,9 @@ class TerminalLoop {
   std::uint64_t pictures_sent_ = 0;
   std::chrono::steady_clock::time_point first_picture_at_{};
   std::chrono::steady_clock::time_point last_picture_at_{};
+  std::uint64_t text_pictures_sent_ = 0;
+  std::chrono::steady_clock::time_point first_text_picture_at_{};
+  std::chrono::steady_clock::time_point last_text_picture_at_{};
   std::vector<std::int64_t> answer_times_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;
@@ -170,6 +178,7 @@ class TerminalLoop {
   // For the trace (FENDRAK_HOST_TRACE=1): bytes written, and the time from a key stroke read to
   // the next write, which shows the change the key made.
   std::uint64_t bytes_written_ = 0;
+  std::uint64_t rounds_ = 0;  // the loop's rounds (each after a wake but the first)
   std::int64_t key_waiting_since_ = -1;
   std::vector<std::int64_t> key_latencies_;
 };

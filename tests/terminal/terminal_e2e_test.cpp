@@ -301,6 +301,17 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   }
 }
 
+// The loop's rounds a second over the run, from the trace's line "host: N rounds, R a second":
+// a silent program whose text changes at every scan is stepped no more often than its pictures
+// go (30 a second, and a few more), not at every scan.
+void expect_rounds_follow_the_pictures(const std::string& trace) {
+  const std::size_t at = trace.find(" rounds, ");
+  ASSERT_NE(at, std::string::npos) << trace;
+  double rate = 0;
+  ASSERT_EQ(std::sscanf(trace.c_str() + at, " rounds, %lf a second", &rate), 1) << trace;
+  EXPECT_LE(rate, 40.0) << trace;
+}
+
 TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefore) {
   // The spokes change their picture at every display frame (60 a second).
   PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "FENDRAK_HOST_TRACE=1"},
@@ -335,6 +346,28 @@ TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefo
   EXPECT_LE(rate, 30.0) << trace;
   // Each picture asked for an answer, and tmux gave it (the last perhaps after the end).
   EXPECT_GE(answered + 1, sent) << trace;
+}
+
+TEST(Terminal, TextThatChangesAtEveryScanGoesAtMostThirtyTimesASecond) {
+  // The comets change their text screen at every display frame (70 a second).
+  PaneRun run(SAVERPICK_PROGRAM, 80, 25, {kTrueColour, "FENDRAK_HOST_TRACE=1"},
+              "--terminal --mute --saver 4");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.tmux().capture().find("░") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  run.tmux().type_hex("1d");
+  ASSERT_TRUE(Tmux::wait_for([&] { return run.ended(); }));
+  const std::string trace = run.file("stderr");
+  const std::size_t at = trace.find("text pictures sent");
+  ASSERT_NE(at, std::string::npos) << trace;
+  unsigned long long sent = 0;
+  double rate = 0;
+  ASSERT_EQ(std::sscanf(trace.substr(trace.rfind("host: ", at)).c_str(),
+                        "host: %llu text pictures sent, %lf a second", &sent, &rate),
+            2)
+      << trace;
+  EXPECT_GT(sent, 40u) << trace;
+  EXPECT_LE(rate, 30.0) << trace;
+  expect_rounds_follow_the_pictures(trace);
 }
 
 TEST(Terminal, ASmallTerminalSaysWhatIsNeededAndHowToQuitAndTheProgramWaitsForALargerOne) {

@@ -56,5 +56,22 @@ TEST(Colours, ThePaletteColourIsTheNearest) {
   }
 }
 
+// The writer weighs colour escapes by their length before it writes them.
+TEST(Colours, TheParametersLengthIsWhatIsAppended) {
+  for (const ColourDepth depth :
+       {ColourDepth::direct, ColourDepth::palette256, ColourDepth::basic16}) {
+    for (const std::uint32_t rgb :
+         {0x000000u, 0x0A0B0Cu, 0xAA5500u, 0x5555FFu, 0xFFFFFFu, 0x123456u}) {
+      for (const bool background : {false, true}) {
+        std::string out;
+        const std::uint32_t code = colour_code(rgb, depth);
+        append_colour_parameters(code, depth, background, out);
+        EXPECT_EQ(colour_parameters_length(code, depth, background), static_cast<int>(out.size()))
+            << out;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host::term

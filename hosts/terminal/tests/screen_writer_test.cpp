@@ -87,12 +87,36 @@ TEST(ScreenWriter, MovesByTheShortestWay) {
     writer.frame(grid, 80, 25, std::nullopt, out);
     return out.substr(8, out.size() - 16);
   };
-  EXPECT_EQ(change({0}), "\x1b[H\x1b[37mx");       // the blank frame set the background
-  EXPECT_EQ(change({0, 2}), "\x1b[Hy x");          // one blank rewritten beats "\e[C"
-  EXPECT_EQ(change({0, 30}), "\x1b[Hx\x1b[29Cx");  // a long gap is skipped
-  EXPECT_EQ(change({81, 82}), "\x1b[2;2Hxx");      // another row: an absolute move
-  EXPECT_EQ(change({5, 85}), "\x1b[1;6Hx\x1b[2;6Hx");
-  EXPECT_EQ(change({90, 160}), "\x1b[4Cx\r\nx");  // the next row's start by a line feed
+  EXPECT_EQ(change({0}), "\x1b[H\x1b[37mx");  // the blank frame set the background
+  // The cell after the cursor first, one blank rewritten beating "\e[C"; then back to the start.
+  EXPECT_EQ(change({0, 2}), " x\ry");
+  EXPECT_EQ(change({0, 30}), "\x1b[29Cx\rx");  // a long gap is skipped
+  EXPECT_EQ(change({81, 82}), "\nxx");         // a line feed keeps the column
+  // A short gap rewritten; then no relative move is shorter than the absolute one.
+  EXPECT_EQ(change({5, 85}), "  x\x1b[1;6Hx");
+  EXPECT_EQ(change({90, 160}), "\n\x1b[4Cx\n\rx");     // down and on, then the next row's start
+  EXPECT_EQ(change({235, 165}), "\x1b[4Cx\x1b[69Cx");  // on from the cursor
+  EXPECT_EQ(change({86}), "\x1b[2;7Hx");  // an absolute move beats up and to the column
+  EXPECT_EQ(change({7}), "\x1b[Ax");      // up, in the same column
+  EXPECT_EQ(change({75}), "\x1b[67Cx");
+  EXPECT_EQ(change({2}), "\x1b[3Gy");  // far back: to the column
+}
+
+TEST(ScreenWriter, TheCellWhoseColoursCostLeastGoesFirst) {
+  ScreenWriter writer(ColourDepth::direct);
+  writer.place(80, 25, 0, 0);
+  std::vector<TermCell> grid = blank_grid(80, 25);
+  std::string out;
+  writer.frame(grid, 80, 25, std::nullopt, out);  // the background in force is black
+  // The second cell keeps the black background and so needs its foreground alone; the first
+  // needs both colours, and after it the second would need both again.
+  grid[0] = {U'A', 0xFF5555, 0x0000AA};
+  grid[1] = {U'B', 0x55FF55, 0x000000};
+  out.clear();
+  writer.frame(grid, 80, 25, std::nullopt, out);
+  EXPECT_EQ(out,
+            "\x1b[?2026h\x1b[1;2H\x1b[38;2;85;255;85mB\r\x1b[38;2;255;85;85;48;2;0;0;170mA"
+            "\x1b[?2026l");
 }
 
 TEST(ScreenWriter, ShowsTheCursorAtItsCellOnlyWhenAsked) {
