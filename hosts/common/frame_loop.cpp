@@ -86,6 +86,12 @@ void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
       scan_at(display->mode, last_show_) == scan_at(display->mode, now)) {
     return;  // one picture a scan: this one waits for the next
   }
+  // A picture of another size is drawn in full anyway: its storage goes before the new one is
+  // taken, so the two are never held at once (and the new one is only as large as it must be).
+  const pc::ModeGeometry geometry = pc::mode_geometry(display->mode);
+  if (picture_.width != geometry.width || picture_.height != geometry.height) {
+    picture_ = pc::Picture{};
+  }
   // Only the memory written since the last rendering is looked at.
   std::vector<std::uint8_t>& written = display->mode == pc::DisplayMode::vga_320x200
                                            ? display->vga_written
