@@ -35,6 +35,10 @@ class EventWait {
 
   _XDisplay* display_ = nullptr;                // SDL's connection, on X11 (else SDL's own wait)
   std::optional<Clock::time_point> follow_up_;  // when SDL is to look again
+  // The last wait found nothing on the connection and left it alone, when the next request was
+  // quiet_request_.
+  bool quiet_ = false;
+  unsigned long quiet_request_ = 0;
   int wake_fd_ = -1;
   Uint32 wake_event_ = 0;
 };
