@@ -203,6 +203,38 @@ TEST(FrameLoop, APictureOfAnotherSizeTakesOnlyTheStorageItNeeds) {
   EXPECT_EQ(s.shown[1].storage, s.shown[1].pixel_count);
 }
 
+// A program that looks for a key at every tick changes nothing: the loop wakes at the ticks and
+// shows nothing new; a change of the colours alone, with nothing written to the display's memory,
+// is shown at once.
+TEST(FrameLoop, ATickThatChangesNothingShowsNothingAndAColourChangeIsShown) {
+  Stepper s([] {
+    console::set_screen_mode(12);
+    console::plot_point(0, 0, 1);
+    while (console::read_key().empty()) {
+    }
+    console::port_out(0x3C8, 1);  // colour 1 (its colour register) becomes red
+    console::port_out(0x3C9, 63);
+    console::port_out(0x3C9, 0);
+    console::port_out(0x3C9, 0);
+    console::wait_keys(1);
+  });
+  std::int64_t next = s.step(0);
+  ASSERT_EQ(s.shown.size(), 1u);
+  EXPECT_EQ(s.shown[0].pixel, 0x0000AAu);
+  for (int tick = 0; tick < 10; ++tick) {
+    const std::int64_t at = next;
+    next = s.step(at);
+    EXPECT_GT(next, at + 50 * kMs);  // the next tick, 55 ms on
+    EXPECT_LT(next, at + 60 * kMs);
+  }
+  EXPECT_EQ(s.shown.size(), 1u);
+
+  s.loop().push_key(pc::char_key('x'), next - kMs);
+  EXPECT_EQ(s.step(next - kMs), FrameLoop::kNoDeadline);
+  ASSERT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.shown[1].pixel, 0xFF0000u);
+}
+
 TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
   Stepper s([] {
     console::set_screen_mode(12);
