@@ -7,7 +7,8 @@
 // Display moments are the VGA's scans (60 a second in 640x480, 70 in the other modes) on a grid
 // counted from the start: a picture is shown at once unless one was shown in the same scan, and
 // then at the next scan. Nothing is looked at while the program waits: a round is due at the
-// next scan only when the program ran, when its sleep ends, or when text blink changes.
+// next scan only when the program ran, when its sleep ends, or when text blink changes, and a
+// program that ran without changing its display is not rendered again.
 #pragma once
 
 #include <array>

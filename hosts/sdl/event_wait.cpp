@@ -38,7 +38,7 @@ EventWait::~EventWait() {
   }
 }
 
-void EventWait::wait(int timeout_ms) {
+bool EventWait::wait(int timeout_ms) {
 #if FENDRAK_X11
   if (display_ != nullptr) {
     // Events may be queued already: SDL's, or the connection's, read with other answers. The
@@ -68,20 +68,23 @@ void EventWait::wait(int timeout_ms) {
     if (came) {
       SDL_PumpEvents();
       follow_up_ = Clock::now() + kFollowUp;
-    } else if (follow_up_ && Clock::now() >= *follow_up_) {
+      return true;
+    }
+    if (follow_up_ && Clock::now() >= *follow_up_) {
       SDL_PumpEvents();
       follow_up_.reset();
-    } else {
-      quiet_ = true;
-      quiet_request_ = host::x11::next_request(display_);
+      return true;
     }
-    return;
+    quiet_ = true;
+    quiet_request_ = host::x11::next_request(display_);
+    return false;
   }
 #endif
   if (timeout_ms != 0) {
     SDL_WaitEventTimeout(nullptr, timeout_ms);  // leaves the event in the queue
   }
   SDL_PumpEvents();
+  return true;
 }
 
 void EventWait::wake() {

@@ -23,8 +23,10 @@ class EventWait {
   EventWait(const EventWait&) = delete;
   EventWait& operator=(const EventWait&) = delete;
 
-  // Waits up to timeout_ms (-1 without end, 0 not at all) for events, then lets SDL read them.
-  void wait(int timeout_ms);
+  // Waits up to timeout_ms (-1 without end, 0 not at all) for events, then lets SDL read them;
+  // false when SDL's queue was empty and SDL was not let read (no event can be there but one
+  // another thread pushed meanwhile).
+  bool wait(int timeout_ms);
   // From any thread: the wait under way, or the next, ends at once.
   void wake();
 

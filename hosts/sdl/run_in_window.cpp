@@ -264,8 +264,10 @@ void WindowLoop::run() {
       // The recorded samples are written out at least ten times a second.
       wait_ms = wait_ms < 0 ? 100 : std::min<std::int64_t>(wait_ms, 100);
     }
-    events_.wait(
-        static_cast<int>(std::min<std::int64_t>(wait_ms, std::numeric_limits<int>::max())));
+    if (!events_.wait(
+            static_cast<int>(std::min<std::int64_t>(wait_ms, std::numeric_limits<int>::max())))) {
+      continue;  // a wake for the next round alone
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       handle(event);
