@@ -56,14 +56,17 @@ cleanup() {
 trap cleanup EXIT
 start_private_xvfb "${MEASURE_SCREEN:-1280x1024}"
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# CPU ticks of each thread of a process: "tid ticks" lines (the main thread's tid is the pid).
-thread_ticks() {
+# CPU time in nanoseconds (the scheduler's own count, where the ticks of /proc/PID/stat would
+# count an idle program's tenth of a percent in steps of 0.1% over ten seconds) of each thread of
+# a process: "tid nanoseconds" lines (the main thread's tid is the pid), and their sum. A thread
+# that ends during the stretch is not counted.
+thread_ns() {
   local task
   for task in /proc/"$1"/task/*; do
-    awk -v t="${task##*/}" '{print t, $14 + $15}' "$task/stat" 2>/dev/null || true
+    awk -v t="${task##*/}" '{print t, $1}' "$task/schedstat" 2>/dev/null || true
   done
 }
+cpu_ns() { thread_ns "$1" | awk '{n += $2} END {printf "%d\n", n}'; }
 # Voluntary context switches of all the process's threads (each is a sleep that a wake ends).
 wakes() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ {n += $2} END {print n}'
@@ -107,17 +110,16 @@ if [ -x "$probe" ]; then
   "$probe" "$window" frames "$seconds" >"$work/frames" &
   probe_pid=$!
 fi
-hz=$(getconf CLK_TCK)
-ticks_before=$(cpu_ticks "$pid")
-threads_before=$(thread_ticks "$pid")
-x_ticks_before=$(cpu_ticks "$XVFB_PID")
+ns_before=$(cpu_ns "$pid")
+threads_before=$(thread_ns "$pid")
+x_ns_before=$(cpu_ns "$XVFB_PID")
 wakes_before=$(wakes "$pid")
 t_before=$(date +%s%N)
 sleep "$seconds"
-ticks_after=$(cpu_ticks "$pid")
-threads_after=$(thread_ticks "$pid")
+ns_after=$(cpu_ns "$pid")
+threads_after=$(thread_ns "$pid")
 wakes_after=$(wakes "$pid")
-x_ticks_after=$(cpu_ticks "$XVFB_PID")
+x_ns_after=$(cpu_ns "$XVFB_PID")
 t_after=$(date +%s%N)
 [ -n "$probe_pid" ] && wait "$probe_pid"
 if [ -n "${MEASURE_KEYS:-}" ] && [ -x "$probe" ]; then
@@ -132,16 +134,17 @@ if [ -n "$frame_ns" ]; then
 else
   echo "first picture: not seen within 5 s"
 fi
-awk -v t="$((ticks_after - ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
-  'BEGIN {printf "cpu:           %.2f%% of one core over %.1f s\n", 100 * t / hz / (ns / 1e9), ns / 1e9}'
-awk -v t="$((x_ticks_after - x_ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
-  'BEGIN {printf "x server cpu:  %.2f%% of one core\n", 100 * t / hz / (ns / 1e9)}'
-# The main thread (window and display) apart from the others (the program, audio, signals).
-awk -v pid="$pid" -v hz="$hz" -v ns="$((t_after - t_before))" '
+awk -v t="$((ns_after - ns_before))" -v ns="$((t_after - t_before))" \
+  'BEGIN {printf "cpu:           %.3f%% of one core over %.1f s\n", 100 * t / ns, ns / 1e9}'
+awk -v t="$((x_ns_after - x_ns_before))" -v ns="$((t_after - t_before))" \
+  'BEGIN {printf "x server cpu:  %.3f%% of one core\n", 100 * t / ns}'
+# The main thread (the loop, the program's fiber, the window) apart from the others (audio,
+# signals).
+awk -v pid="$pid" -v ns="$((t_after - t_before))" '
   NR == FNR {before[$1] = $2; next}
   {d = $2 - before[$1]; if ($1 == pid) main += d; else other += d}
-  END {printf "threads:       window %.2f%%, others %.2f%%\n", 100 * main / hz / (ns / 1e9),
-       100 * other / hz / (ns / 1e9)}' <(echo "$threads_before") <(echo "$threads_after")
+  END {printf "threads:       window %.3f%%, others %.3f%%\n", 100 * main / ns, 100 * other / ns}' \
+  <(echo "$threads_before") <(echo "$threads_after")
 awk -v w="$((wakes_after - wakes_before))" -v ns="$((t_after - t_before))" \
   'BEGIN {printf "wakes:         %.1f a second (voluntary switches, all threads)\n", w / (ns / 1e9)}'
 [ -s "$work/frames" ] && cat "$work/frames"

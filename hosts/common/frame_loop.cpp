@@ -82,9 +82,23 @@ void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
   if (!picture_waits(refresh) || now < hold_until_) {
     return;
   }
+  // A program that ran without changing anything (a wait for a key that looks at each tick) needs
+  // no rendering and no picture.
+  if (frames_ > 0 && !need_render_ &&
+      (!blinking_ || rendered_phase_ == refresh / kRefreshesPerBlinkPhase) &&
+      display_as_rendered(*display)) {
+    ran_ = false;
+    return;
+  }
   if (!at_once && frames_ > 0 &&
       scan_at(display->mode, last_show_) == scan_at(display->mode, now)) {
     return;  // one picture a scan: this one waits for the next
+  }
+  // A picture of another size is drawn in full anyway: its storage goes before the new one is
+  // taken, so the two are never held at once (and the new one is only as large as it must be).
+  const pc::ModeGeometry geometry = pc::mode_geometry(display->mode);
+  if (picture_.width != geometry.width || picture_.height != geometry.height) {
+    picture_ = pc::Picture{};
   }
   // Only the memory written since the last rendering is looked at.
   std::vector<std::uint8_t>& written = display->mode == pc::DisplayMode::vga_320x200
@@ -92,6 +106,7 @@ void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
                                            : display->pixels_written;
   pc::render_into(*display, refresh, picture_, &written);
   std::fill(written.begin(), written.end(), std::uint8_t{0});
+  note_rendered(*display);
   ran_ = false;
   blinking_ = shows_blinking(*display);
   rendered_phase_ = refresh / kRefreshesPerBlinkPhase;
@@ -102,6 +117,27 @@ void FrameLoop::show_if_due(std::int64_t now, bool at_once) {
     last_show_ = now;
     ++frames_;
   }
+}
+
+bool FrameLoop::display_as_rendered(const pc::Display& display) const {
+  const std::vector<std::uint8_t>& written =
+      display.mode == pc::DisplayMode::vga_320x200 ? display.vga_written : display.pixels_written;
+  return display.mode == rendered_.mode && display.cursor_visible == rendered_.cursor_visible &&
+         display.cursor_row == rendered_.cursor_row &&
+         display.cursor_column == rendered_.cursor_column &&
+         display.palette_map == rendered_.palette_map && display.dac == rendered_.dac &&
+         display.cells == rendered_.cells &&
+         std::none_of(written.begin(), written.end(), [](std::uint8_t mark) { return mark != 0; });
+}
+
+void FrameLoop::note_rendered(const pc::Display& display) {
+  rendered_.mode = display.mode;
+  rendered_.cells = display.cells;
+  rendered_.dac = display.dac;
+  rendered_.palette_map = display.palette_map;
+  rendered_.cursor_visible = display.cursor_visible;
+  rendered_.cursor_row = display.cursor_row;
+  rendered_.cursor_column = display.cursor_column;
 }
 
 bool FrameLoop::picture_waits(std::uint64_t refresh) const {

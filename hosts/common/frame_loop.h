@@ -7,9 +7,11 @@
 // Display moments are the VGA's scans (60 a second in 640x480, 70 in the other modes) on a grid
 // counted from the start: a picture is shown at once unless one was shown in the same scan, and
 // then at the next scan. Nothing is looked at while the program waits: a round is due at the
-// next scan only when the program ran, when its sleep ends, or when text blink changes.
+// next scan only when the program ran, when its sleep ends, or when text blink changes, and a
+// program that ran without changing its display is not rendered again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -69,6 +71,10 @@ class FrameLoop {
   // Whether the picture differs from the one last shown, or may (the program ran, a redraw was
   // asked for, or the blink's phase changed).
   bool picture_waits(std::uint64_t refresh) const;
+  // Whether the display is as it was rendered last, apart from the blink: nothing written to its
+  // memory, and its mode, text, cursor and colours the same (a rendering would change nothing).
+  bool display_as_rendered(const pc::Display& display) const;
+  void note_rendered(const pc::Display& display);
   // The next display moment after now.
   std::int64_t next_scan(std::int64_t now_nanos) const;
   std::int64_t next_round(std::int64_t now_nanos) const;
@@ -76,6 +82,16 @@ class FrameLoop {
   ProgramFiber& program_;
   std::function<void(const pc::Picture&)> show_;
   pc::Picture picture_;
+  // What the picture was last rendered from, besides the display memory (whose writes are marked).
+  struct Rendered {
+    pc::DisplayMode mode = pc::DisplayMode::text_80x25;
+    std::array<pc::Cell, pc::kTextColumns * pc::kTextRows> cells{};
+    std::array<pc::Rgb6, 256> dac{};
+    std::array<std::uint8_t, 16> palette_map{};
+    bool cursor_visible = false;
+    int cursor_row = 0;
+    int cursor_column = 0;
+  } rendered_;
   bool ran_ = false;  // the program ran since the picture was last rendered
   bool blinking_ = false;
   bool need_render_ = false;

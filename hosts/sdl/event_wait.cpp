@@ -38,12 +38,20 @@ EventWait::~EventWait() {
   }
 }
 
-void EventWait::wait(int timeout_ms) {
+bool EventWait::wait(int timeout_ms) {
 #if FENDRAK_X11
   if (display_ != nullptr) {
-    // Events may be queued already: SDL's, or the connection's, read with other answers.
+    // Events may be queued already: SDL's, or the connection's, read with other answers. The
+    // connection reads the socket only for a request or when SDL looks for events, so after a
+    // wait that found nothing, with neither since, it holds nothing the poll below would not see
+    // (without a poll the socket is read as before).
     bool came = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
-                host::x11::flush_and_read(display_) > 0;
+                host::x11::queued_already(display_) > 0;
+    const bool untouched = quiet_ && host::x11::next_request(display_) == quiet_request_;
+    if (!came && (timeout_ms == 0 || !untouched)) {
+      came = host::x11::flush_and_read(display_) > 0;
+    }
+    quiet_ = false;
     if (!came && timeout_ms != 0) {
       if (follow_up_) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*follow_up_ - Clock::now());
@@ -60,17 +68,23 @@ void EventWait::wait(int timeout_ms) {
     if (came) {
       SDL_PumpEvents();
       follow_up_ = Clock::now() + kFollowUp;
-    } else if (follow_up_ && Clock::now() >= *follow_up_) {
+      return true;
+    }
+    if (follow_up_ && Clock::now() >= *follow_up_) {
       SDL_PumpEvents();
       follow_up_.reset();
+      return true;
     }
-    return;
+    quiet_ = true;
+    quiet_request_ = host::x11::next_request(display_);
+    return false;
   }
 #endif
   if (timeout_ms != 0) {
     SDL_WaitEventTimeout(nullptr, timeout_ms);  // leaves the event in the queue
   }
   SDL_PumpEvents();
+  return true;
 }
 
 void EventWait::wake() {

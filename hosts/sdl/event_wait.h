@@ -23,8 +23,10 @@ class EventWait {
   EventWait(const EventWait&) = delete;
   EventWait& operator=(const EventWait&) = delete;
 
-  // Waits up to timeout_ms (-1 without end, 0 not at all) for events, then lets SDL read them.
-  void wait(int timeout_ms);
+  // Waits up to timeout_ms (-1 without end, 0 not at all) for events, then lets SDL read them;
+  // false when SDL's queue was empty and SDL was not let read (no event can be there but one
+  // another thread pushed meanwhile).
+  bool wait(int timeout_ms);
   // From any thread: the wait under way, or the next, ends at once.
   void wake();
 
@@ -35,6 +37,10 @@ class EventWait {
 
   _XDisplay* display_ = nullptr;                // SDL's connection, on X11 (else SDL's own wait)
   std::optional<Clock::time_point> follow_up_;  // when SDL is to look again
+  // The last wait found nothing on the connection and left it alone, when the next request was
+  // quiet_request_.
+  bool quiet_ = false;
+  unsigned long quiet_request_ = 0;
   int wake_fd_ = -1;
   Uint32 wake_event_ = 0;
 };

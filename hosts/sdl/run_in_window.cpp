@@ -31,6 +31,7 @@
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/key_gate.h"
 #include "hosts/sdl/keys.h"
+#include "hosts/sdl/session_bus.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/x11.h"
 
@@ -263,8 +264,10 @@ void WindowLoop::run() {
       // The recorded samples are written out at least ten times a second.
       wait_ms = wait_ms < 0 ? 100 : std::min<std::int64_t>(wait_ms, 100);
     }
-    events_.wait(
-        static_cast<int>(std::min<std::int64_t>(wait_ms, std::numeric_limits<int>::max())));
+    if (!events_.wait(
+            static_cast<int>(std::min<std::int64_t>(wait_ms, std::numeric_limits<int>::max())))) {
+      continue;  // a wake for the next round alone
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       handle(event);
@@ -676,6 +679,7 @@ int run_in_window(const char* program_name, console::Program program,
                   const host::RealTimeOptions& options, std::span<const std::uint8_t> icon_png,
                   host::SettingsFile* settings) {
   choose_video_drivers();
+  connect_to_no_unknown_session_bus();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   tolerate_x11_errors_about_gone_windows(options.window.verbose);

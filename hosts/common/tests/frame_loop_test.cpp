@@ -27,16 +27,19 @@ TEST(FrameLoop, ScansFollowAGridFromTheStart) {
   EXPECT_EQ(scan_at(pc::DisplayMode::graphics_640x480, 3600 * kNanosPerSecond - 1), 60 * 3600 - 1);
 }
 
-// The loop and what it showed: the top left pixel of each picture, and when.
+// The loop and what it showed: the top left pixel of each picture, when, and the storage its
+// pixels took.
 struct Shown {
   std::int64_t at = 0;
   std::uint32_t pixel = 0;
+  std::size_t pixel_count = 0;
+  std::size_t storage = 0;
 };
 class Stepper {
  public:
   explicit Stepper(console::Program program)
       : program_(std::move(program), kStart), loop_(program_, [this](const pc::Picture& p) {
-          shown.push_back({now, p.at(0, 0)});
+          shown.push_back({now, p.at(0, 0), p.pixels.size(), p.pixels.capacity()});
         }) {}
 
   std::int64_t step(std::int64_t at) {
@@ -180,6 +183,56 @@ TEST(FrameLoop, HeldPicturesAreNotRenderedAndTheRoundWhereTheHoldEndsShowsThem) 
   s.loop().hold_pictures_until(0);
   s.step(s.now + kMs);
   EXPECT_EQ(s.shown.size(), shown + 1);
+}
+
+// A text screen (720x400) and then the larger 640x480: the picture of the new mode holds its own
+// pixels and no room beyond them.
+TEST(FrameLoop, APictureOfAnotherSizeTakesOnlyTheStorageItNeeds) {
+  Stepper s([] {
+    console::print_text("text first");
+    console::wait_keys(1);
+    console::set_screen_mode(12);
+    console::wait_keys(1);
+  });
+  s.step(0);
+  s.loop().push_key(pc::char_key(' '), 500 * kMs);
+  s.step(500 * kMs);
+  ASSERT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.shown[0].pixel_count, 720u * 400u);
+  EXPECT_EQ(s.shown[1].pixel_count, 640u * 480u);
+  EXPECT_EQ(s.shown[1].storage, s.shown[1].pixel_count);
+}
+
+// A program that looks for a key at every tick changes nothing: the loop wakes at the ticks and
+// shows nothing new; a change of the colours alone, with nothing written to the display's memory,
+// is shown at once.
+TEST(FrameLoop, ATickThatChangesNothingShowsNothingAndAColourChangeIsShown) {
+  Stepper s([] {
+    console::set_screen_mode(12);
+    console::plot_point(0, 0, 1);
+    while (console::read_key().empty()) {
+    }
+    console::port_out(0x3C8, 1);  // colour 1 (its colour register) becomes red
+    console::port_out(0x3C9, 63);
+    console::port_out(0x3C9, 0);
+    console::port_out(0x3C9, 0);
+    console::wait_keys(1);
+  });
+  std::int64_t next = s.step(0);
+  ASSERT_EQ(s.shown.size(), 1u);
+  EXPECT_EQ(s.shown[0].pixel, 0x0000AAu);
+  for (int tick = 0; tick < 10; ++tick) {
+    const std::int64_t at = next;
+    next = s.step(at);
+    EXPECT_GT(next, at + 50 * kMs);  // the next tick, 55 ms on
+    EXPECT_LT(next, at + 60 * kMs);
+  }
+  EXPECT_EQ(s.shown.size(), 1u);
+
+  s.loop().push_key(pc::char_key('x'), next - kMs);
+  EXPECT_EQ(s.step(next - kMs), FrameLoop::kNoDeadline);
+  ASSERT_EQ(s.shown.size(), 2u);
+  EXPECT_EQ(s.shown[1].pixel, 0xFF0000u);
 }
 
 TEST(FrameLoop, AProgramThatSleepsIsWokenWhenItsSleepEnds) {
