@@ -36,8 +36,8 @@ TEST(Render, DacIntensitiesScaleToEightBits) {
 }
 
 // Every pixel that differs between two pictures of the same size lies in its row's changed span
-// and in a changed tile; in graphics modes, whose changes are found by comparing, every marked
-// tile holds a changed pixel too.
+// and in a changed quarter of a tile; in graphics modes, whose changes are found by comparing,
+// every marked quarter holds a changed pixel too.
 void expect_changes_marked(const Picture& before, const Picture& after, int step,
                            bool marks_exact = false) {
   if (before.width != after.width || before.height != after.height) {
@@ -57,12 +57,18 @@ void expect_changes_marked(const Picture& before, const Picture& after, int step
         const int ty = y / Picture::kTileSize;
         ASSERT_TRUE(after.tile_changed(tx, ty))
             << "step " << step << ": (" << x << ", " << y << ") changed in an unmarked tile";
-        seen[static_cast<std::size_t>(ty * after.tiles_across() + tx)] = 1;
+        const int qx = x / Picture::kQuarterSize;
+        const int qy = y / Picture::kQuarterSize;
+        ASSERT_TRUE(after.quarter_changed(qx, qy))
+            << "step " << step << ": (" << x << ", " << y << ") changed in an unmarked quarter";
+        seen[static_cast<std::size_t>(ty * after.tiles_across() + tx)] |=
+            static_cast<std::uint8_t>(1u << (qy % 2 * 2 + qx % 2));
       }
     }
   }
   if (marks_exact) {
-    EXPECT_EQ(seen, after.changed_tiles) << "step " << step << ": a tile marked without change";
+    EXPECT_EQ(seen, after.changed_tiles)
+        << "step " << step << ": a quarter of a tile marked without change";
   }
 }
 
