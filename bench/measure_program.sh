@@ -13,6 +13,8 @@
 #   MEASURE_ARGS holds arguments for the program.
 #   MEASURE_KEYS="NAME COUNT" presses the key COUNT times after the stretch (200 ms apart) and
 #   reports the median and worst time to the first change of the window.
+# At the end the program is stopped, and the areas and pixels its CPU canvas put into the window
+# in the whole run are given where it counts them (its trace).
 # Frames and key times come from tests/e2e/e2e_window_probe (built with the end-to-end checks),
 # which watches the window's damage as the X server sees it.
 set -euo pipefail
@@ -125,6 +127,11 @@ if [ -n "${MEASURE_KEYS:-}" ] && [ -x "$probe" ]; then
   "$probe" "$window" keys ${MEASURE_KEYS#* } ${MEASURE_KEYS%% *} >"$work/keys"
 fi
 peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+# The program ends on the stop signal and says what its trace counted over the whole run.
+program_pid=$pid
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
 
 echo "program:       $name${*:+ after keys: $*}"
 if [ -n "$frame_ns" ]; then
@@ -137,7 +144,7 @@ awk -v t="$((ticks_after - ticks_before))" -v hz="$hz" -v ns="$((t_after - t_bef
 awk -v t="$((x_ticks_after - x_ticks_before))" -v hz="$hz" -v ns="$((t_after - t_before))" \
   'BEGIN {printf "x server cpu:  %.2f%% of one core\n", 100 * t / hz / (ns / 1e9)}'
 # The main thread (window and display) apart from the others (the program, audio, signals).
-awk -v pid="$pid" -v hz="$hz" -v ns="$((t_after - t_before))" '
+awk -v pid="$program_pid" -v hz="$hz" -v ns="$((t_after - t_before))" '
   NR == FNR {before[$1] = $2; next}
   {d = $2 - before[$1]; if ($1 == pid) main += d; else other += d}
   END {printf "threads:       window %.2f%%, others %.2f%%\n", 100 * main / hz / (ns / 1e9),
@@ -147,3 +154,4 @@ awk -v w="$((wakes_after - wakes_before))" -v ns="$((t_after - t_before))" \
 [ -s "$work/frames" ] && cat "$work/frames"
 [ -s "$work/keys" ] && cat "$work/keys"
 awk -v k="$peak_kib" 'BEGIN {printf "peak memory:   %.1f MiB (VmHWM)\n", k / 1024}'
+sed -n 's/^host: \(.* put in all\)$/trace:         \1/p' "$work/stderr"
