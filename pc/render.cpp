@@ -212,14 +212,46 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
   for (std::size_t row = 0; row < count; row += width) {
     const std::uint8_t* now = source + row;
     std::uint8_t* drawn = &cache.colour_numbers[row];
-    if (!may_have_changed(changed_blocks, row, row + width) ||
-        std::memcmp(now, drawn, width) == 0) {
+    const std::size_t y = row / width;
+    std::uint8_t* tile_marks = &p.changed_tiles[y / kTile * across];
+    const int quarter_row = static_cast<int>(y % kTile) / kQuarter;
+    if (changed_blocks == nullptr) {
+      if (std::memcmp(now, drawn, width) != 0) {
+        p.changed[y] =
+            convert_changes(now, drawn, &p.pixels[row], colours, width, tile_marks, quarter_row);
+      }
       continue;
     }
-    const std::size_t y = row / width;
-    p.changed[y] = convert_changes(now, drawn, &p.pixels[row], colours, width,
-                                   &p.changed_tiles[y / kTile * across],
-                                   static_cast<int>(y % kTile) / kQuarter);
+    // Only the written blocks of the row are compared (lines across the picture write a block or
+    // two of most rows): each run of them in one go, from a tile's edge (blocks are whole
+    // multiples of a tile's width) to the next past it.
+    Picture::Span& span = p.changed[y];
+    std::size_t x = 0;
+    while (x < width) {
+      if (!may_have_changed(changed_blocks, row + x, row + x + 1)) {
+        x = std::min(
+            width, (row + x) / kDisplayBlockBytes * kDisplayBlockBytes + kDisplayBlockBytes - row);
+        continue;
+      }
+      const std::size_t begin = x / kTile * kTile;
+      std::size_t end = begin;
+      while (end < width && may_have_changed(changed_blocks, row + end, row + end + 1)) {
+        end = std::min(width, (row + end) / kDisplayBlockBytes * kDisplayBlockBytes +
+                                  kDisplayBlockBytes - row);
+      }
+      end = std::min(width, (end + kTile - 1) / kTile * kTile);
+      if (std::memcmp(now + begin, drawn + begin, end - begin) != 0) {
+        const Picture::Span part =
+            convert_changes(now + begin, drawn + begin, &p.pixels[row + begin], colours,
+                            end - begin, tile_marks + begin / kTile, quarter_row);
+        if (part.left <= part.right) {
+          const int offset = static_cast<int>(begin);
+          span.left = span.left <= span.right ? span.left : part.left + offset;
+          span.right = part.right + offset;
+        }
+      }
+      x = end;
+    }
   }
 }
 

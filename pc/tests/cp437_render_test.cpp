@@ -209,5 +209,51 @@ TEST(RenderVga, RenderingAgainIntoTheSamePictureShowsEveryPixelsPaletteEntry) {
   }
 }
 
+// A host that renders from the marks of written memory looks at the written blocks only: runs of
+// them at the start, the middle and the end of rows, writes that change nothing, and whole
+// stretches of rows, in each indexed mode, give the picture a fresh rendering gives, with every
+// change marked exactly.
+TEST(RenderWrittenBlocks, OnlyTheWrittenBlocksAreLookedAtAndTheyGiveTheWholePicture) {
+  for (const DisplayMode mode :
+       {DisplayMode::graphics_640x480, DisplayMode::graphics_640x200, DisplayMode::vga_320x200}) {
+    Display display;
+    load_standard_colours(display);
+    load_default_palette_256(display);
+    display.mode = mode;
+    const bool vga = mode == DisplayMode::vga_320x200;
+    const int width = vga ? 320 : kPixelWidth;
+    const int height = mode == DisplayMode::graphics_640x480 ? 480 : 200;
+    std::vector<std::uint8_t>& memory = vga ? display.vga_memory : display.pixels;
+    std::vector<std::uint8_t>& written = vga ? display.vga_written : display.pixels_written;
+    const auto write = [&](std::size_t offset, std::uint8_t value) {
+      memory[offset] = value;
+      Display::mark(written, offset, 1);
+    };
+    std::mt19937 random(17);
+    Picture reused;
+    for (int step = 0; step < 60; ++step) {
+      for (int change = 0; change < 40; ++change) {
+        const auto y = static_cast<std::size_t>(random() % static_cast<unsigned>(height));
+        const std::size_t x = step % 3 == 0   ? 0
+                              : step % 3 == 1 ? static_cast<std::size_t>(width - 1)
+                                              : random() % static_cast<unsigned>(width);
+        const std::size_t offset = y * static_cast<std::size_t>(width) + x;
+        // Every fourth write puts back what is there: a written block without a change.
+        write(offset, change % 4 == 0 ? memory[offset] : static_cast<std::uint8_t>(random() % 16));
+      }
+      if (step % 20 == 10) {  // a stretch of whole rows
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * 5; ++i) {
+          write(static_cast<std::size_t>(width) * 30 + i, static_cast<std::uint8_t>(step % 16));
+        }
+      }
+      const Picture before = reused;
+      render_into(display, 0, reused, &written);
+      std::fill(written.begin(), written.end(), std::uint8_t{0});
+      expect_changes_marked(before, reused, step, step > 0);
+      ASSERT_EQ(reused.pixels, render(display, 0).pixels) << "step " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc
