@@ -13,6 +13,8 @@
 #   MEASURE_ARGS holds arguments for the program.
 #   MEASURE_KEYS="NAME COUNT" presses the key COUNT times after the stretch (200 ms apart) and
 #   reports the median and worst time to the first change of the window.
+# At the end the program is stopped, and the areas and pixels its CPU canvas put into the window
+# in the whole run are given where it counts them (its trace).
 # Frames and key times come from tests/e2e/e2e_window_probe (built with the end-to-end checks),
 # which watches the window's damage as the X server sees it.
 set -euo pipefail
@@ -127,6 +129,11 @@ if [ -n "${MEASURE_KEYS:-}" ] && [ -x "$probe" ]; then
   "$probe" "$window" keys ${MEASURE_KEYS#* } ${MEASURE_KEYS%% *} >"$work/keys"
 fi
 peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+# The program ends on the stop signal and says what its trace counted over the whole run.
+program_pid=$pid
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
 
 echo "program:       $name${*:+ after keys: $*}"
 if [ -n "$frame_ns" ]; then
@@ -140,7 +147,7 @@ awk -v t="$((x_ns_after - x_ns_before))" -v ns="$((t_after - t_before))" \
   'BEGIN {printf "x server cpu:  %.3f%% of one core\n", 100 * t / ns}'
 # The main thread (the loop, the program's fiber, the window) apart from the others (audio,
 # signals).
-awk -v pid="$pid" -v ns="$((t_after - t_before))" '
+awk -v pid="$program_pid" -v ns="$((t_after - t_before))" '
   NR == FNR {before[$1] = $2; next}
   {d = $2 - before[$1]; if ($1 == pid) main += d; else other += d}
   END {printf "threads:       window %.3f%%, others %.3f%%\n", 100 * main / ns, 100 * other / ns}' \
@@ -150,3 +157,4 @@ awk -v w="$((wakes_after - wakes_before))" -v ns="$((t_after - t_before))" \
 [ -s "$work/frames" ] && cat "$work/frames"
 [ -s "$work/keys" ] && cat "$work/keys"
 awk -v k="$peak_kib" 'BEGIN {printf "peak memory:   %.1f MiB (VmHWM)\n", k / 1024}'
+sed -n 's/^host: \(.* put in all\)$/trace:         \1/p' "$work/stderr"

@@ -18,12 +18,18 @@ constexpr int kCursorBottom = 14;
 
 constexpr int kTile = Picture::kTileSize;
 
-// Marks the tiles that columns left..left+width-1 of rows top..top+height-1 touch.
+constexpr int kQuarter = Picture::kQuarterSize;
+static_assert(kTile == 8, "convert_changes takes a tile's row as one eight-byte word");
+
+// Marks the quarters of tiles that columns left..left+width-1 of rows top..top+height-1 touch.
 void mark_tiles(Picture& p, int top, int height, int left, int width) {
   const int across = p.tiles_across();
-  for (int ty = top / kTile; ty <= (top + height - 1) / kTile; ++ty) {
-    for (int tx = left / kTile; tx <= (left + width - 1) / kTile; ++tx) {
-      p.changed_tiles[static_cast<std::size_t>(ty * across + tx)] = 1;
+  const int right = left + width - 1;
+  const int bottom = top + height - 1;
+  for (int qy = top / kQuarter; qy <= bottom / kQuarter; ++qy) {
+    for (int qx = left / kQuarter; qx <= right / kQuarter; ++qx) {
+      p.changed_tiles[static_cast<std::size_t>(qy / 2 * across + qx / 2)] |=
+          static_cast<std::uint8_t>(1u << (qy % 2 * 2 + qx % 2));
     }
   }
 }
@@ -64,11 +70,21 @@ int last_byte(std::uint64_t diff) {
   }
 }
 
-// Converts the pixels of one row that differ from what was drawn, eight at a time, marks their
-// tiles and returns the row's changed span. Rows of the indexed modes are whole multiples of 8.
+// The quarters of a tile (bit 0 left, bit 1 right) that eight pixels of one of its rows, loaded by
+// load8, change where the bytes of diff are not zero.
+unsigned quarters_of(std::uint64_t diff) {
+  const std::uint64_t first_four =
+      std::endian::native == std::endian::little ? 0x00000000FFFFFFFFull : 0xFFFFFFFF00000000ull;
+  return ((diff & first_four) != 0 ? 1u : 0u) | ((diff & ~first_four) != 0 ? 2u : 0u);
+}
+
+// Converts the pixels of one row that differ from what was drawn, eight at a time (a tile's
+// width), marks their quarters of tiles (those of the tiles' top half when quarter_row is 0, of
+// the bottom half when 1) and returns the row's changed span. Rows of the indexed modes are whole
+// multiples of 8.
 Picture::Span convert_changes(const std::uint8_t* now, std::uint8_t* drawn, std::uint32_t* out,
                               const std::vector<std::uint32_t>& colours, std::size_t width,
-                              std::uint8_t* tile_marks) {
+                              std::uint8_t* tile_marks, int quarter_row) {
   Picture::Span span;
   for (std::size_t x = 0; x + 8 <= width; x += 8) {
     // Most of a row is as it was: 32 bytes are looked at in one go first.
@@ -88,7 +104,7 @@ Picture::Span convert_changes(const std::uint8_t* now, std::uint8_t* drawn, std:
     for (std::size_t i = x; i < x + 8; ++i) {
       out[i] = colours[now[i]];
     }
-    tile_marks[x / kTile] = 1;
+    tile_marks[x / kTile] |= static_cast<std::uint8_t>(quarters_of(was ^ is) << (2 * quarter_row));
     if (span.left > span.right) {
       span.left = static_cast<int>(x) + first_byte(was ^ is);
     }
@@ -189,20 +205,53 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
       p.pixels[i] = colours[source[i]];
     }
     p.changed.assign(static_cast<std::size_t>(p.height), Picture::Span{0, p.width - 1});
-    std::fill(p.changed_tiles.begin(), p.changed_tiles.end(), std::uint8_t{1});
+    std::fill(p.changed_tiles.begin(), p.changed_tiles.end(), Picture::kWholeTile);
     return;
   }
   const auto across = static_cast<std::size_t>(p.tiles_across());
   for (std::size_t row = 0; row < count; row += width) {
     const std::uint8_t* now = source + row;
     std::uint8_t* drawn = &cache.colour_numbers[row];
-    if (!may_have_changed(changed_blocks, row, row + width) ||
-        std::memcmp(now, drawn, width) == 0) {
+    const std::size_t y = row / width;
+    std::uint8_t* tile_marks = &p.changed_tiles[y / kTile * across];
+    const int quarter_row = static_cast<int>(y % kTile) / kQuarter;
+    if (changed_blocks == nullptr) {
+      if (std::memcmp(now, drawn, width) != 0) {
+        p.changed[y] =
+            convert_changes(now, drawn, &p.pixels[row], colours, width, tile_marks, quarter_row);
+      }
       continue;
     }
-    const std::size_t y = row / width;
-    p.changed[y] = convert_changes(now, drawn, &p.pixels[row], colours, width,
-                                   &p.changed_tiles[y / kTile * across]);
+    // Only the written blocks of the row are compared (lines across the picture write a block or
+    // two of most rows): each run of them in one go, from a tile's edge (blocks are whole
+    // multiples of a tile's width) to the next past it.
+    Picture::Span& span = p.changed[y];
+    std::size_t x = 0;
+    while (x < width) {
+      if (!may_have_changed(changed_blocks, row + x, row + x + 1)) {
+        x = std::min(
+            width, (row + x) / kDisplayBlockBytes * kDisplayBlockBytes + kDisplayBlockBytes - row);
+        continue;
+      }
+      const std::size_t begin = x / kTile * kTile;
+      std::size_t end = begin;
+      while (end < width && may_have_changed(changed_blocks, row + end, row + end + 1)) {
+        end = std::min(width, (row + end) / kDisplayBlockBytes * kDisplayBlockBytes +
+                                  kDisplayBlockBytes - row);
+      }
+      end = std::min(width, (end + kTile - 1) / kTile * kTile);
+      if (std::memcmp(now + begin, drawn + begin, end - begin) != 0) {
+        const Picture::Span part =
+            convert_changes(now + begin, drawn + begin, &p.pixels[row + begin], colours,
+                            end - begin, tile_marks + begin / kTile, quarter_row);
+        if (part.left <= part.right) {
+          const int offset = static_cast<int>(begin);
+          span.left = span.left <= span.right ? span.left : part.left + offset;
+          span.right = part.right + offset;
+        }
+      }
+      x = end;
+    }
   }
 }
 

@@ -28,13 +28,24 @@ struct Picture {
   // The same marks by tile: the picture cut into tiles of kTileSize x kTileSize pixels (those of
   // the last row and column may be smaller), row by row, each non-zero when the last rendering
   // changed a pixel in it. Lets a window convert and send just the parts that changed, also when
-  // the changes of a row lie far apart.
+  // the changes of a row lie far apart. A mark's low four bits say more closely which quarters of
+  // the tile (kQuarterSize pixels square) hold the changes: bit 0 the top left one, bit 1 the top
+  // right, bit 2 the bottom left, bit 3 the bottom right; a line across the picture so costs a
+  // window about half the pixels that whole tiles would.
   static constexpr int kTileSize = 8;
+  static constexpr int kQuarterSize = kTileSize / 2;
+  static constexpr std::uint8_t kWholeTile = 0x0F;
   std::vector<std::uint8_t> changed_tiles;
   int tiles_across() const { return (width + kTileSize - 1) / kTileSize; }
   int tiles_down() const { return (height + kTileSize - 1) / kTileSize; }
   bool tile_changed(int tile_x, int tile_y) const {
     return changed_tiles[static_cast<std::size_t>(tile_y * tiles_across() + tile_x)] != 0;
+  }
+  // Whether the quarter at (quarter_x, quarter_y), counted in quarters, holds a change.
+  bool quarter_changed(int quarter_x, int quarter_y) const {
+    const std::uint8_t mark =
+        changed_tiles[static_cast<std::size_t>(quarter_y / 2 * tiles_across() + quarter_x / 2)];
+    return (mark >> (quarter_y % 2 * 2 + quarter_x % 2) & 1) != 0;
   }
 
   // What the picture was last drawn from, so rendering the same mode into the same picture

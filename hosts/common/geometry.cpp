@@ -1,6 +1,7 @@
 #include "hosts/common/geometry.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace host {
@@ -78,35 +79,78 @@ std::vector<Rect> changed_areas(const pc::Picture& picture, int band_height) {
   return areas;
 }
 
-std::vector<Rect> changed_tile_areas(const pc::Picture& picture) {
+namespace {
+
+// The runs of changed cells in one row of cells of a grid over the picture: cells of the tile
+// size (halves 1) or of the quarters' (halves 2, the row's quarters being those of the marks'
+// bits from shift on), side by side as one rect of the row's top and height, those of the last
+// column clipped to the picture. Tiles without marks are passed over eight at a time.
+void row_runs_of(const pc::Picture& picture, int tile_y, int halves, int shift, int top, int height,
+                 std::vector<Rect>& runs) {
   const int across = picture.tiles_across();
-  const int down = picture.tiles_down();
-  if (picture.changed_tiles.size() != static_cast<std::size_t>(across * down)) {
-    return {{0, 0, picture.width, picture.height}};
-  }
-  constexpr int kTile = pc::Picture::kTileSize;
-  std::vector<Rect> areas;
-  std::vector<Rect> row_runs;  // the runs of the tile row above, still open for joining
-  std::vector<Rect> runs;      // those of this row (both reused, so that rows allocate nothing)
-  for (int ty = 0; ty < down; ++ty) {
-    const int top = ty * kTile;
-    const int height = std::min(kTile, picture.height - top);
-    runs.clear();
-    for (int tx = 0; tx < across;) {
-      if (!picture.tile_changed(tx, ty)) {
-        ++tx;
+  const int cell = pc::Picture::kTileSize / halves;
+  const std::uint8_t* marks = picture.changed_tiles.data() +
+                              static_cast<std::size_t>(tile_y) * static_cast<std::size_t>(across);
+  // The bits of the row's cells in each mark, in eight marks read as one word.
+  const std::uint64_t lanes =
+      (halves == 1 ? 0xFFu : 3u << shift) * std::uint64_t{0x0101010101010101};
+  const unsigned cell_bits = halves == 1 ? 0xFFu : 1u << shift;
+  int open = -1;  // the first cell of the run under way
+  const auto close = [&](int end) {
+    if (open >= 0) {
+      const int left = open * cell;
+      runs.push_back({left, top, std::min(end * cell, picture.width) - left, height});
+      open = -1;
+    }
+  };
+  for (int tx = 0; tx < across;) {
+    if (tx + 8 <= across) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, marks + tx, sizeof word);
+      if ((word & lanes) == 0) {
+        close(tx * halves);
+        tx += 8;
         continue;
       }
-      const int first = tx;
-      while (tx < across && picture.tile_changed(tx, ty)) {
-        ++tx;
-      }
-      const int left = first * kTile;
-      runs.push_back({left, top, std::min(tx * kTile, picture.width) - left, height});
     }
-    // A run under one of the same columns extends it; the others above are done.
+    for (int k = 0; k < halves; ++k) {
+      const int c = tx * halves + k;
+      if (c * cell >= picture.width) {
+        break;
+      }
+      if ((marks[tx] & (cell_bits << k)) != 0) {
+        open = open < 0 ? c : open;
+      } else {
+        close(c);
+      }
+    }
+    ++tx;
+  }
+  close((picture.width + cell - 1) / cell);
+}
+
+// The runs of changed cells of the grid (halves as for row_runs_of), and runs with the same
+// columns in consecutive rows of cells joined.
+std::vector<Rect> changed_cell_runs(const pc::Picture& picture, int halves) {
+  const int cell = pc::Picture::kTileSize / halves;
+  const int down = (picture.height + cell - 1) / cell;
+  std::vector<Rect> areas;
+  std::vector<Rect> row_runs;  // the runs of the cell row above, still open for joining
+  std::vector<Rect> runs;      // those of this row
+  for (int cy = 0; cy < down; ++cy) {
+    const int top = cy * cell;
+    const int height = std::min(cell, picture.height - top);
+    runs.clear();
+    row_runs_of(picture, cy / halves, halves, cy % halves * 2, top, height, runs);
+    // A run under one of the same columns extends it; the others above are done. (Both rows' runs
+    // go from left to right, without overlapping: one walk over the two finds the pairs.)
+    std::size_t a = 0;
     for (Rect& run : runs) {
-      for (Rect& above : row_runs) {
+      while (a < row_runs.size() && row_runs[a].x < run.x) {
+        ++a;
+      }
+      if (a < row_runs.size()) {
+        Rect& above = row_runs[a];
         if (above.x == run.x && above.width == run.width && above.y + above.height == top) {
           run = {above.x, above.y, above.width, above.height + height};
           above.width = 0;
@@ -122,6 +166,27 @@ std::vector<Rect> changed_tile_areas(const pc::Picture& picture) {
   }
   areas.insert(areas.end(), row_runs.begin(), row_runs.end());
   return areas;
+}
+
+bool has_tile_marks(const pc::Picture& picture) {
+  return picture.changed_tiles.size() ==
+         static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down());
+}
+
+}  // namespace
+
+std::vector<Rect> changed_tile_areas(const pc::Picture& picture) {
+  if (!has_tile_marks(picture)) {
+    return {{0, 0, picture.width, picture.height}};
+  }
+  return changed_cell_runs(picture, 1);
+}
+
+std::vector<Rect> changed_quarter_areas(const pc::Picture& picture) {
+  if (!has_tile_marks(picture)) {
+    return {{0, 0, picture.width, picture.height}};
+  }
+  return changed_cell_runs(picture, 2);
 }
 
 namespace {

@@ -32,15 +32,18 @@ std::vector<Rect> changed_areas(const pc::Picture& picture, int band_height);
 // tiles side by side as one rect, and runs with the same columns in consecutive tile rows joined.
 // A picture without tile marks counts as changed everywhere.
 std::vector<Rect> changed_tile_areas(const pc::Picture& picture);
+// The same from the marks' quarters of tiles: closer to what changed (a line across the picture
+// touches about half the pixels of its tiles' quarters that it does of its tiles), in more rects.
+std::vector<Rect> changed_quarter_areas(const pc::Picture& picture);
 
 // Fewer, larger rects that cover all the given ones, for a display server that takes them one
 // request each: two are joined into their bounding rect wherever the pixels that adds (beyond
 // what the two cover) number at most extra_pixels, the worth of one request saved. Sending the
 // pixels in between again is harmless: they show what they showed.
 std::vector<Rect> join_nearby(std::vector<Rect> rects, long long extra_pixels);
-// What one request saved is worth to an X server: about as much as copying some 1500 pixels more
-// (measured with the savers under Xvfb).
-inline constexpr long long kPixelsPerServerRequest = 1500;
+// What one request saved is worth to an X server: about as much as copying some 500 pixels more
+// (measured with the spokes' changed areas put into a window of 960x720 under Xvfb).
+inline constexpr long long kPixelsPerServerRequest = 500;
 
 // The size of the first window on a screen whose usable area is given: the largest whole
 // multiple of 320x240 (the 4:3 frame of the 320x200 mode, half that of 640x480) that fits into

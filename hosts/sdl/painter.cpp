@@ -7,8 +7,15 @@ namespace host::sdl {
 Painter::Plan Painter::plan(const pc::Picture& picture, bool full,
                             std::vector<host::OverlayPiece> pieces) const {
   Plan plan;
-  plan.areas = full ? std::vector<host::Rect>{{0, 0, picture.width, picture.height}}
-                    : host::changed_tile_areas(picture);
+  // Where a tile covers many output pixels (at least four times its own), its quarters' closer
+  // areas save more pixels to scale and to put than their more rects cost; at smaller sizes whole
+  // tiles are cheaper.
+  const host::Rect& box = scaler_.box();
+  const bool quarters =
+      static_cast<long long>(box.width) * box.height >= 4LL * picture.width * picture.height;
+  plan.areas = full       ? std::vector<host::Rect>{{0, 0, picture.width, picture.height}}
+               : quarters ? host::changed_quarter_areas(picture)
+                          : host::changed_tile_areas(picture);
   plan.overlay_changed = full || pieces != overlay_shown_;
   plan.pieces = std::move(pieces);
   return plan;

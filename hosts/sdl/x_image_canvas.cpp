@@ -47,6 +47,9 @@ XImageCanvas::~XImageCanvas() {
     std::fprintf(stderr, "host: %llu of %llu pictures waited for the X server to read the last\n",
                  static_cast<unsigned long long>(image_->waited()),
                  static_cast<unsigned long long>(image_->sent()));
+    std::fprintf(stderr, "host: %llu areas of %llu pixels put in all\n",
+                 static_cast<unsigned long long>(image_->areas_put()),
+                 static_cast<unsigned long long>(image_->pixels_put()));
   }
 }
 

@@ -264,6 +264,8 @@ void SharedImage::send() {
     const Put& p = puts_[i];
     const auto width = static_cast<unsigned>(p.area.width);
     const auto height = static_cast<unsigned>(p.area.height);
+    ++areas_put_;
+    pixels_put_ += std::uint64_t{width} * height;
     if (shared_) {
       // Only the last put asks for a completion: the server reads the requests in order.
       const bool last = i + 1 == puts_.size();

@@ -49,6 +49,9 @@ class SharedImage {
   // How many pictures were sent, and how often the next had to wait for the server to read one.
   std::uint64_t sent() const { return sent_; }
   std::uint64_t waited() const { return waited_; }
+  // How many areas were put, and their pixels, in all.
+  std::uint64_t areas_put() const { return areas_put_; }
+  std::uint64_t pixels_put() const { return pixels_put_; }
   std::uint32_t* pixels() const { return pixels_; }
   std::ptrdiff_t pitch() const { return pitch_; }
 
@@ -90,6 +93,8 @@ class SharedImage {
   unsigned long awaited_ = 0;
   std::uint64_t sent_ = 0;
   std::uint64_t waited_ = 0;  // the last shared put's request, until the server has read it
+  std::uint64_t areas_put_ = 0;
+  std::uint64_t pixels_put_ = 0;
 };
 
 }  // namespace host::x11

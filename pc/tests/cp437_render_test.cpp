@@ -36,8 +36,8 @@ TEST(Render, DacIntensitiesScaleToEightBits) {
 }
 
 // Every pixel that differs between two pictures of the same size lies in its row's changed span
-// and in a changed tile; in graphics modes, whose changes are found by comparing, every marked
-// tile holds a changed pixel too.
+// and in a changed quarter of a tile; in graphics modes, whose changes are found by comparing,
+// every marked quarter holds a changed pixel too.
 void expect_changes_marked(const Picture& before, const Picture& after, int step,
                            bool marks_exact = false) {
   if (before.width != after.width || before.height != after.height) {
@@ -57,12 +57,18 @@ void expect_changes_marked(const Picture& before, const Picture& after, int step
         const int ty = y / Picture::kTileSize;
         ASSERT_TRUE(after.tile_changed(tx, ty))
             << "step " << step << ": (" << x << ", " << y << ") changed in an unmarked tile";
-        seen[static_cast<std::size_t>(ty * after.tiles_across() + tx)] = 1;
+        const int qx = x / Picture::kQuarterSize;
+        const int qy = y / Picture::kQuarterSize;
+        ASSERT_TRUE(after.quarter_changed(qx, qy))
+            << "step " << step << ": (" << x << ", " << y << ") changed in an unmarked quarter";
+        seen[static_cast<std::size_t>(ty * after.tiles_across() + tx)] |=
+            static_cast<std::uint8_t>(1u << (qy % 2 * 2 + qx % 2));
       }
     }
   }
   if (marks_exact) {
-    EXPECT_EQ(seen, after.changed_tiles) << "step " << step << ": a tile marked without change";
+    EXPECT_EQ(seen, after.changed_tiles)
+        << "step " << step << ": a quarter of a tile marked without change";
   }
 }
 
@@ -199,6 +205,52 @@ TEST(RenderVga, RenderingAgainIntoTheSamePictureShowsEveryPixelsPaletteEntry) {
         ASSERT_EQ(reused.at(x, y), to_rgb(display.dac[display.vga_memory[y * 320 + x]]))
             << "step " << step << " at (" << x << ", " << y << ")";
       }
+    }
+  }
+}
+
+// A host that renders from the marks of written memory looks at the written blocks only: runs of
+// them at the start, the middle and the end of rows, writes that change nothing, and whole
+// stretches of rows, in each indexed mode, give the picture a fresh rendering gives, with every
+// change marked exactly.
+TEST(RenderWrittenBlocks, OnlyTheWrittenBlocksAreLookedAtAndTheyGiveTheWholePicture) {
+  for (const DisplayMode mode :
+       {DisplayMode::graphics_640x480, DisplayMode::graphics_640x200, DisplayMode::vga_320x200}) {
+    Display display;
+    load_standard_colours(display);
+    load_default_palette_256(display);
+    display.mode = mode;
+    const bool vga = mode == DisplayMode::vga_320x200;
+    const int width = vga ? 320 : kPixelWidth;
+    const int height = mode == DisplayMode::graphics_640x480 ? 480 : 200;
+    std::vector<std::uint8_t>& memory = vga ? display.vga_memory : display.pixels;
+    std::vector<std::uint8_t>& written = vga ? display.vga_written : display.pixels_written;
+    const auto write = [&](std::size_t offset, std::uint8_t value) {
+      memory[offset] = value;
+      Display::mark(written, offset, 1);
+    };
+    std::mt19937 random(17);
+    Picture reused;
+    for (int step = 0; step < 60; ++step) {
+      for (int change = 0; change < 40; ++change) {
+        const auto y = static_cast<std::size_t>(random() % static_cast<unsigned>(height));
+        const std::size_t x = step % 3 == 0   ? 0
+                              : step % 3 == 1 ? static_cast<std::size_t>(width - 1)
+                                              : random() % static_cast<unsigned>(width);
+        const std::size_t offset = y * static_cast<std::size_t>(width) + x;
+        // Every fourth write puts back what is there: a written block without a change.
+        write(offset, change % 4 == 0 ? memory[offset] : static_cast<std::uint8_t>(random() % 16));
+      }
+      if (step % 20 == 10) {  // a stretch of whole rows
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * 5; ++i) {
+          write(static_cast<std::size_t>(width) * 30 + i, static_cast<std::uint8_t>(step % 16));
+        }
+      }
+      const Picture before = reused;
+      render_into(display, 0, reused, &written);
+      std::fill(written.begin(), written.end(), std::uint8_t{0});
+      expect_changes_marked(before, reused, step, step > 0);
+      ASSERT_EQ(reused.pixels, render(display, 0).pixels) << "step " << step;
     }
   }
 }

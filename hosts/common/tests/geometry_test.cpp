@@ -103,6 +103,25 @@ TEST(Geometry, ChangedTilesAreJoinedIntoRuns) {
   EXPECT_EQ(changed_tile_areas(picture), (std::vector<Rect>{{0, 0, 6 * t + 4, 2 * t + 8}}));
 }
 
+TEST(Geometry, ChangedQuartersOfTilesAreJoinedIntoRunsAcrossTiles) {
+  constexpr int t = pc::Picture::kTileSize;
+  constexpr int q = pc::Picture::kQuarterSize;
+  pc::Picture picture = blank(6 * t + 4, 3 * t);  // 7 x 3 tiles, the last column half a tile
+  picture.changed_tiles.assign(21, 0);
+  EXPECT_TRUE(changed_quarter_areas(picture).empty());
+  const auto mark = [&](int tx, int ty, std::uint8_t quarters) {
+    picture.changed_tiles[ty * 7 + tx] = quarters;
+  };
+  mark(1, 0, 0b1010);  // the right half of one tile and the left half of the next, all the way
+  mark(2, 0, 0b0101);  // down the tiles: one run of two quarters, two quarter rows high
+  mark(4, 1, 0b0100);  // a bottom left quarter alone
+  mark(6, 2, pc::Picture::kWholeTile);  // the narrow last column: one quarter across
+  EXPECT_EQ(changed_quarter_areas(picture),
+            (std::vector<Rect>{{t + q, 0, t, t}, {4 * t, t + q, q, q}, {6 * t, 2 * t, 4, t}}));
+  picture.changed_tiles.clear();
+  EXPECT_EQ(changed_quarter_areas(picture), (std::vector<Rect>{{0, 0, 6 * t + 4, 3 * t}}));
+}
+
 TEST(Geometry, TheFirstWindowIsAWholeMultipleOf320By240ThatFitsTheScreen) {
   EXPECT_EQ(initial_window_size(1280, 1024), (Size{960, 720}));
   EXPECT_EQ(initial_window_size(1920, 1050), (Size{960, 720}));
