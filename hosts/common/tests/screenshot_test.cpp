@@ -10,23 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/test_folder.h"
+
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScreenshotFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("fendrak-shot-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+class ScreenshotFolder : public ::testing::FolderTest {};
 
 pc::Picture small_picture() {
   pc::Picture p;

@@ -16,6 +16,7 @@
 #include "hosts/headless/played_sound.h"
 #include "pc/tone_synth.h"
 #include "testing/capture_readers.h"
+#include "testing/test_folder.h"
 
 namespace host::headless {
 namespace {
@@ -56,17 +57,8 @@ std::uint64_t fingerprint(const std::vector<std::uint32_t>& pixels, int width, i
   return h;
 }
 
-class HeadlessCapture : public ::testing::Test {
+class HeadlessCapture : public ::testing::FolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("fendrak-headless-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
 };
 
 TEST_F(HeadlessCapture, TheGifShowsEverySlotsLastPicture) {

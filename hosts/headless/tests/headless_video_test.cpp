@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "console/console.h"
 #include "hosts/common/geometry.h"
@@ -28,6 +29,7 @@
 #include "hosts/headless/picture_sampler.h"
 #include "hosts/headless/tests/video_reader.h"
 #include "testing/capture_readers.h"
+#include "testing/test_folder.h"
 
 namespace host::headless {
 namespace {
@@ -67,17 +69,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-class HeadlessVideo : public ::testing::Test {
+class HeadlessVideo : public ::testing::FolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("fendrak-video-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   host::HeadlessOptions clip(const std::string& name) const {
     host::HeadlessOptions options;
     options.seconds = 1.5;
@@ -86,7 +79,23 @@ class HeadlessVideo : public ::testing::Test {
     options.video_height = kHeight;
     return options;
   }
-  fs::path folder_;
+
+  // Runs the program with its video going into a pipe that a reader empties as it comes, and
+  // returns the run's status and the bytes that came through the pipe.
+  std::pair<int, std::string> run_into_pipe(const console::Program& program,
+                                            host::HeadlessOptions options) const {
+    const fs::path pipe = folder_ / "pipe";
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string bytes;
+    std::thread reader([&] {
+      std::ifstream in(pipe, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    options.video = pipe;
+    const int status = run_headless("test", program, options);
+    reader.join();
+    return {status, bytes};
+  }
 };
 
 struct FormatCase {
@@ -344,17 +353,7 @@ TEST_F(HeadlessVideo, EachMp4FrameShowsItsWholePicture) {
 
 // A pipe cannot be gone back into: the MP4 comes in fragments, and plays as the file does.
 TEST_F(HeadlessVideo, AnMp4IntoAPipeHoldsEveryFrame) {
-  const fs::path pipe = folder_ / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::string bytes;
-  std::thread reader([&] {
-    std::ifstream in(pipe, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  });
-  host::HeadlessOptions options = clip("a.mp4");
-  options.video = pipe;
-  const int status = run_headless("test", text_then_graphics, options);
-  reader.join();
+  const auto [status, bytes] = run_into_pipe(text_then_graphics, clip("a.mp4"));
   ASSERT_EQ(status, 0);
   const fs::path file = folder_ / "a.mp4";
   std::ofstream(file, std::ios::binary) << bytes;
@@ -371,18 +370,9 @@ TEST_F(HeadlessVideo, AnMp4IntoAPipeHoldsEveryFrame) {
 // Fragments of a pipe's MP4 wait in memory until they end: they end every two seconds or so,
 // not only at keyframes, which come seconds apart.
 TEST_F(HeadlessVideo, AnMp4IntoAPipeComesInFragmentsOfAFewSeconds) {
-  const fs::path pipe = folder_ / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::string bytes;
-  std::thread reader([&] {
-    std::ifstream in(pipe, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  });
   host::HeadlessOptions options = clip("a.mp4");
-  options.video = pipe;
   options.seconds = 7;
-  const int status = run_headless(
-      "test",
+  const auto [status, bytes] = run_into_pipe(
       [] {
         for (int i = 0;; ++i) {
           console::locate(1 + i % 20, 1 + i % 70);
@@ -391,7 +381,6 @@ TEST_F(HeadlessVideo, AnMp4IntoAPipeComesInFragmentsOfAFewSeconds) {
         }
       },
       options);
-  reader.join();
   ASSERT_EQ(status, 0);
   std::size_t fragments = 0;
   for (std::size_t at = bytes.find("moof"); at != std::string::npos;

@@ -15,6 +15,7 @@
 #include "hosts/headless/tests/video_reader.h"
 #include "pc/render.h"
 #include "pc/timing.h"
+#include "testing/test_folder.h"
 
 namespace host {
 namespace {
@@ -51,17 +52,8 @@ void paint_noise(pc::Picture& picture, int x0, int y0, int side, unsigned seed) 
   }
 }
 
-class Mp4Frames : public ::testing::Test {
+class Mp4Frames : public ::testing::FolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("fendrak-mp4-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // A recorder of a small MP4 in the test's folder.
   VideoRecorder recorder() const {
     VideoSettings settings;
@@ -70,7 +62,6 @@ class Mp4Frames : public ::testing::Test {
     return VideoRecorder(CaptureFile::at(path()), settings);
   }
   fs::path path() const { return folder_ / "a.mp4"; }
-  fs::path folder_;
 };
 
 TEST_F(Mp4Frames, KeyframesComeEveryTwentySecondsOfTheClipAndWithANewMode) {

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "hosts/common/option_table.h"
 #include "testing/capture_readers.h"
+#include "testing/test_folder.h"
 
 namespace host {
 namespace {
@@ -191,18 +192,7 @@ TEST(CommandLine, AHeadlessRunEndsWithTheProgramsStatus) {
   EXPECT_EQ(run(wait_for_esc, {"--headless", "--seconds=3", "--keys={wait 2}{Esc}"}).status, 3);
 }
 
-class CaptureRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("fendrak-launcher-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+class CaptureRun : public ::testing::FolderTest {};
 
 TEST_F(CaptureRun, TheBudgetIsTheRecordingsLength) {
   const std::string gif = (folder_ / "wait.gif").string();
