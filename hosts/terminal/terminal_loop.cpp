@@ -409,9 +409,11 @@ void TerminalLoop::report_trace() const {
                static_cast<unsigned long long>(frames_.frames()),
                static_cast<unsigned long long>(bytes_written_),
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
-  std::fprintf(stderr, "host: %llu rounds, %.1f a second\n",
-               static_cast<unsigned long long>(rounds_),
-               static_cast<double>(rounds_) / (static_cast<double>(clock_.elapsed_nanos()) / 1e9));
+  const double seconds = static_cast<double>(clock_.elapsed_nanos()) / 1e9;
+  std::fprintf(stderr,
+               "host: %llu rounds, %.1f a second; %.1f a second woke to step a held picture\n",
+               static_cast<unsigned long long>(rounds_), static_cast<double>(rounds_) / seconds,
+               static_cast<double>(held_steps_) / seconds);
   if (pictures_sent_ > 1) {
     const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
     std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
@@ -594,8 +596,16 @@ void TerminalLoop::run(LoopSignals signals) {
                      {signals.wake.fd(), POLLIN, 0},
                      {signals.resize.fd(), POLLIN, 0},
                      {signals.jobs.fd(), POLLIN, 0}};
-    if (poll(fds, 4, timeout_ms(deadline)) < 0) {
+    // (a wake for the program's next step while its picture is still held)
+    const bool held_step = deadline == frame_deadline &&
+                           frame_deadline != host::FrameLoop::kNoDeadline &&
+                           frame_deadline < picture_hold();
+    const int ready = poll(fds, 4, timeout_ms(deadline));
+    if (ready < 0) {
       continue;  // a signal; the flags say what it was
+    }
+    if (ready == 0 && held_step) {
+      ++held_steps_;
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_input()) {
       break;

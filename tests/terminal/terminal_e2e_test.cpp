@@ -301,15 +301,17 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   }
 }
 
-// The loop's rounds a second over the run, from the trace's line "host: N rounds, R a second":
-// a silent program whose text changes at every scan is stepped no more often than its pictures
-// go (30 a second, and a few more), not at every scan.
-void expect_rounds_follow_the_pictures(const std::string& trace) {
-  const std::size_t at = trace.find(" rounds, ");
+// The loop's wakes to step the program while its picture was held, a second over the run, from
+// the trace's line "host: N rounds, R a second; W a second woke to step a held picture": a silent
+// program whose text changes at every scan is stepped when its pictures may go, not woken at
+// every scan in between. (How many rounds there are in all also depends on when the terminal's
+// answers come, which a loaded machine delays.)
+void expect_no_steps_while_held(const std::string& trace) {
+  const std::size_t at = trace.find(" a second; ");
   ASSERT_NE(at, std::string::npos) << trace;
-  double rate = 0;
-  ASSERT_EQ(std::sscanf(trace.c_str() + at, " rounds, %lf a second", &rate), 1) << trace;
-  EXPECT_LE(rate, 40.0) << trace;
+  double rate = -1;
+  ASSERT_EQ(std::sscanf(trace.c_str() + at, " a second; %lf a second woke", &rate), 1) << trace;
+  EXPECT_LE(rate, 2.0) << trace;
 }
 
 TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefore) {
@@ -367,7 +369,7 @@ TEST(Terminal, TextThatChangesAtEveryScanGoesAtMostThirtyTimesASecond) {
       << trace;
   EXPECT_GT(sent, 40u) << trace;
   EXPECT_LE(rate, 30.0) << trace;
-  expect_rounds_follow_the_pictures(trace);
+  expect_no_steps_while_held(trace);
 }
 
 TEST(Terminal, ASmallTerminalSaysWhatIsNeededAndHowToQuitAndTheProgramWaitsForALargerOne) {
