@@ -33,6 +33,14 @@ KEEP = None  # a folder for the pictures of failed comparisons
 PROMO_ANIMATION_ROWS = list(range(18, 53)) + list(range(190, 195))
 
 
+def scaled_whole(picture, width, height, mode):
+    """The picture scaled whole to width x height by the window's scaler (scaled_reference)."""
+    ppm = b'P6\n%d %d\n255\n' % picture[:2] + picture[2]
+    result = subprocess.run([str(Path(REFERENCE.tool).with_name('scaled_reference')), str(width),
+                             str(height), mode], input=ppm, capture_output=True, check=True)
+    return page_driver.read_ppm(result.stdout)
+
+
 class PageTest(unittest.TestCase):
     server = None
     driver = None
@@ -193,6 +201,28 @@ class ProgramsTest(PageTest):
         self.assertEqual(frames, kept)
         self.page.keys('Esc')
         self.assert_back_at_list('colorpick')
+
+    def test_the_module_scaled_canvas_is_the_picture_scaled_whole(self):
+        """Where the module scales, the canvas that many pictures' changed parts built equals the
+        shown native picture scaled whole by the window's scaler: in graphics (spokes turning
+        about the centre) and in text (comets)."""
+        for saver in ('3', '4'):
+            with self.subTest(saver=saver):
+                self.open()
+                self.assertEqual(self.page.js('return fendrakPage.renderer'), 'module')
+                self.page.start('saverpick')
+                self.page.keys(f'text:{saver}', 'Enter')
+                time.sleep(1.5)
+                self.page.element('pause').click()
+                self.assertTrue(wait_until(lambda: self.page.js('return fendrakPage.paused')))
+                native = self.page.canvas()
+                shown = self.page.shown_canvas()
+                expected = scaled_whole(native, shown[0], shown[1],
+                                        self.page.js('return fendrakPage.scaling'))
+                self.assertEqual(differing_pixels(shown, expected), 0)
+                self.page.element('pause').click()
+                self.page.keys('Esc')
+                self.assert_back_at_list('saverpick')
 
     def test_list_by_keys(self):
         self.open()
