@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The web edition in headless chromium, served from 127.0.0.1 (and opened from disk): each
 program started from the page and its canvas compared pixel for pixel with the headless host's
-picture after the same keys, the return to the list, an error stop, the speaker's clicks and a
-tone at the audio node, screenshots, full screen, and a page without WebAssembly, without Web
-Audio or without the programs' code.
+picture after the same keys, the canvas the module scales against the picture scaled whole, the
+return to the list, an error stop, the speaker's clicks and a tone at the audio node,
+screenshots, full screen, and a page without WebAssembly, without Web Audio or without the
+programs' code.
 
     test_page.py --site build/web --reference build/release/tests/web/web_reference
 
