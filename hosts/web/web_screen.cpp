@@ -8,6 +8,8 @@ namespace {
 // Each part put on the canvas costs the page a call and the browser a copy of its own, worth
 // about as much as some thousand pixels more: parts closer than that go as one.
 constexpr long long kPixelsPerShow = 1024;
+// The same for the parts the module scaled, in canvas pixels.
+constexpr long long kScaledPixelsPerShow = 1024;
 
 // 0xRRGGBB as the bytes red, green, blue and an opaque alpha, read as a little-endian word.
 constexpr std::uint32_t canvas_order(std::uint32_t rgb) {
@@ -21,10 +23,10 @@ void WebScreen::set_output(WebOutput output) {
   output_changed_ = true;
 }
 
-void WebScreen::show_scaled(const host::Rect& picture_area) {
+host::Rect WebScreen::scale(const host::Rect& picture_area) {
   const host::Rect area = scaler_.output_area(picture_area);
   if (area.width <= 0 || area.height <= 0) {
-    return;
+    return area;
   }
   scaler_.scale(rgba_, area, scaled_.data(), output_.width);
   // Shrunk on an axis, the scaler sums the three colours and leaves the fourth byte out: the
@@ -38,8 +40,7 @@ void WebScreen::show_scaled(const host::Rect& picture_area) {
       }
     }
   }
-  page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
-                    output_.height, area.x, area.y, area.width, area.height);
+  return area;
 }
 
 void WebScreen::show(const pc::Picture& picture) {
@@ -62,25 +63,49 @@ void WebScreen::show(const pc::Picture& picture) {
                       output_.height, 0, 0, output_.width, output_.height);  // the black borders
   }
   output_changed_ = false;
-  for (int y = 0; y < height; ++y) {
-    const pc::Picture::Span span =
-        whole ? pc::Picture::Span{0, width - 1} : picture.changed[static_cast<std::size_t>(y)];
-    const std::size_t row = static_cast<std::size_t>(y) * width;
-    for (int x = span.left; x <= span.right; ++x) {
-      rgba_.pixels[row + x] = canvas_order(picture.pixels[row + x]);
+  // The changed parts, whole tiles where the page copies them (each part a call), their quarters
+  // where the module scales them (closer to what changed, fewer pixels to scale). Only they are
+  // converted: a row's changed span can reach across the picture (lines turning about its
+  // centre) where the changed tiles are few.
+  const std::vector<Rect> changed = whole     ? std::vector<Rect>{{0, 0, width, height}}
+                                    : scaling ? changed_quarter_areas(picture)
+                                              : changed_tile_areas(picture);
+  for (const Rect& area : changed) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * width;
+      for (int x = area.x; x < area.x + area.width; ++x) {
+        rgba_.pixels[row + x] = canvas_order(picture.pixels[row + x]);
+      }
     }
   }
-  // The changed tiles go to the canvas, nearby ones together: changes spread over the picture
-  // (lines turning about its centre) leave most of it as it was, and the still parts are
-  // neither scaled nor copied again.
-  const std::vector<Rect> areas = whole ? std::vector<Rect>{{0, 0, width, height}}
-                                        : join_nearby(changed_tile_areas(picture), kPixelsPerShow);
-  for (const Rect& area : areas) {
-    page::show(reinterpret_cast<const std::uint8_t*>(rgba_.pixels.data()), width, height, area.x,
-               area.y, area.width, area.height);
-    if (scaling) {
-      show_scaled(area);
+  if (!scaling) {
+    // The changed tiles go to the canvas, nearby ones together: changes spread over the picture
+    // (lines turning about its centre) leave most of it as it was, and the still parts are
+    // neither converted again nor copied.
+    for (const Rect& area : join_nearby(changed, kPixelsPerShow)) {
+      page::show(reinterpret_cast<const std::uint8_t*>(rgba_.pixels.data()), width, height, area.x,
+                 area.y, area.width, area.height);
     }
+    return;
+  }
+  // Scaled by the module: each changed part is scaled on its own (the still picture between
+  // them is not scaled again), and the scaled parts go to the canvas, nearby ones together.
+  // The page learns of the native picture once.
+  std::vector<Rect> scaled;
+  for (const Rect& area : changed) {
+    const Rect out = scale(area);
+    if (out.width > 0 && out.height > 0) {
+      scaled.push_back(out);
+    }
+  }
+  if (scaled.empty()) {
+    return;
+  }
+  page::show(reinterpret_cast<const std::uint8_t*>(rgba_.pixels.data()), width, height, 0, 0, width,
+             height);
+  for (const Rect& out : join_nearby(std::move(scaled), kScaledPixelsPerShow)) {
+    page::show_scaled(reinterpret_cast<const std::uint8_t*>(scaled_.data()), output_.width,
+                      output_.height, out.x, out.y, out.width, out.height);
   }
 }
 

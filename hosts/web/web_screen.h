@@ -32,8 +32,9 @@ class WebScreen {
   void set_output(WebOutput output);
 
  private:
-  // Scales a changed part of the picture to the canvas and shows it there.
-  void show_scaled(const host::Rect& picture_area);
+  // Scales a changed part of the picture into the canvas's pixels; returns the canvas pixels
+  // that changed with it.
+  host::Rect scale(const host::Rect& picture_area);
 
   // The native picture in the canvas's byte order (red, green, blue, alpha): what the page shows
   // or scales, and what the module's scaler scales (it blends byte by byte, whatever their order).

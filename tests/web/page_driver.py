@@ -127,17 +127,24 @@ class Page:
 
     def canvas(self):
         """The picture the canvas shows, at its native size, as (width, height, RGB bytes)."""
-        width, height, data = self.js('''
-            const canvas = fendrakPage.picture();
+        return self.rgb_of('fendrakPage.picture()')
+
+    def shown_canvas(self):
+        """The page's canvas itself, at its size in pixels, as (width, height, RGB bytes)."""
+        return self.rgb_of("document.getElementById('canvas')")
+
+    def rgb_of(self, canvas_expression):
+        width, height, data = self.js(f'''
+            const canvas = {canvas_expression};
             const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             const rgb = new Uint8Array(canvas.width * canvas.height * 3);
-            for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+            for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {{
               rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
-            }
+            }}
             let text = '';
-            for (let i = 0; i < rgb.length; i += 32768) {
+            for (let i = 0; i < rgb.length; i += 32768) {{
               text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-            }
+            }}
             return [canvas.width, canvas.height, btoa(text)];''')
         return width, height, base64.b64decode(data)
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The web edition in headless chromium, served from 127.0.0.1 (and opened from disk): each
 program started from the page and its canvas compared pixel for pixel with the headless host's
-picture after the same keys, the return to the list, an error stop, the speaker's clicks and a
-tone at the audio node, screenshots, full screen, and a page without WebAssembly, without Web
-Audio or without the programs' code.
+picture after the same keys, the canvas the module scales against the picture scaled whole, the
+return to the list, an error stop, the speaker's clicks and a tone at the audio node,
+screenshots, full screen, and a page without WebAssembly, without Web Audio or without the
+programs' code.
 
     test_page.py --site build/web --reference build/release/tests/web/web_reference
 
@@ -31,6 +32,14 @@ KEEP = None  # a folder for the pictures of failed comparisons
 # promo's animated rows: the bar chain swings within rows 18-52, the strip runs in rows 190-194.
 # Everything else stands still once the first ten frames have passed.
 PROMO_ANIMATION_ROWS = list(range(18, 53)) + list(range(190, 195))
+
+
+def scaled_whole(picture, width, height, mode):
+    """The picture scaled whole to width x height by the window's scaler (scaled_reference)."""
+    ppm = b'P6\n%d %d\n255\n' % picture[:2] + picture[2]
+    result = subprocess.run([str(Path(REFERENCE.tool).with_name('scaled_reference')), str(width),
+                             str(height), mode], input=ppm, capture_output=True, check=True)
+    return page_driver.read_ppm(result.stdout)
 
 
 class PageTest(unittest.TestCase):
@@ -193,6 +202,28 @@ class ProgramsTest(PageTest):
         self.assertEqual(frames, kept)
         self.page.keys('Esc')
         self.assert_back_at_list('colorpick')
+
+    def test_the_module_scaled_canvas_is_the_picture_scaled_whole(self):
+        """Where the module scales, the canvas that many pictures' changed parts built equals the
+        shown native picture scaled whole by the window's scaler: in graphics (spokes turning
+        about the centre) and in text (comets)."""
+        for saver in ('3', '4'):
+            with self.subTest(saver=saver):
+                self.open()
+                self.assertEqual(self.page.js('return fendrakPage.renderer'), 'module')
+                self.page.start('saverpick')
+                self.page.keys(f'text:{saver}', 'Enter')
+                time.sleep(1.5)
+                self.page.element('pause').click()
+                self.assertTrue(wait_until(lambda: self.page.js('return fendrakPage.paused')))
+                native = self.page.canvas()
+                shown = self.page.shown_canvas()
+                expected = scaled_whole(native, shown[0], shown[1],
+                                        self.page.js('return fendrakPage.scaling'))
+                self.assertEqual(differing_pixels(shown, expected), 0)
+                self.page.element('pause').click()
+                self.page.keys('Esc')
+                self.assert_back_at_list('saverpick')
 
     def test_list_by_keys(self):
         self.open()
