@@ -16,7 +16,12 @@
 # At the end the program is stopped, and the areas and pixels its CPU canvas put into the window
 # in the whole run are given where it counts them (its trace).
 # Frames and key times come from tests/e2e/e2e_window_probe (built with the end-to-end checks),
-# which watches the window's damage as the X server sees it.
+# which watches the window's damage as the X server sees it. The X server's reports to it cost
+# the server as much as a small put does, so the probe counts the frames in a stretch of its own
+# after the CPU's (MEASURE_FRAMES_WITH_CPU=1 counts them in the same stretch, as before).
+# The sound library's client keeps its runtime folder in the measurement's own folder: without a
+# runtime folder of the session it would make one more under /tmp for every run, and try every
+# name taken before at the next open of the audio device.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../tools/xvfb.sh
@@ -42,6 +47,7 @@ name=$(basename "$exe")
 seconds=${MEASURE_SECONDS:-10}
 work=$(mktemp -d /tmp/fendrak-measure.XXXXXX)
 export XDG_CONFIG_HOME=$work/config  # the defaults, not the user's settings
+export PULSE_RUNTIME_PATH=$work/pulse
 pid=
 held=()
 cleanup() {
@@ -108,10 +114,12 @@ sleep 1  # let what the keys started settle
 probe=$(dirname "$exe")/../tests/e2e/e2e_window_probe
 [ -x "$probe" ] || probe=${FENDRAK_BUILD_DIR:-$here/build/release}/tests/e2e/e2e_window_probe
 probe_pid=
-if [ -x "$probe" ]; then
+count_frames() {
   "$probe" "$window" frames "$seconds" >"$work/frames" &
   probe_pid=$!
-fi
+}
+frames_with_cpu=${MEASURE_FRAMES_WITH_CPU:-0}
+[ -x "$probe" ] && [ "$frames_with_cpu" = 1 ] && count_frames
 ns_before=$(cpu_ns "$pid")
 threads_before=$(thread_ns "$pid")
 x_ns_before=$(cpu_ns "$XVFB_PID")
@@ -123,6 +131,7 @@ threads_after=$(thread_ns "$pid")
 wakes_after=$(wakes "$pid")
 x_ns_after=$(cpu_ns "$XVFB_PID")
 t_after=$(date +%s%N)
+[ -x "$probe" ] && [ "$frames_with_cpu" != 1 ] && count_frames
 [ -n "$probe_pid" ] && wait "$probe_pid"
 if [ -n "${MEASURE_KEYS:-}" ] && [ -x "$probe" ]; then
   # shellcheck disable=SC2086  # "NAME COUNT"

@@ -6,8 +6,8 @@
 #     runs     how many runs per state (default 3)
 #     state    names from the list below (default all)
 #   FULL_SCREEN=1 switches each window to full screen (Alt+Enter) before the state's keys;
-#   MEASURE_SCREEN, MEASURE_SECONDS, MEASURE_ARGS and FENDRAK_BUILD_DIR pass through. PROGRAM_DIR
-#   takes the executables from one folder instead of the build.
+#   MEASURE_SCREEN, MEASURE_SECONDS, MEASURE_ARGS, MEASURE_FRAMES_WITH_CPU and FENDRAK_BUILD_DIR
+#   pass through. PROGRAM_DIR takes the executables from one folder instead of the build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -1,6 +1,8 @@
 #include "hosts/common/frame_loop.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "hosts/common/clock.h"
 
@@ -14,6 +16,14 @@ const pc::Display& blank_display() {
     return display;
   }();
   return blank;
+}
+
+// Whether two arrays of plain bytes hold the same: one memcmp, where comparing member by member
+// takes some ten times as long for the text cells (checked on every round the program ran).
+template <typename T, std::size_t N>
+bool same_bytes(const std::array<T, N>& a, const std::array<T, N>& b) {
+  static_assert(std::has_unique_object_representations_v<T>);
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 bool any_changed(const pc::Picture& picture) {
@@ -125,8 +135,8 @@ bool FrameLoop::display_as_rendered(const pc::Display& display) const {
   return display.mode == rendered_.mode && display.cursor_visible == rendered_.cursor_visible &&
          display.cursor_row == rendered_.cursor_row &&
          display.cursor_column == rendered_.cursor_column &&
-         display.palette_map == rendered_.palette_map && display.dac == rendered_.dac &&
-         display.cells == rendered_.cells &&
+         same_bytes(display.palette_map, rendered_.palette_map) &&
+         same_bytes(display.dac, rendered_.dac) && same_bytes(display.cells, rendered_.cells) &&
          std::none_of(written.begin(), written.end(), [](std::uint8_t mark) { return mark != 0; });
 }
 

@@ -28,6 +28,7 @@
 #include "hosts/common/video_worker.h"
 #include "hosts/common/wav_recorder.h"
 #include "hosts/sdl/audio.h"
+#include "hosts/sdl/compose_cache.h"
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/key_gate.h"
 #include "hosts/sdl/keys.h"
@@ -680,6 +681,7 @@ int run_in_window(const char* program_name, console::Program program,
                   host::SettingsFile* settings) {
   choose_video_drivers();
   connect_to_no_unknown_session_bus();
+  use_compose_cache();
   // Stop signals are the host's own (below), so they end the program with their status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   tolerate_x11_errors_about_gone_windows(options.window.verbose);

@@ -146,6 +146,10 @@ start_private_xvfb || fail "no X server"
 
 cd "$work"
 export XDG_CONFIG_HOME=$work/config
+# The sound library's client keeps its runtime folder here: without a runtime folder of the
+# session it would make one more under /tmp for every check (its link to it is in the config
+# folder above), and try every name taken before whenever a window opens the audio device.
+export PULSE_RUNTIME_PATH=$work/pulse
 settings_file=$XDG_CONFIG_HOME/fendrak/settings
 if [ ${#settings_lines[@]} -gt 0 ]; then
   mkdir -p "$(dirname "$settings_file")"
