@@ -160,11 +160,16 @@ def stop_while_the_terminal_reads_nothing(promo):
         if not run.read_until(lambda: len(run.output) > 20000):
             fail('stalled: no picture')
             return
-        # From now on nothing is read: the program's writes fill the terminal and then wait.
+        # From now on nothing is read: the program's writes fill the terminal and then wait. (Seen
+        # waiting once is enough: the kernel still moves bytes from the terminal's output queue to
+        # its reading side, and each move lets the program write a little more before it waits
+        # again, so a second look may catch it between two waits.)
         end = time.monotonic() + 20
-        while not stalled_in_a_write(run.process.pid) and time.monotonic() < end:
-            time.sleep(0.01)
-        if not stalled_in_a_write(run.process.pid):
+        stalled = False
+        while not stalled and time.monotonic() < end:
+            stalled = stalled_in_a_write(run.process.pid)
+            time.sleep(0 if stalled else 0.01)
+        if not stalled:
             fail('stalled: the program never waited for the terminal')
             return
         sent = time.monotonic()
