@@ -465,6 +465,25 @@ TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavsAndOfIt
   }
 }
 
+// The MP4's sound decodes to the WAV's samples, its error 40 dB below them: the clicks stay clicks.
+TEST_F(HeadlessVideo, TheMp4sSoundIsTheWavsWithinFortyDecibels) {
+  host::HeadlessOptions options = clip("a.mp4");
+  options.wav = folder_ / "a.wav";
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, false);
+  const testing::Wav wav = testing::read_wav(options.wav);
+  ASSERT_GE(v.samples.size(), wav.samples.size());
+  double signal = 0;
+  double error = 0;
+  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+    const double played = wav.samples[i];
+    signal += played * played;
+    error += (v.samples[i] - played) * (v.samples[i] - played);
+  }
+  ASSERT_GT(signal, 0);
+  EXPECT_GT(10 * std::log10(signal / std::max(error, 1.0)), 40);
+}
+
 // A write past this size fails as on a full disk (EFBIG), while the limit is set.
 class FileSizeLimit {
  public:
