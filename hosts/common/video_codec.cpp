@@ -350,7 +350,15 @@ void LibavVideo::State::open_audio(const AVCodec* codec) {
   if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
     audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
-  const int code = avcodec_open2(audio, codec, nullptr);
+  AVDictionary* options = nullptr;
+  if (settings.format == VideoFormat::mp4) {
+    // The fast search of each band's quantiser, not the default two loops: a third of the
+    // encoder's time, and closer to the speaker's samples (its clicks are not smeared into
+    // noise the ear would not miss).
+    av_dict_set(&options, "aac_coder", "fast", 0);
+  }
+  const int code = avcodec_open2(audio, codec, &options);
+  av_dict_free(&options);
   if (code < 0) {
     fail_av(codec->name, code);
     return;

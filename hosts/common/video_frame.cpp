@@ -78,6 +78,55 @@ std::vector<Rect> VideoFrame::take_changes() {
   return taken;
 }
 
+namespace {
+
+// Converts one row of pixels to luma; a pixel of the colour just before takes its value (an
+// enlarged picture is mostly runs of one colour).
+void luma_row(const std::uint32_t* from, const std::uint32_t* end, std::uint8_t* to) {
+  std::uint32_t colour = *from;
+  std::uint8_t value = luma(colour);
+  for (; from != end; ++from, ++to) {
+    if (*from != colour) {
+      colour = *from;
+      value = luma(colour);
+    }
+    *to = value;
+  }
+}
+
+// The chroma of a block from the sums of its four pixels' channels.
+std::uint8_t chroma(int r, int g, int b, int kr, int kg, int kb) {
+  // The sums are four pixels': two more bits of shift take their mean.
+  constexpr int kMeanShift = kShift + 2;
+  constexpr int kMeanRound = 1 << (kMeanShift - 1);
+  return static_cast<std::uint8_t>(128 + ((kr * r + kg * g + kb * b + kMeanRound) >> kMeanShift));
+}
+
+// Converts a row of blocks of two pixels by two (top and bottom rows of pixels) to chroma; a
+// block of the two pixels of the block before, each in both rows, takes its values.
+void chroma_row(const std::uint32_t* top, const std::uint32_t* bottom, int count, std::uint8_t* u,
+                std::uint8_t* v) {
+  const bool rows_alike = top == bottom;
+  std::uint32_t left = ~top[0];  // no colour: the first block is converted
+  std::uint32_t right = 0;
+  for (int i = 0; i < count; ++i, top += 2, bottom += 2) {
+    if (rows_alike && top[0] == left && top[1] == right) {
+      u[i] = u[i - 1];
+      v[i] = v[i - 1];
+      continue;
+    }
+    const int r = red(top[0]) + red(top[1]) + red(bottom[0]) + red(bottom[1]);
+    const int g = green(top[0]) + green(top[1]) + green(bottom[0]) + green(bottom[1]);
+    const int b = blue(top[0]) + blue(top[1]) + blue(bottom[0]) + blue(bottom[1]);
+    u[i] = chroma(r, g, b, kUr, kUg, kUb);
+    v[i] = chroma(r, g, b, kVr, kVg, kVb);
+    left = top[0];
+    right = top[1];
+  }
+}
+
+}  // namespace
+
 void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_pitch,
                         std::uint8_t* u, std::uint8_t* v, int c_pitch) const {
   for (const Rect& area : areas) {
@@ -85,60 +134,40 @@ void VideoFrame::to_yuv(const std::vector<Rect>& areas, std::uint8_t* y, int y_p
     const int y0 = area.y & ~1;
     const int x1 = std::min(width_, (area.x + area.width + 1) & ~1);
     const int y1 = std::min(height_, (area.y + area.height + 1) & ~1);
+    if (x1 <= x0) {
+      continue;
+    }
+    const auto span = static_cast<std::size_t>(x1 - x0);
+    // An enlarged picture repeats each of its rows over a few rows of the frame: a pair of rows
+    // like the pair above (converted just now, in this area) takes that pair's values, and a
+    // row like the one above it takes that row's luma.
     for (int row = y0; row < y1; row += 2) {
-      const std::uint32_t* top = &rgb_[static_cast<std::size_t>(row) * width_];
+      const std::uint32_t* top = &rgb_[static_cast<std::size_t>(row) * width_] + x0;
       const std::uint32_t* bottom = top + width_;
-      std::uint8_t* y_top = y + static_cast<std::ptrdiff_t>(row) * y_pitch;
+      std::uint8_t* y_top = y + static_cast<std::ptrdiff_t>(row) * y_pitch + x0;
       std::uint8_t* y_bottom = y_top + y_pitch;
-      std::uint8_t* u_row = u + static_cast<std::ptrdiff_t>(row / 2) * c_pitch;
-      std::uint8_t* v_row = v + static_cast<std::ptrdiff_t>(row / 2) * c_pitch;
-      // Enlarged rows come in repeats: a pair of rows like the pair above it (converted just
-      // now, in this area) takes that pair's values.
-      const auto span = static_cast<std::size_t>(x1 - x0);
-      if (row > y0 && std::equal(top + x0, top + x1, top - 2 * width_ + x0) &&
-          std::equal(bottom + x0, bottom + x1, top - width_ + x0)) {
-        std::memcpy(y_top + x0, y_top - 2 * static_cast<std::ptrdiff_t>(y_pitch) + x0, span);
-        std::memcpy(y_bottom + x0, y_top - y_pitch + x0, span);
-        std::memcpy(u_row + x0 / 2, u_row - c_pitch + x0 / 2, span / 2);
-        std::memcpy(v_row + x0 / 2, v_row - c_pitch + x0 / 2, span / 2);
+      std::uint8_t* u_row = u + static_cast<std::ptrdiff_t>(row / 2) * c_pitch + x0 / 2;
+      std::uint8_t* v_row = v + static_cast<std::ptrdiff_t>(row / 2) * c_pitch + x0 / 2;
+      if (row > y0 && std::equal(top, top + span, top - 2 * width_) &&
+          std::equal(bottom, bottom + span, top - width_)) {
+        std::memcpy(y_top, y_top - 2 * static_cast<std::ptrdiff_t>(y_pitch), span);
+        std::memcpy(y_bottom, y_top - y_pitch, span);
+        std::memcpy(u_row, u_row - c_pitch, span / 2);
+        std::memcpy(v_row, v_row - c_pitch, span / 2);
         continue;
       }
-      // Scaled pixel art is mostly runs of one colour: a block of four pixels of one colour, the
-      // colour of the block before, takes that block's values.
-      std::uint32_t run_colour = 0;
-      std::uint8_t run_y = 0;
-      std::uint8_t run_u = 0;
-      std::uint8_t run_v = 0;
-      bool in_run = false;
-      for (int x = x0; x < x1; x += 2) {
-        const std::uint32_t p[4] = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
-        const bool flat = p[0] == p[1] && p[0] == p[2] && p[0] == p[3];
-        if (flat && in_run && p[0] == run_colour) {
-          y_top[x] = y_top[x + 1] = y_bottom[x] = y_bottom[x + 1] = run_y;
-          u_row[x / 2] = run_u;
-          v_row[x / 2] = run_v;
-          continue;
-        }
-        y_top[x] = luma(p[0]);
-        y_top[x + 1] = luma(p[1]);
-        y_bottom[x] = luma(p[2]);
-        y_bottom[x + 1] = luma(p[3]);
-        const int r = red(p[0]) + red(p[1]) + red(p[2]) + red(p[3]);
-        const int g = green(p[0]) + green(p[1]) + green(p[2]) + green(p[3]);
-        const int b = blue(p[0]) + blue(p[1]) + blue(p[2]) + blue(p[3]);
-        // The sums are four pixels': two more bits of shift take their mean.
-        constexpr int kMeanShift = kShift + 2;
-        constexpr int kMeanRound = 1 << (kMeanShift - 1);
-        u_row[x / 2] = static_cast<std::uint8_t>(
-            128 + ((kUr * r + kUg * g + kUb * b + kMeanRound) >> kMeanShift));
-        v_row[x / 2] = static_cast<std::uint8_t>(
-            128 + ((kVr * r + kVg * g + kVb * b + kMeanRound) >> kMeanShift));
-        in_run = flat;
-        run_colour = p[0];
-        run_y = y_top[x];
-        run_u = u_row[x / 2];
-        run_v = v_row[x / 2];
+      if (row > y0 && std::equal(top, top + span, top - width_)) {
+        std::memcpy(y_top, y_top - y_pitch, span);
+      } else {
+        luma_row(top, top + span, y_top);
       }
+      const bool bottom_as_top = std::equal(bottom, bottom + span, top);
+      if (bottom_as_top) {
+        std::memcpy(y_bottom, y_top, span);
+      } else {
+        luma_row(bottom, bottom + span, y_bottom);
+      }
+      chroma_row(top, bottom_as_top ? top : bottom, static_cast<int>(span / 2), u_row, v_row);
     }
   }
 }

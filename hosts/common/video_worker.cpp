@@ -33,12 +33,25 @@ void merge_marks(pc::Picture& into, const pc::Picture& from) {
   }
 }
 
-void copy_picture(const pc::Picture& from, pc::Picture& to) {
-  to.width = from.width;
-  to.height = from.height;
-  to.pixels.assign(from.pixels.begin(), from.pixels.end());
-  to.changed.assign(from.changed.begin(), from.changed.end());
-  to.changed_tiles.assign(from.changed_tiles.begin(), from.changed_tiles.end());
+// Whether a picture's marks fit its size.
+bool marked(const pc::Picture& picture) {
+  return picture.changed.size() == static_cast<std::size_t>(picture.height) &&
+         picture.changed_tiles.size() ==
+             static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down());
+}
+
+// Copies the pixels that `marks` marks changed from one picture into another of its size.
+void copy_marked(const pc::Picture& marks, const pc::Picture& from, pc::Picture& to) {
+  for (int row = 0; row < from.height; ++row) {
+    const pc::Picture::Span span = marks.changed[static_cast<std::size_t>(row)];
+    const int left = std::max(span.left, 0);
+    const int right = std::min(span.right, from.width - 1);
+    if (left <= right) {
+      const auto at = static_cast<std::ptrdiff_t>(row) * from.width + left;
+      std::copy(from.pixels.begin() + at, from.pixels.begin() + at + (right - left + 1),
+                to.pixels.begin() + at);
+    }
+  }
 }
 
 }  // namespace
@@ -56,11 +69,25 @@ VideoWorker::~VideoWorker() {
 
 void VideoWorker::add_picture(const pc::Picture& picture, std::int64_t cycles) {
   std::lock_guard lock(mutex_);
+  // A picture marked against the one given before travels as its changed pixels alone; the first,
+  // one of a new size and one without marks, whole.
+  const bool whole =
+      !marked(picture) || picture.width != given_width_ || picture.height != given_height_;
+  given_width_ = picture.width;
+  given_height_ = picture.height;
   if (pictures_.size() >= kMaxWaitingPictures) {
     Timed& last = pictures_.back();
-    pc::Picture marks = std::move(last.picture);
-    copy_picture(picture, last.picture);
-    merge_marks(last.picture, marks);
+    last.whole = last.whole || whole;
+    merge_marks(last.picture, picture);
+    last.picture.width = picture.width;
+    last.picture.height = picture.height;
+    if (last.whole) {
+      last.picture.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+    } else {
+      // What either marks is copied from the newer picture, which holds the older one's
+      // changes too unless it changed them again.
+      copy_marked(last.picture, picture, last.picture);
+    }
     last.cycles = cycles;
     ++merged_;
     return;
@@ -70,7 +97,17 @@ void VideoWorker::add_picture(const pc::Picture& picture, std::int64_t cycles) {
     timed = std::move(spare_.back());
     spare_.pop_back();
   }
-  copy_picture(picture, timed.picture);
+  timed.whole = whole;
+  timed.picture.width = picture.width;
+  timed.picture.height = picture.height;
+  timed.picture.changed.assign(picture.changed.begin(), picture.changed.end());
+  timed.picture.changed_tiles.assign(picture.changed_tiles.begin(), picture.changed_tiles.end());
+  if (whole) {
+    timed.picture.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+  } else {
+    timed.picture.pixels.resize(picture.pixels.size());
+    copy_marked(picture, picture, timed.picture);
+  }
   timed.cycles = cycles;
   pictures_.push_back(std::move(timed));
   wake_.notify_one();
@@ -94,6 +131,7 @@ void VideoWorker::run() {
                          sample_rate_ > 0 ? sample_rate_ : kVideoSampleRate);
   std::vector<std::int16_t> samples;
   std::vector<Timed> batch;
+  pc::Picture shown;  // the picture as the encoder was last given it
   std::unique_lock lock(mutex_);
   for (;;) {
     // Pictures are encoded a few at a time, one after another while the encoder's pictures are
@@ -115,7 +153,18 @@ void VideoWorker::run() {
     samples_.clear();
     lock.unlock();
     for (const Timed& next : batch) {
-      recorder.add_picture(next.picture, next.cycles);
+      // The picture as a whole again: the last one with this one's changes.
+      if (next.whole) {
+        shown.pixels.assign(next.picture.pixels.begin(), next.picture.pixels.end());
+      } else {
+        copy_marked(next.picture, next.picture, shown);
+      }
+      shown.width = next.picture.width;
+      shown.height = next.picture.height;
+      shown.changed.assign(next.picture.changed.begin(), next.picture.changed.end());
+      shown.changed_tiles.assign(next.picture.changed_tiles.begin(),
+                                 next.picture.changed_tiles.end());
+      recorder.add_picture(shown, next.cycles);
     }
     recorder.add_samples(samples.data(), samples.size());
     lock.lock();

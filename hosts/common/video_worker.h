@@ -56,8 +56,10 @@ class VideoWorker {
   static constexpr int kNicer = 10;
 
  private:
+  // A picture waiting: whole, or its changed pixels alone (the rest of its pixels stale).
   struct Timed {
     pc::Picture picture;
+    bool whole = false;
     std::int64_t cycles = 0;
   };
   void run();
@@ -77,6 +79,8 @@ class VideoWorker {
   std::string failure_;
   bool failure_taken_ = false;
   std::int64_t merged_ = 0;
+  int given_width_ = 0;  // of the picture given last
+  int given_height_ = 0;
   std::optional<CaptureResult> result_;
   std::thread thread_;
 };

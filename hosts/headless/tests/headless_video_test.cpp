@@ -23,6 +23,7 @@
 #include "console/console.h"
 #include "hosts/common/geometry.h"
 #include "hosts/common/scaler.h"
+#include "hosts/common/video_frame.h"
 #include "hosts/common/video_worker.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_run.h"
@@ -312,6 +313,71 @@ TEST_F(HeadlessVideo, TheWorkerEncodesBehindTheHostAndKeepsEveryFrameWhole) {
   EXPECT_NEAR(static_cast<double>(v.samples.size()), kSeconds * 48000, 48);
 }
 
+// Pictures waiting for the worker travel as their changed pixels: those that merge while the
+// encoder is busy (a large frame, pictures given at once) keep every change of each, so each
+// frame is still one of the pictures, whole.
+TEST_F(HeadlessVideo, PicturesMergedWhileTheWorkerIsBusyKeepEveryChange) {
+  const fs::path path = folder_ / "a.mkv";
+  host::VideoSettings settings;
+  settings.format = host::VideoFormat::mkv;
+  settings.width = 1280;
+  settings.height = 960;
+  pc::Picture picture;
+  picture.width = 320;
+  picture.height = 200;
+  picture.pixels.assign(320 * 200, 0x000000);
+  host::VideoFrame scaled(settings.width, settings.height, settings.scale);
+  std::vector<pc::Picture> given;
+  std::vector<std::vector<std::uint32_t>> expected;
+  std::int64_t merged = 0;
+  {
+    host::VideoWorker worker(host::CaptureFile::at(path), settings, 0);
+    for (int i = 0; i < 40; ++i) {
+      // A patch of its own colour for each picture, marked, somewhere along a diagonal; every
+      // fourth picture repaints the first patch.
+      picture.changed.assign(200, pc::Picture::Span{});
+      picture.changed_tiles.assign(
+          static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down()), 0);
+      const int x0 = i % 4 == 3 ? 0 : 7 * i;
+      const int y0 = i % 4 == 3 ? 0 : 4 * i;
+      for (int y = y0; y < y0 + 9; ++y) {
+        for (int x = x0; x < x0 + 13; ++x) {
+          picture.pixels[static_cast<std::size_t>(y * 320 + x)] =
+              0x102030U * static_cast<std::uint32_t>(i + 1) & 0xFFFFFF;
+        }
+        picture.changed[static_cast<std::size_t>(y)] = {x0, x0 + 12};
+      }
+      for (int ty = y0 / 8; ty <= (y0 + 8) / 8; ++ty) {
+        for (int tx = x0 / 8; tx <= (x0 + 12) / 8; ++tx) {
+          picture.changed_tiles[static_cast<std::size_t>(ty * picture.tiles_across() + tx)] =
+              pc::Picture::kWholeTile;
+        }
+      }
+      worker.add_picture(picture, pc::seconds_to_cycles(0.1 * i));
+      given.push_back(picture);
+    }
+    merged = worker.merged();
+    ASSERT_EQ(worker.finish(pc::seconds_to_cycles(4)).error, "");
+  }
+  ASSERT_GT(merged, 0);
+  for (const pc::Picture& each : given) {
+    scaled.update(each);
+    expected.push_back(scaled.rgb());
+  }
+  const testing::VideoClip v = testing::read_video(path, true);
+  ASSERT_EQ(v.error, "");
+  ASSERT_LT(v.frames.size(), expected.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < v.frames.size(); ++i) {
+    while (next < expected.size() && expected[next] != v.frames[i].pixels) {
+      ++next;
+    }
+    ASSERT_LT(next, expected.size()) << "frame " << i << " is no picture given";
+    ++next;
+  }
+  EXPECT_EQ(v.frames.back().pixels, expected.back());
+}
+
 // The worst 16x16 block of a decoded frame against a picture: the mean difference of luma
 // (limited-range BT.709, as the clip is tagged).
 double worst_block(const std::vector<std::uint32_t>& luma, const std::vector<std::uint32_t>& rgb) {
@@ -463,6 +529,25 @@ TEST_F(HeadlessVideo, LossyClipsKeepEveryClickWithinAMillisecondOfTheWavsAndOfIt
       EXPECT_LE(nearest, 0.001) << "click " << i << " at " << click;
     }
   }
+}
+
+// The MP4's sound decodes to the WAV's samples, its error 40 dB below them: the clicks stay clicks.
+TEST_F(HeadlessVideo, TheMp4sSoundIsTheWavsWithinFortyDecibels) {
+  host::HeadlessOptions options = clip("a.mp4");
+  options.wav = folder_ / "a.wav";
+  ASSERT_EQ(run_headless("test", text_then_graphics, options), 0);
+  const testing::VideoClip v = testing::read_video(options.video, false);
+  const testing::Wav wav = testing::read_wav(options.wav);
+  ASSERT_GE(v.samples.size(), wav.samples.size());
+  double signal = 0;
+  double error = 0;
+  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+    const double played = wav.samples[i];
+    signal += played * played;
+    error += (v.samples[i] - played) * (v.samples[i] - played);
+  }
+  ASSERT_GT(signal, 0);
+  EXPECT_GT(10 * std::log10(signal / std::max(error, 1.0)), 40);
 }
 
 // A write past this size fails as on a full disk (EFBIG), while the limit is set.
