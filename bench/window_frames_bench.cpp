@@ -2,7 +2,9 @@
 // program stepped by the frame loop at 60 or 70 pictures a second of virtual time, each picture
 // rendered from the program's display, its changed areas scaled into a 960x720 image (the default
 // window) as the window's CPU canvas does, and the areas to put joined for the server. Counts the
-// pixels scaled and put, and the rects put, per picture.
+// pixels scaled and put, and the rects put, per picture. The cold variants write 16 MiB of other
+// memory before each picture, as a window that sleeps between pictures on a busy machine finds its
+// caches: the picture's memory and the window's image far from the core.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,7 +19,9 @@
 
 namespace {
 
-void run_frames(benchmark::State& state, void (*saver)(), int width, int height) {
+void run_frames(benchmark::State& state, void (*saver)(), int width, int height,
+                bool cold = false) {
+  std::vector<std::uint8_t> other_memory(cold ? std::size_t{16} << 20 : 0);
   constexpr int kFrames = 300;
   double pictures = 0;
   double scaled = 0;
@@ -61,6 +65,14 @@ void run_frames(benchmark::State& state, void (*saver)(), int width, int height)
     pictures = scaled = put = rects = 0;
     state.ResumeTiming();
     for (int frame = 0; frame < kFrames; ++frame, now += host::kNanosPerSecond / 70) {
+      if (cold) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < other_memory.size(); i += 64) {
+          other_memory[i] = static_cast<std::uint8_t>(other_memory[i] + 1);
+        }
+        benchmark::DoNotOptimize(other_memory.data());
+        state.ResumeTiming();
+      }
       loop.step(now);
     }
   }
@@ -81,6 +93,18 @@ void BM_Comets(benchmark::State& state) { run_frames(state, saverpick::bouncing_
 void BM_SpokesFullScreen4K(benchmark::State& state) {
   run_frames(state, saverpick::spinning_spokes, 2880, 2160);
 }
+void BM_SpokesCold(benchmark::State& state) {
+  run_frames(state, saverpick::spinning_spokes, 960, 720, true);
+}
+void BM_StarFieldCold(benchmark::State& state) {
+  run_frames(state, saverpick::star_field, 960, 720, true);
+}
+void BM_CometsCold(benchmark::State& state) {
+  run_frames(state, saverpick::bouncing_comets, 960, 720, true);
+}
+BENCHMARK(BM_SpokesCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StarFieldCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CometsCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesAndOrbits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StarField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spokes)->Unit(benchmark::kMillisecond);

@@ -192,6 +192,31 @@ bool may_have_changed(const std::vector<std::uint8_t>* blocks, std::size_t from,
   return false;
 }
 
+// Asks for the memory that the written blocks' pixels are compared and converted in before any
+// of it is used: a frame after it was last looked at it is seldom in the caches, and its rows lie
+// far apart, so that misses taken one row at a time would each wait in turn.
+void prefetch_written(const std::uint8_t* source, const std::uint8_t* drawn,
+                      const std::uint32_t* pixels, std::size_t count,
+                      const std::vector<std::uint8_t>& blocks) {
+  constexpr std::size_t kLine = 64;
+  const std::size_t end =
+      std::min(blocks.size(), (count + kDisplayBlockBytes - 1) / kDisplayBlockBytes);
+  for (std::size_t block = 0; block < end; ++block) {
+    if (blocks[block] == 0) {
+      continue;
+    }
+    const std::size_t at = block * kDisplayBlockBytes;
+    for (std::size_t i = 0; i < kDisplayBlockBytes && at + i < count; i += kLine) {
+      __builtin_prefetch(source + at + i);
+      __builtin_prefetch(drawn + at + i, 1);
+    }
+    for (std::size_t i = 0; i < kDisplayBlockBytes && at + i < count;
+         i += kLine / sizeof(std::uint32_t)) {
+      __builtin_prefetch(pixels + at + i, 1);
+    }
+  }
+}
+
 void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>& colours,
                     Picture& p, const std::vector<std::uint8_t>* changed_blocks) {
   Picture::Cache& cache = p.cache;
@@ -207,6 +232,9 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
     p.changed.assign(static_cast<std::size_t>(p.height), Picture::Span{0, p.width - 1});
     std::fill(p.changed_tiles.begin(), p.changed_tiles.end(), Picture::kWholeTile);
     return;
+  }
+  if (changed_blocks != nullptr) {
+    prefetch_written(source, cache.colour_numbers.data(), p.pixels.data(), count, *changed_blocks);
   }
   const auto across = static_cast<std::size_t>(p.tiles_across());
   for (std::size_t row = 0; row < count; row += width) {
@@ -240,15 +268,14 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
                                   kDisplayBlockBytes - row);
       }
       end = std::min(width, (end + kTile - 1) / kTile * kTile);
-      if (std::memcmp(now + begin, drawn + begin, end - begin) != 0) {
-        const Picture::Span part =
-            convert_changes(now + begin, drawn + begin, &p.pixels[row + begin], colours,
-                            end - begin, tile_marks + begin / kTile, quarter_row);
-        if (part.left <= part.right) {
-          const int offset = static_cast<int>(begin);
-          span.left = span.left <= span.right ? span.left : part.left + offset;
-          span.right = part.right + offset;
-        }
+      // (convert_changes compares as it goes: the bytes are read once)
+      const Picture::Span part =
+          convert_changes(now + begin, drawn + begin, &p.pixels[row + begin], colours, end - begin,
+                          tile_marks + begin / kTile, quarter_row);
+      if (part.left <= part.right) {
+        const int offset = static_cast<int>(begin);
+        span.left = span.left <= span.right ? span.left : part.left + offset;
+        span.right = part.right + offset;
       }
       x = end;
     }

@@ -382,6 +382,15 @@ void Scaler::scale(const pc::Picture& picture, const Rect& area, std::uint32_t* 
   const auto width = u(x1 - x0);
   const auto output_row = [&](int y) { return out + (box_.y + y) * pitch + box_.x + x0; };
   const auto picture_row = [&](int r) { return &picture.pixels[u(r) * u(picture.width)]; };
+  // A small area's output rows lie a page apart each, seldom in the caches a frame later: asking
+  // for all of them first lets their misses overlap rather than come one row at a time.
+  for (int y = y0; y < y1; ++y) {
+    const std::uint32_t* row = output_row(y);
+    for (std::size_t i = 0; i < width; i += 16) {
+      __builtin_prefetch(row + i, 1);
+    }
+    __builtin_prefetch(row + width - 1, 1);
+  }
   // The rows that take one picture row are scaled across straight into the output; the rows
   // between them blend two scaled rows, taken from the output where one of the area's rows
   // shows that picture row alone, else scaled once into one of two spare rows.
