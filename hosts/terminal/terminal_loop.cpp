@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "hosts/common/clock.h"
 #include "hosts/common/geometry.h"
@@ -118,7 +119,7 @@ void TerminalLoop::show(const pc::Picture& picture) {
     const std::size_t before = out_.size();
     show_text(display);
     if (out_.size() > before) {
-      note_text_picture();
+      note_picture_sent(text_sent_);
     }
   } else if (terminal_busy()) {
     // The terminal has not taken the last picture in yet: this one waits, its changes kept. (The
@@ -158,13 +159,13 @@ std::int64_t TerminalLoop::picture_hold() const {
   return asked_at_ && terminal_answers_ ? host::FrameLoop::kHeld : 0;  // until the answer comes
 }
 
-void TerminalLoop::note_text_picture() {
+void TerminalLoop::note_picture_sent(SentPictures& sent) {
   const Clock::time_point now = Clock::now();
   next_picture_at_ = now + kPictureInterval;
-  if (text_pictures_sent_++ == 0) {
-    first_text_picture_at_ = now;
+  if (sent.count++ == 0) {
+    sent.first = now;
   }
-  last_text_picture_at_ = now;
+  sent.last = now;
 }
 
 bool TerminalLoop::input_can_wait() const {
@@ -177,12 +178,7 @@ bool TerminalLoop::terminal_busy() const {
 }
 
 void TerminalLoop::ask_for_answer() {
-  const Clock::time_point now = Clock::now();
-  next_picture_at_ = now + kPictureInterval;
-  if (pictures_sent_++ == 0) {
-    first_picture_at_ = now;
-  }
-  last_picture_at_ = now;
+  note_picture_sent(graphics_sent_);
   if (!terminal_answers_ || asked_at_) {
     return;
   }
@@ -414,18 +410,14 @@ void TerminalLoop::report_trace() const {
                "host: %llu rounds, %.1f a second; %.1f a second woke to step a held picture\n",
                static_cast<unsigned long long>(rounds_), static_cast<double>(rounds_) / seconds,
                static_cast<double>(held_steps_) / seconds);
-  if (pictures_sent_ > 1) {
-    const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
-    std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
-                 static_cast<unsigned long long>(pictures_sent_),
-                 static_cast<double>(pictures_sent_ - 1) / span);
-  }
-  if (text_pictures_sent_ > 1) {
-    const double span =
-        std::chrono::duration<double>(last_text_picture_at_ - first_text_picture_at_).count();
-    std::fprintf(stderr, "host: %llu text pictures sent, %.1f a second\n",
-                 static_cast<unsigned long long>(text_pictures_sent_),
-                 static_cast<double>(text_pictures_sent_ - 1) / span);
+  for (const auto& [sent, kind] :
+       {std::pair{&graphics_sent_, "graphics"}, std::pair{&text_sent_, "text"}}) {
+    if (sent->count > 1) {
+      const double span = std::chrono::duration<double>(sent->last - sent->first).count();
+      std::fprintf(stderr, "host: %llu %s pictures sent, %.1f a second\n",
+                   static_cast<unsigned long long>(sent->count), kind,
+                   static_cast<double>(sent->count - 1) / span);
+    }
   }
   std::vector<std::int64_t> answers = answer_times_;
   std::sort(answers.begin(), answers.end());

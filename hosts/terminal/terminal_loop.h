@@ -101,8 +101,14 @@ class TerminalLoop {
   // interval between pictures, and in graphics modes the answer to the status request, has
   // passed; 0 for no hold.
   std::int64_t picture_hold() const;
-  // A text picture went out: the next waits out the interval.
-  void note_text_picture();
+  // Pictures of one kind sent, for the trace's rate.
+  struct SentPictures {
+    std::uint64_t count = 0;
+    Clock::time_point first{};
+    Clock::time_point last{};
+  };
+  // A picture went out: the next waits out the interval; it is counted in `sent`.
+  void note_picture_sent(SentPictures& sent);
   // Whether the terminal's input is left unread for now: an answer is awaited in a graphics mode
   // while the interval before the next picture has not passed, and the pictures come as fast as
   // the intervals let them (else the answer's own wake costs less than one at the interval's end).
@@ -161,12 +167,8 @@ class TerminalLoop {
   bool paced_ = false;
   static constexpr std::chrono::milliseconds kPacedSlack{4};
   std::uint64_t pictures_held_ = 0;
-  std::uint64_t pictures_sent_ = 0;
-  std::chrono::steady_clock::time_point first_picture_at_{};
-  std::chrono::steady_clock::time_point last_picture_at_{};
-  std::uint64_t text_pictures_sent_ = 0;
-  std::chrono::steady_clock::time_point first_text_picture_at_{};
-  std::chrono::steady_clock::time_point last_text_picture_at_{};
+  SentPictures graphics_sent_;
+  SentPictures text_sent_;
   std::vector<std::int64_t> answer_times_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;
