@@ -88,26 +88,37 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
 }
 
 void AreaScaler::find_changed(const pc::Picture& picture) {
-  // Runs of changed tiles a tile row at a time: their rows summed across again, and the scaled
-  // pixels over them marked, so that each is worked out once however many changed tiles it
-  // covers.
+  // Runs of changed quarters of tiles a row of quarters at a time (the marks' bits say which
+  // quarters hold the changes): their rows summed across again, and the scaled pixels over them
+  // marked, so that each is worked out once however many changed quarters it covers. A line
+  // across the picture so costs the sums of about half the rows of its tiles.
   dirty_.assign(scaled_.size(), 0);
   const int across = picture.tiles_across();
   constexpr int kTile = pc::Picture::kTileSize;
-  for (int ty = 0; ty < picture.tiles_down(); ++ty) {
-    const std::uint8_t* row = &marks_[static_cast<std::size_t>(ty * across)];
-    for (int tx = 0; tx < across;) {
-      if (row[tx] == 0) {
-        ++tx;
+  constexpr int kQuarter = pc::Picture::kQuarterSize;
+  const int quarters_across = (picture.width + kQuarter - 1) / kQuarter;
+  const int quarters_down = (picture.height + kQuarter - 1) / kQuarter;
+  for (int qy = 0; qy < quarters_down; ++qy) {
+    const std::uint8_t* row = &marks_[static_cast<std::size_t>(qy / 2 * across)];
+    if (qy % 2 == 0 && std::all_of(row, row + across, [](std::uint8_t m) { return m == 0; })) {
+      ++qy;  // (the tile row's lower quarters too)
+      continue;
+    }
+    const int shift = qy % 2 * 2;
+    const auto changed = [&](int qx) { return (row[qx / 2] >> (shift + qx % 2) & 1) != 0; };
+    for (int qx = 0; qx < quarters_across;) {
+      if (!changed(qx)) {
+        qx = row[qx / 2] == 0 ? (qx / 2 + 1) * 2 : qx + 1;
         continue;
       }
-      const int first = tx;
-      while (tx < across && row[tx] != 0) {
-        ++tx;
+      const int first = qx;
+      while (qx < quarters_across && changed(qx)) {
+        ++qx;
       }
-      const int top = ty * kTile;
-      const host::Rect run{first * kTile, top, std::min(tx * kTile, picture.width) - first * kTile,
-                           std::min(kTile, picture.height - top)};
+      const int top = qy * kQuarter;
+      const host::Rect run{first * kQuarter, top,
+                           std::min(qx * kQuarter, picture.width) - first * kQuarter,
+                           std::min(kQuarter, picture.height - top)};
       scaler_.sum_rows(picture, run);
       const host::Rect area = scaler_.output_area(run);
       for (int y = area.y; y < area.y + area.height; ++y) {
@@ -115,6 +126,7 @@ void AreaScaler::find_changed(const pc::Picture& picture) {
       }
     }
   }
+  static_assert(kTile == 2 * kQuarter);
   // The dirty runs of each row; a run under one of the same columns extends it downwards.
   open_.clear();
   for (int y = 0; y < height_; ++y) {
