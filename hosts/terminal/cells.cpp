@@ -1,6 +1,7 @@
 #include "hosts/terminal/cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "hosts/common/geometry.h"
 #include "hosts/common/scaler.h"
@@ -98,32 +99,53 @@ void AreaScaler::find_changed(const pc::Picture& picture) {
   constexpr int kQuarter = pc::Picture::kQuarterSize;
   const int quarters_across = (picture.width + kQuarter - 1) / kQuarter;
   const int quarters_down = (picture.height + kQuarter - 1) / kQuarter;
+  const auto sum_run = [&](int qy, int first, int end) {
+    const int top = qy * kQuarter;
+    const host::Rect run{first * kQuarter, top,
+                         std::min(end * kQuarter, picture.width) - first * kQuarter,
+                         std::min(kQuarter, picture.height - top)};
+    scaler_.sum_rows(picture, run);
+    const host::Rect area = scaler_.output_area(run);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      std::fill_n(dirty_.begin() + y * width_ + area.x, area.width, std::uint8_t{1});
+    }
+  };
   for (int qy = 0; qy < quarters_down; ++qy) {
     const std::uint8_t* row = &marks_[static_cast<std::size_t>(qy / 2 * across)];
-    if (qy % 2 == 0 && std::all_of(row, row + across, [](std::uint8_t m) { return m == 0; })) {
-      ++qy;  // (the tile row's lower quarters too)
-      continue;
+    // The bits of this row's two quarters in each mark; tiles without them are passed over
+    // eight at a time.
+    const unsigned shift = static_cast<unsigned>(qy % 2 * 2);
+    const std::uint64_t lanes = (std::uint64_t{3} << shift) * std::uint64_t{0x0101010101010101};
+    int open = -1;  // the first quarter of the run under way
+    for (int tx = 0; tx < across;) {
+      if (tx + 8 <= across) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, row + tx, sizeof word);
+        if ((word & lanes) == 0) {
+          if (open >= 0) {
+            sum_run(qy, open, tx * 2);
+            open = -1;
+          }
+          tx += 8;
+          continue;
+        }
+      }
+      for (int k = 0; k < 2; ++k) {
+        const int qx = tx * 2 + k;
+        if (qx >= quarters_across) {
+          break;
+        }
+        if ((row[tx] >> (shift + static_cast<unsigned>(k)) & 1) != 0) {
+          open = open < 0 ? qx : open;
+        } else if (open >= 0) {
+          sum_run(qy, open, qx);
+          open = -1;
+        }
+      }
+      ++tx;
     }
-    const int shift = qy % 2 * 2;
-    const auto changed = [&](int qx) { return (row[qx / 2] >> (shift + qx % 2) & 1) != 0; };
-    for (int qx = 0; qx < quarters_across;) {
-      if (!changed(qx)) {
-        qx = row[qx / 2] == 0 ? (qx / 2 + 1) * 2 : qx + 1;
-        continue;
-      }
-      const int first = qx;
-      while (qx < quarters_across && changed(qx)) {
-        ++qx;
-      }
-      const int top = qy * kQuarter;
-      const host::Rect run{first * kQuarter, top,
-                           std::min(qx * kQuarter, picture.width) - first * kQuarter,
-                           std::min(kQuarter, picture.height - top)};
-      scaler_.sum_rows(picture, run);
-      const host::Rect area = scaler_.output_area(run);
-      for (int y = area.y; y < area.y + area.height; ++y) {
-        std::fill_n(dirty_.begin() + y * width_ + area.x, area.width, std::uint8_t{1});
-      }
+    if (open >= 0) {
+      sum_run(qy, open, quarters_across);
     }
   }
   static_assert(kTile == 2 * kQuarter);
