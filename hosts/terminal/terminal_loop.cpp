@@ -151,7 +151,9 @@ void TerminalLoop::show(const pc::Picture& picture) {
 std::int64_t TerminalLoop::picture_hold() const {
   const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
   if (left.count() > 0) {
-    return now_ + left.count();
+    // (from the program's clock as it is now, not at the round's start: the interval began when
+    // the last picture went, after this round's work)
+    return clock_.elapsed_nanos() + left.count();
   }
   if (frames_.mode() == pc::DisplayMode::text_80x25) {
     return 0;  // text waits for no answer
@@ -407,7 +409,7 @@ void TerminalLoop::report_trace() const {
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
   const double seconds = static_cast<double>(clock_.elapsed_nanos()) / 1e9;
   std::fprintf(stderr,
-               "host: %llu rounds, %.1f a second; %.1f a second woke to step a held picture\n",
+               "host: %llu rounds, %.1f a second; %.1f a second woke while the picture was held\n",
                static_cast<unsigned long long>(rounds_), static_cast<double>(rounds_) / seconds,
                static_cast<double>(held_steps_) / seconds);
   for (const auto& [sent, kind] :
@@ -570,8 +572,8 @@ void TerminalLoop::run(LoopSignals signals) {
     std::int64_t deadline = frame_deadline;
     // While no tones play, the rounds before a held picture may go: the program catches up in
     // the round where the hold ends, and shows the same picture of that moment.
-    if (const std::int64_t hold = picture_hold();
-        hold > now_ && deadline != host::FrameLoop::kNoDeadline && deadline < hold &&
+    const std::int64_t hold = picture_hold();
+    if (hold > now_ && deadline != host::FrameLoop::kNoDeadline && deadline < hold &&
         (audio_ == nullptr || !audio_->plays())) {
       deadline = hold == host::FrameLoop::kHeld ? host::FrameLoop::kNoDeadline : hold;
     }
@@ -596,7 +598,9 @@ void TerminalLoop::run(LoopSignals signals) {
     if (ready < 0) {
       continue;  // a signal; the flags say what it was
     }
-    if (ready == 0 && held_step) {
+    // (or a wake for the end of the interval before the next picture that came before its end)
+    const bool early = deadline == hold && Clock::now() < next_picture_at_;
+    if (ready == 0 && (held_step || early)) {
       ++held_steps_;
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_input()) {

@@ -181,8 +181,9 @@ class TerminalLoop {
   // the next write, which shows the change the key made.
   std::uint64_t bytes_written_ = 0;
   std::uint64_t rounds_ = 0;  // the loop's rounds (each after a wake but the first)
-  std::uint64_t held_steps_ =
-      0;  // of them, those that stepped the program while its pictures were held
+  // Of them, those that woke while the picture was still held: to step the program, or for the
+  // end of the interval before the next picture, before it ended.
+  std::uint64_t held_steps_ = 0;
   std::int64_t key_waiting_since_ = -1;
   std::vector<std::int64_t> key_latencies_;
 };
