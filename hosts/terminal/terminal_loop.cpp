@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "hosts/common/clock.h"
@@ -482,11 +483,10 @@ std::int64_t TerminalLoop::view_deadline() const {
   return viewed ? view_.deadline() : -1;
 }
 
-int TerminalLoop::timeout_ms(std::int64_t deadline) const {
-  int timeout = -1;
+std::int64_t TerminalLoop::timeout_nanos(std::int64_t deadline) const {
+  std::int64_t timeout = -1;
   if (deadline != host::FrameLoop::kNoDeadline) {
-    timeout = static_cast<int>(
-        std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
+    timeout = std::max<std::int64_t>(0, deadline - clock_.elapsed_nanos());
   }
   using Moment = std::optional<Clock::time_point>;
   const Moment answer_due = asked_at_ ? Moment(*asked_at_ + kAnswerTimeout) : Moment();
@@ -497,8 +497,8 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   const Moment input_due = input_can_wait() ? Moment(next_picture_at_) : Moment();
   for (const Moment& until : {notice_until_, answer_due, picture_due, input_due}) {
     if (until) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-      const int wait = static_cast<int>(std::max<std::int64_t>(0, left));
+      const auto left = std::chrono::ceil<std::chrono::nanoseconds>(*until - Clock::now()).count();
+      const std::int64_t wait = std::max<std::int64_t>(0, left);
       timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
   }
@@ -522,20 +522,26 @@ bool TerminalLoop::read_input() {
 
 void TerminalLoop::run(LoopSignals signals) {
   fit_to(session_.size());
+  // Whether the resize and job control pipes may hold signals: at first, after poll() saw them
+  // readable or was interrupted, and after a stop; else they are not read (two reads a round).
+  bool signals_due = true;
   while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
     ++rounds_;
     now_ = clock_.elapsed_nanos();
-    if (signals.resize.take()) {
+    const bool take_signals = std::exchange(signals_due, false);
+    if (take_signals && signals.resize.take()) {
       fit_to(session_.size());
     }
-    const JobControl::Event job = signals.jobs.take();
+    const JobControl::Event job = take_signals ? signals.jobs.take() : JobControl::Event::none;
     if (job == JobControl::Event::stop || suspend_wanted_) {
       suspend_wanted_ = false;
       suspend(signals.jobs, job != JobControl::Event::stop);
+      signals_due = true;
       continue;
     }
     if (job == JobControl::Event::resume) {
       resume();
+      signals_due = true;
       continue;
     }
     inputs_.clear();
@@ -594,10 +600,16 @@ void TerminalLoop::run(LoopSignals signals) {
     const bool held_step = deadline == frame_deadline &&
                            frame_deadline != host::FrameLoop::kNoDeadline &&
                            frame_deadline < picture_hold();
-    const int ready = poll(fds, 4, timeout_ms(deadline));
+    // (to the nanosecond: a wait rounded up to whole milliseconds would stretch each interval)
+    const std::int64_t timeout = timeout_nanos(deadline);
+    const timespec wait{static_cast<time_t>(timeout / 1'000'000'000),
+                        static_cast<long>(timeout % 1'000'000'000)};
+    const int ready = ppoll(fds, 4, timeout >= 0 ? &wait : nullptr, nullptr);
     if (ready < 0) {
+      signals_due = true;
       continue;  // a signal; the flags say what it was
     }
+    signals_due = ((fds[2].revents | fds[3].revents) & (POLLIN | POLLHUP | POLLERR)) != 0;
     // (or a wake for the end of the interval before the next picture that came before its end)
     const bool early = deadline == hold && Clock::now() < next_picture_at_;
     if (ready == 0 && (held_step || early)) {

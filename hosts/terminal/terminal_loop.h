@@ -126,9 +126,9 @@ class TerminalLoop {
   void resume();
   // When the 24-row view may move without a new picture, or -1.
   std::int64_t view_deadline() const;
-  // How long poll() may wait: until the deadline (nanoseconds on the program's clock, or
-  // FrameLoop::kNoDeadline) or the notice's end, whichever comes first; -1 for no end.
-  int timeout_ms(std::int64_t deadline) const;
+  // How long poll() may wait, in nanoseconds: until the deadline (nanoseconds on the program's
+  // clock, or FrameLoop::kNoDeadline) or the notice's end, whichever comes first; -1 for no end.
+  std::int64_t timeout_nanos(std::int64_t deadline) const;
 
   const char* name_;
   TerminalSession& session_;
