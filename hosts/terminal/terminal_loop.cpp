@@ -150,11 +150,11 @@ void TerminalLoop::show(const pc::Picture& picture) {
 }
 
 std::int64_t TerminalLoop::picture_hold() const {
-  const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
+  // (from the round's start on both clocks, the steady one read first: the same moment however
+  // often it is asked in a round, never before the interval's end)
+  const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - round_start_);
   if (left.count() > 0) {
-    // (from the program's clock as it is now, not at the round's start: the interval began when
-    // the last picture went, after this round's work)
-    return clock_.elapsed_nanos() + left.count();
+    return now_ + left.count();
   }
   if (frames_.mode() == pc::DisplayMode::text_80x25) {
     return 0;  // text waits for no answer
@@ -527,6 +527,7 @@ void TerminalLoop::run(LoopSignals signals) {
   bool signals_due = true;
   while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
     ++rounds_;
+    round_start_ = Clock::now();
     now_ = clock_.elapsed_nanos();
     const bool take_signals = std::exchange(signals_due, false);
     if (take_signals && signals.resize.take()) {

@@ -151,7 +151,8 @@ class TerminalLoop {
   bool quit_ = false;
   bool suspend_wanted_ = false;
   bool terminal_closed_ = false;
-  std::int64_t now_ = 0;
+  std::int64_t now_ = 0;             // the program's clock at the round's start
+  Clock::time_point round_start_{};  // the steady clock there, read just before
   std::string out_;
   std::vector<TermCell> cells_;
   std::vector<TermCell> grid_;
