@@ -29,11 +29,12 @@ void scale_by_area(const pc::Picture& picture, int width, int height,
                    std::vector<std::uint32_t>& scaled);
 
 // The same, again and again for one picture as it is rendered anew (the common Scaler with exact
-// area weights and its kept sums across): only the rows of tiles the picture's change marks name
-// are summed across again, and the scaled pixels over them worked out again (all of them for a
-// new size, or a picture without tile marks), in as few rectangles as their rows give. Pictures
-// that were rendered but not scaled (a frame the terminal had no time for) give their marks with
-// `mark`, so that the next scaling takes them too.
+// area weights and its kept sums across): only the rows of the quarters of tiles that the
+// picture's change marks name are summed across again, for the output columns over them, and the
+// scaled pixels over them worked out again (all of them for a new size, or a picture without
+// tile marks), in as few rectangles as their rows give. Pictures that were rendered but not scaled
+// (a frame the terminal had no time for) give their marks with `mark`, so that the next scaling
+// takes them too.
 class AreaScaler {
  public:
   const std::vector<std::uint32_t>& scale(const pc::Picture& picture, int width, int height);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 
 #include "hosts/common/clock.h"
 #include "hosts/common/geometry.h"
@@ -118,7 +120,7 @@ void TerminalLoop::show(const pc::Picture& picture) {
     const std::size_t before = out_.size();
     show_text(display);
     if (out_.size() > before) {
-      note_text_picture();
+      note_picture_sent(text_sent_);
     }
   } else if (terminal_busy()) {
     // The terminal has not taken the last picture in yet: this one waits, its changes kept. (The
@@ -148,7 +150,9 @@ void TerminalLoop::show(const pc::Picture& picture) {
 }
 
 std::int64_t TerminalLoop::picture_hold() const {
-  const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - Clock::now());
+  // (from the round's start on both clocks, the steady one read first: the same moment however
+  // often it is asked in a round, never before the interval's end)
+  const auto left = std::chrono::ceil<std::chrono::nanoseconds>(next_picture_at_ - round_start_);
   if (left.count() > 0) {
     return now_ + left.count();
   }
@@ -158,13 +162,13 @@ std::int64_t TerminalLoop::picture_hold() const {
   return asked_at_ && terminal_answers_ ? host::FrameLoop::kHeld : 0;  // until the answer comes
 }
 
-void TerminalLoop::note_text_picture() {
+void TerminalLoop::note_picture_sent(SentPictures& sent) {
   const Clock::time_point now = Clock::now();
   next_picture_at_ = now + kPictureInterval;
-  if (text_pictures_sent_++ == 0) {
-    first_text_picture_at_ = now;
+  if (sent.count++ == 0) {
+    sent.first = now;
   }
-  last_text_picture_at_ = now;
+  sent.last = now;
 }
 
 bool TerminalLoop::input_can_wait() const {
@@ -177,12 +181,7 @@ bool TerminalLoop::terminal_busy() const {
 }
 
 void TerminalLoop::ask_for_answer() {
-  const Clock::time_point now = Clock::now();
-  next_picture_at_ = now + kPictureInterval;
-  if (pictures_sent_++ == 0) {
-    first_picture_at_ = now;
-  }
-  last_picture_at_ = now;
+  note_picture_sent(graphics_sent_);
   if (!terminal_answers_ || asked_at_) {
     return;
   }
@@ -411,21 +410,17 @@ void TerminalLoop::report_trace() const {
                static_cast<double>(clock_.elapsed_nanos()) / 1e9);
   const double seconds = static_cast<double>(clock_.elapsed_nanos()) / 1e9;
   std::fprintf(stderr,
-               "host: %llu rounds, %.1f a second; %.1f a second woke to step a held picture\n",
+               "host: %llu rounds, %.1f a second; %.1f a second woke while the picture was held\n",
                static_cast<unsigned long long>(rounds_), static_cast<double>(rounds_) / seconds,
                static_cast<double>(held_steps_) / seconds);
-  if (pictures_sent_ > 1) {
-    const double span = std::chrono::duration<double>(last_picture_at_ - first_picture_at_).count();
-    std::fprintf(stderr, "host: %llu graphics pictures sent, %.1f a second\n",
-                 static_cast<unsigned long long>(pictures_sent_),
-                 static_cast<double>(pictures_sent_ - 1) / span);
-  }
-  if (text_pictures_sent_ > 1) {
-    const double span =
-        std::chrono::duration<double>(last_text_picture_at_ - first_text_picture_at_).count();
-    std::fprintf(stderr, "host: %llu text pictures sent, %.1f a second\n",
-                 static_cast<unsigned long long>(text_pictures_sent_),
-                 static_cast<double>(text_pictures_sent_ - 1) / span);
+  for (const auto& [sent, kind] :
+       {std::pair{&graphics_sent_, "graphics"}, std::pair{&text_sent_, "text"}}) {
+    if (sent->count > 1) {
+      const double span = std::chrono::duration<double>(sent->last - sent->first).count();
+      std::fprintf(stderr, "host: %llu %s pictures sent, %.1f a second\n",
+                   static_cast<unsigned long long>(sent->count), kind,
+                   static_cast<double>(sent->count - 1) / span);
+    }
   }
   std::vector<std::int64_t> answers = answer_times_;
   std::sort(answers.begin(), answers.end());
@@ -488,11 +483,10 @@ std::int64_t TerminalLoop::view_deadline() const {
   return viewed ? view_.deadline() : -1;
 }
 
-int TerminalLoop::timeout_ms(std::int64_t deadline) const {
-  int timeout = -1;
+std::int64_t TerminalLoop::timeout_nanos(std::int64_t deadline) const {
+  std::int64_t timeout = -1;
   if (deadline != host::FrameLoop::kNoDeadline) {
-    timeout = static_cast<int>(
-        std::max<std::int64_t>(0, (deadline - clock_.elapsed_nanos() + 999'999) / 1'000'000));
+    timeout = std::max<std::int64_t>(0, deadline - clock_.elapsed_nanos());
   }
   using Moment = std::optional<Clock::time_point>;
   const Moment answer_due = asked_at_ ? Moment(*asked_at_ + kAnswerTimeout) : Moment();
@@ -503,8 +497,8 @@ int TerminalLoop::timeout_ms(std::int64_t deadline) const {
   const Moment input_due = input_can_wait() ? Moment(next_picture_at_) : Moment();
   for (const Moment& until : {notice_until_, answer_due, picture_due, input_due}) {
     if (until) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-      const int wait = static_cast<int>(std::max<std::int64_t>(0, left));
+      const auto left = std::chrono::ceil<std::chrono::nanoseconds>(*until - Clock::now()).count();
+      const std::int64_t wait = std::max<std::int64_t>(0, left);
       timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
   }
@@ -528,20 +522,27 @@ bool TerminalLoop::read_input() {
 
 void TerminalLoop::run(LoopSignals signals) {
   fit_to(session_.size());
+  // Whether the resize and job control pipes may hold signals: at first, after poll() saw them
+  // readable or was interrupted, and after a stop; else they are not read (two reads a round).
+  bool signals_due = true;
   while (!quit_ && !program_.done() && !signals.stop_requested && !session_.failed()) {
     ++rounds_;
+    round_start_ = Clock::now();
     now_ = clock_.elapsed_nanos();
-    if (signals.resize.take()) {
+    const bool take_signals = std::exchange(signals_due, false);
+    if (take_signals && signals.resize.take()) {
       fit_to(session_.size());
     }
-    const JobControl::Event job = signals.jobs.take();
+    const JobControl::Event job = take_signals ? signals.jobs.take() : JobControl::Event::none;
     if (job == JobControl::Event::stop || suspend_wanted_) {
       suspend_wanted_ = false;
       suspend(signals.jobs, job != JobControl::Event::stop);
+      signals_due = true;
       continue;
     }
     if (job == JobControl::Event::resume) {
       resume();
+      signals_due = true;
       continue;
     }
     inputs_.clear();
@@ -578,8 +579,8 @@ void TerminalLoop::run(LoopSignals signals) {
     std::int64_t deadline = frame_deadline;
     // While no tones play, the rounds before a held picture may go: the program catches up in
     // the round where the hold ends, and shows the same picture of that moment.
-    if (const std::int64_t hold = picture_hold();
-        hold > now_ && deadline != host::FrameLoop::kNoDeadline && deadline < hold &&
+    const std::int64_t hold = picture_hold();
+    if (hold > now_ && deadline != host::FrameLoop::kNoDeadline && deadline < hold &&
         (audio_ == nullptr || !audio_->plays())) {
       deadline = hold == host::FrameLoop::kHeld ? host::FrameLoop::kNoDeadline : hold;
     }
@@ -600,11 +601,19 @@ void TerminalLoop::run(LoopSignals signals) {
     const bool held_step = deadline == frame_deadline &&
                            frame_deadline != host::FrameLoop::kNoDeadline &&
                            frame_deadline < picture_hold();
-    const int ready = poll(fds, 4, timeout_ms(deadline));
+    // (to the nanosecond: a wait rounded up to whole milliseconds would stretch each interval)
+    const std::int64_t timeout = timeout_nanos(deadline);
+    const timespec wait{static_cast<time_t>(timeout / 1'000'000'000),
+                        static_cast<long>(timeout % 1'000'000'000)};
+    const int ready = ppoll(fds, 4, timeout >= 0 ? &wait : nullptr, nullptr);
     if (ready < 0) {
+      signals_due = true;
       continue;  // a signal; the flags say what it was
     }
-    if (ready == 0 && held_step) {
+    signals_due = ((fds[2].revents | fds[3].revents) & (POLLIN | POLLHUP | POLLERR)) != 0;
+    // (or a wake for the end of the interval before the next picture that came before its end)
+    const bool early = deadline == hold && Clock::now() < next_picture_at_;
+    if (ready == 0 && (held_step || early)) {
       ++held_steps_;
     }
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_input()) {

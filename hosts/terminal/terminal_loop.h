@@ -101,8 +101,14 @@ class TerminalLoop {
   // interval between pictures, and in graphics modes the answer to the status request, has
   // passed; 0 for no hold.
   std::int64_t picture_hold() const;
-  // A text picture went out: the next waits out the interval.
-  void note_text_picture();
+  // Pictures of one kind sent, for the trace's rate.
+  struct SentPictures {
+    std::uint64_t count = 0;
+    Clock::time_point first{};
+    Clock::time_point last{};
+  };
+  // A picture went out: the next waits out the interval; it is counted in `sent`.
+  void note_picture_sent(SentPictures& sent);
   // Whether the terminal's input is left unread for now: an answer is awaited in a graphics mode
   // while the interval before the next picture has not passed, and the pictures come as fast as
   // the intervals let them (else the answer's own wake costs less than one at the interval's end).
@@ -120,9 +126,9 @@ class TerminalLoop {
   void resume();
   // When the 24-row view may move without a new picture, or -1.
   std::int64_t view_deadline() const;
-  // How long poll() may wait: until the deadline (nanoseconds on the program's clock, or
-  // FrameLoop::kNoDeadline) or the notice's end, whichever comes first; -1 for no end.
-  int timeout_ms(std::int64_t deadline) const;
+  // How long poll() may wait, in nanoseconds: until the deadline (nanoseconds on the program's
+  // clock, or FrameLoop::kNoDeadline) or the notice's end, whichever comes first; -1 for no end.
+  std::int64_t timeout_nanos(std::int64_t deadline) const;
 
   const char* name_;
   TerminalSession& session_;
@@ -145,7 +151,8 @@ class TerminalLoop {
   bool quit_ = false;
   bool suspend_wanted_ = false;
   bool terminal_closed_ = false;
-  std::int64_t now_ = 0;
+  std::int64_t now_ = 0;             // the program's clock at the round's start
+  Clock::time_point round_start_{};  // the steady clock there, read just before
   std::string out_;
   std::vector<TermCell> cells_;
   std::vector<TermCell> grid_;
@@ -161,12 +168,8 @@ class TerminalLoop {
   bool paced_ = false;
   static constexpr std::chrono::milliseconds kPacedSlack{4};
   std::uint64_t pictures_held_ = 0;
-  std::uint64_t pictures_sent_ = 0;
-  std::chrono::steady_clock::time_point first_picture_at_{};
-  std::chrono::steady_clock::time_point last_picture_at_{};
-  std::uint64_t text_pictures_sent_ = 0;
-  std::chrono::steady_clock::time_point first_text_picture_at_{};
-  std::chrono::steady_clock::time_point last_text_picture_at_{};
+  SentPictures graphics_sent_;
+  SentPictures text_sent_;
   std::vector<std::int64_t> answer_times_;
   bool image_shown_ = false;  // the screen shows a picture as an image, not cells
   bool kitty_shown_ = false;
@@ -179,8 +182,9 @@ class TerminalLoop {
   // the next write, which shows the change the key made.
   std::uint64_t bytes_written_ = 0;
   std::uint64_t rounds_ = 0;  // the loop's rounds (each after a wake but the first)
-  std::uint64_t held_steps_ =
-      0;  // of them, those that stepped the program while its pictures were held
+  // Of them, those that woke while the picture was still held: to step the program, or for the
+  // end of the interval before the next picture, before it ended.
+  std::uint64_t held_steps_ = 0;
   std::int64_t key_waiting_since_ = -1;
   std::vector<std::int64_t> key_latencies_;
 };

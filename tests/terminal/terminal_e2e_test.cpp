@@ -301,11 +301,12 @@ TEST(Terminal, AGraphicsProgramShowsBlockCellsOfThePictureScaledByArea) {
   }
 }
 
-// The loop's wakes to step the program while its picture was held, a second over the run, from
-// the trace's line "host: N rounds, R a second; W a second woke to step a held picture": a silent
-// program whose text changes at every scan is stepped when its pictures may go, not woken at
-// every scan in between. (How many rounds there are in all also depends on when the terminal's
-// answers come, which a loaded machine delays.)
+// The loop's wakes while its picture was held, a second over the run, from the trace's line
+// "host: N rounds, R a second; W a second woke while the picture was held": a silent program
+// whose picture changes at every scan is stepped when its pictures may go, not woken at every
+// scan in between, nor for the end of the interval before a picture ahead of that end. (How many
+// rounds there are in all also depends on when the terminal's answers come, which a loaded
+// machine delays.)
 void expect_no_steps_while_held(const std::string& trace) {
   const std::size_t at = trace.find(" a second; ");
   ASSERT_NE(at, std::string::npos) << trace;
@@ -348,6 +349,7 @@ TEST(Terminal, GraphicsGoAtMostThirtyTimesASecondEachAfterTmuxAnsweredTheOneBefo
   EXPECT_LE(rate, 30.0) << trace;
   // Each picture asked for an answer, and tmux gave it (the last perhaps after the end).
   EXPECT_GE(answered + 1, sent) << trace;
+  expect_no_steps_while_held(trace);
 }
 
 TEST(Terminal, TextThatChangesAtEveryScanGoesAtMostThirtyTimesASecond) {
