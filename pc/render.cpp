@@ -243,16 +243,9 @@ void render_indexed(const std::uint8_t* source, const std::vector<std::uint32_t>
     const std::size_t y = row / width;
     std::uint8_t* tile_marks = &p.changed_tiles[y / kTile * across];
     const int quarter_row = static_cast<int>(y % kTile) / kQuarter;
-    if (changed_blocks == nullptr) {
-      if (std::memcmp(now, drawn, width) != 0) {
-        p.changed[y] =
-            convert_changes(now, drawn, &p.pixels[row], colours, width, tile_marks, quarter_row);
-      }
-      continue;
-    }
     // Only the written blocks of the row are compared (lines across the picture write a block or
-    // two of most rows): each run of them in one go, from a tile's edge (blocks are whole
-    // multiples of a tile's width) to the next past it.
+    // two of most rows; without marks every block counts as written): each run of them in one
+    // go, from a tile's edge (blocks are whole multiples of a tile's width) to the next past it.
     Picture::Span& span = p.changed[y];
     std::size_t x = 0;
     while (x < width) {

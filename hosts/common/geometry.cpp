@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace host {
@@ -81,16 +82,24 @@ std::vector<Rect> changed_areas(const pc::Picture& picture, int band_height) {
 
 namespace {
 
+// Tile marks in the layout of pc::Picture::changed_tiles, over a picture of width x height.
+struct TileMarks {
+  const std::uint8_t* marks;
+  int width;
+  int height;
+  int across;
+};
+
 // The runs of changed cells in one row of cells of a grid over the picture: cells of the tile
 // size (halves 1) or of the quarters' (halves 2, the row's quarters being those of the marks'
 // bits from shift on), side by side as one rect of the row's top and height, those of the last
 // column clipped to the picture. Tiles without marks are passed over eight at a time.
-void row_runs_of(const pc::Picture& picture, int tile_y, int halves, int shift, int top, int height,
+void row_runs_of(const TileMarks& tiles, int tile_y, int halves, int shift, int top, int height,
                  std::vector<Rect>& runs) {
-  const int across = picture.tiles_across();
+  const int across = tiles.across;
   const int cell = pc::Picture::kTileSize / halves;
-  const std::uint8_t* marks = picture.changed_tiles.data() +
-                              static_cast<std::size_t>(tile_y) * static_cast<std::size_t>(across);
+  const std::uint8_t* marks =
+      tiles.marks + static_cast<std::size_t>(tile_y) * static_cast<std::size_t>(across);
   // The bits of the row's cells in each mark, in eight marks read as one word.
   const std::uint64_t lanes =
       (halves == 1 ? 0xFFu : 3u << shift) * std::uint64_t{0x0101010101010101};
@@ -99,7 +108,7 @@ void row_runs_of(const pc::Picture& picture, int tile_y, int halves, int shift, 
   const auto close = [&](int end) {
     if (open >= 0) {
       const int left = open * cell;
-      runs.push_back({left, top, std::min(end * cell, picture.width) - left, height});
+      runs.push_back({left, top, std::min(end * cell, tiles.width) - left, height});
       open = -1;
     }
   };
@@ -115,7 +124,7 @@ void row_runs_of(const pc::Picture& picture, int tile_y, int halves, int shift, 
     }
     for (int k = 0; k < halves; ++k) {
       const int c = tx * halves + k;
-      if (c * cell >= picture.width) {
+      if (c * cell >= tiles.width) {
         break;
       }
       if ((marks[tx] & (cell_bits << k)) != 0) {
@@ -126,22 +135,22 @@ void row_runs_of(const pc::Picture& picture, int tile_y, int halves, int shift, 
     }
     ++tx;
   }
-  close((picture.width + cell - 1) / cell);
+  close((tiles.width + cell - 1) / cell);
 }
 
 // The runs of changed cells of the grid (halves as for row_runs_of), and runs with the same
 // columns in consecutive rows of cells joined.
-std::vector<Rect> changed_cell_runs(const pc::Picture& picture, int halves) {
+std::vector<Rect> changed_cell_runs(const TileMarks& tiles, int halves) {
   const int cell = pc::Picture::kTileSize / halves;
-  const int down = (picture.height + cell - 1) / cell;
+  const int down = (tiles.height + cell - 1) / cell;
   std::vector<Rect> areas;
   std::vector<Rect> row_runs;  // the runs of the cell row above, still open for joining
   std::vector<Rect> runs;      // those of this row
   for (int cy = 0; cy < down; ++cy) {
     const int top = cy * cell;
-    const int height = std::min(cell, picture.height - top);
+    const int height = std::min(cell, tiles.height - top);
     runs.clear();
-    row_runs_of(picture, cy / halves, halves, cy % halves * 2, top, height, runs);
+    row_runs_of(tiles, cy / halves, halves, cy % halves * 2, top, height, runs);
     // A run under one of the same columns extends it; the others above are done. (Both rows' runs
     // go from left to right, without overlapping: one walk over the two finds the pairs.)
     std::size_t a = 0;
@@ -168,25 +177,39 @@ std::vector<Rect> changed_cell_runs(const pc::Picture& picture, int halves) {
   return areas;
 }
 
-bool has_tile_marks(const pc::Picture& picture) {
-  return picture.changed_tiles.size() ==
-         static_cast<std::size_t>(picture.tiles_across() * picture.tiles_down());
+// The marks of a picture of width x height, or nothing where they do not fit it (a picture
+// without tile marks).
+std::optional<TileMarks> tile_marks(const std::vector<std::uint8_t>& marks, int width, int height) {
+  const int across = (width + pc::Picture::kTileSize - 1) / pc::Picture::kTileSize;
+  const int down = (height + pc::Picture::kTileSize - 1) / pc::Picture::kTileSize;
+  if (marks.size() != static_cast<std::size_t>(across) * static_cast<std::size_t>(down)) {
+    return std::nullopt;
+  }
+  return TileMarks{marks.data(), width, height, across};
 }
 
 }  // namespace
 
 std::vector<Rect> changed_tile_areas(const pc::Picture& picture) {
-  if (!has_tile_marks(picture)) {
+  const std::optional<TileMarks> tiles =
+      tile_marks(picture.changed_tiles, picture.width, picture.height);
+  if (!tiles) {
     return {{0, 0, picture.width, picture.height}};
   }
-  return changed_cell_runs(picture, 1);
+  return changed_cell_runs(*tiles, 1);
+}
+
+std::vector<Rect> changed_quarter_areas(const std::vector<std::uint8_t>& marks, int width,
+                                        int height) {
+  const std::optional<TileMarks> tiles = tile_marks(marks, width, height);
+  if (!tiles) {
+    return {{0, 0, width, height}};
+  }
+  return changed_cell_runs(*tiles, 2);
 }
 
 std::vector<Rect> changed_quarter_areas(const pc::Picture& picture) {
-  if (!has_tile_marks(picture)) {
-    return {{0, 0, picture.width, picture.height}};
-  }
-  return changed_cell_runs(picture, 2);
+  return changed_quarter_areas(picture.changed_tiles, picture.width, picture.height);
 }
 
 namespace {

@@ -35,6 +35,10 @@ std::vector<Rect> changed_tile_areas(const pc::Picture& picture);
 // The same from the marks' quarters of tiles: closer to what changed (a line across the picture
 // touches about half the pixels of its tiles' quarters that it does of its tiles), in more rects.
 std::vector<Rect> changed_quarter_areas(const pc::Picture& picture);
+// The same from marks kept apart from a picture of width x height pixels, in the layout of its
+// changed_tiles (the marks of several pictures gathered, say).
+std::vector<Rect> changed_quarter_areas(const std::vector<std::uint8_t>& marks, int width,
+                                        int height);
 
 // Fewer, larger rects that cover all the given ones, for a display server that takes them one
 // request each: two are joined into their bounding rect wherever the pixels that adds (beyond

@@ -1,7 +1,6 @@
 #include "hosts/terminal/cells.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "hosts/common/geometry.h"
 #include "hosts/common/scaler.h"
@@ -89,66 +88,18 @@ const std::vector<std::uint32_t>& AreaScaler::scale(const pc::Picture& picture, 
 }
 
 void AreaScaler::find_changed(const pc::Picture& picture) {
-  // Runs of changed quarters of tiles a row of quarters at a time (the marks' bits say which
-  // quarters hold the changes): their rows summed across again, and the scaled pixels over them
-  // marked, so that each is worked out once however many changed quarters it covers. A line
-  // across the picture so costs the sums of about half the rows of its tiles.
+  // The changed quarters of tiles (the marks' bits say which quarters hold the changes), in runs:
+  // their rows summed across again, and the scaled pixels over them marked, so that each is worked
+  // out once however many changed quarters it covers. A line across the picture so costs the sums
+  // of about half the rows of its tiles.
   dirty_.assign(scaled_.size(), 0);
-  const int across = picture.tiles_across();
-  constexpr int kTile = pc::Picture::kTileSize;
-  constexpr int kQuarter = pc::Picture::kQuarterSize;
-  const int quarters_across = (picture.width + kQuarter - 1) / kQuarter;
-  const int quarters_down = (picture.height + kQuarter - 1) / kQuarter;
-  const auto sum_run = [&](int qy, int first, int end) {
-    const int top = qy * kQuarter;
-    const host::Rect run{first * kQuarter, top,
-                         std::min(end * kQuarter, picture.width) - first * kQuarter,
-                         std::min(kQuarter, picture.height - top)};
+  for (const host::Rect& run : host::changed_quarter_areas(marks_, picture.width, picture.height)) {
     scaler_.sum_rows(picture, run);
     const host::Rect area = scaler_.output_area(run);
     for (int y = area.y; y < area.y + area.height; ++y) {
       std::fill_n(dirty_.begin() + y * width_ + area.x, area.width, std::uint8_t{1});
     }
-  };
-  for (int qy = 0; qy < quarters_down; ++qy) {
-    const std::uint8_t* row = &marks_[static_cast<std::size_t>(qy / 2 * across)];
-    // The bits of this row's two quarters in each mark; tiles without them are passed over
-    // eight at a time.
-    const unsigned shift = static_cast<unsigned>(qy % 2 * 2);
-    const std::uint64_t lanes = (std::uint64_t{3} << shift) * std::uint64_t{0x0101010101010101};
-    int open = -1;  // the first quarter of the run under way
-    for (int tx = 0; tx < across;) {
-      if (tx + 8 <= across) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, row + tx, sizeof word);
-        if ((word & lanes) == 0) {
-          if (open >= 0) {
-            sum_run(qy, open, tx * 2);
-            open = -1;
-          }
-          tx += 8;
-          continue;
-        }
-      }
-      for (int k = 0; k < 2; ++k) {
-        const int qx = tx * 2 + k;
-        if (qx >= quarters_across) {
-          break;
-        }
-        if ((row[tx] >> (shift + static_cast<unsigned>(k)) & 1) != 0) {
-          open = open < 0 ? qx : open;
-        } else if (open >= 0) {
-          sum_run(qy, open, qx);
-          open = -1;
-        }
-      }
-      ++tx;
-    }
-    if (open >= 0) {
-      sum_run(qy, open, quarters_across);
-    }
   }
-  static_assert(kTile == 2 * kQuarter);
   // The dirty runs of each row; a run under one of the same columns extends it downwards.
   open_.clear();
   for (int y = 0; y < height_; ++y) {
